@@ -1,0 +1,111 @@
+#include "files/palettefile.h"
+
+#include "files/fileio.h"
+
+#include <QDir>
+
+namespace {
+
+constexpr int kValues = 3 * kPaletteColors;
+constexpr int kMaxValue = 32767; // the reader keeps each value in 16 bits
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+Result<PaletteColors> failAt(const QString &fileName, int line, const QString &what) {
+    return Result<PaletteColors>::fail(
+        QStringLiteral("パレットファイル「%1」の %2 行目: %3")
+            .arg(QDir::toNativeSeparators(fileName))
+            .arg(line)
+            .arg(what));
+}
+
+} // namespace
+
+Result<PaletteColors> readPalette(const QByteArray &bytes, const QString &fileName) {
+    int values[kValues];
+    int count = 0;
+    int line = 1;
+    qsizetype i = 0;
+    const qsizetype n = bytes.size();
+    while (count < kValues && i < n) {
+        // One field: up to a comma, a line break or the end.
+        const qsizetype fieldStart = i;
+        qsizetype start = i;
+        while (i < n && bytes[i] != ',' && bytes[i] != '\r' && bytes[i] != '\n')
+            ++i;
+        qsizetype end = i;
+        while (start < end && isBlank(bytes[start]))
+            ++start;
+        while (end > start && isBlank(bytes[end - 1]))
+            --end;
+        const QByteArray field = bytes.mid(start, end - start);
+        const bool endsLine = i >= n || bytes[i] != ',';
+        const bool blankLine = field.isEmpty() && endsLine &&
+                               (fieldStart == 0 || bytes[fieldStart - 1] != ',');
+        if (!blankLine) {
+            if (field.isEmpty())
+                return failAt(fileName, line, QStringLiteral("値がありません。"));
+            bool digits = true;
+            for (char c : field)
+                digits = digits && c >= '0' && c <= '9';
+            bool ok = false;
+            const int value = digits && field.size() <= 6 ? field.toInt(&ok) : 0;
+            if (!digits || !ok || value > kMaxValue)
+                return failAt(fileName, line,
+                              QStringLiteral("「%1」は 0 から 255 までの整数ではありません。")
+                                  .arg(QString::fromUtf8(field.left(40))));
+            values[count++] = value;
+        }
+        // Past the separator; CR LF is one line break.
+        if (i < n) {
+            if (bytes[i] == '\r') {
+                ++line;
+                if (i + 1 < n && bytes[i + 1] == '\n')
+                    ++i;
+            } else if (bytes[i] == '\n') {
+                ++line;
+            }
+            ++i;
+        }
+    }
+    if (count < kValues)
+        return failAt(fileName, line,
+                      QStringLiteral("値が %1 個しかありません。%2 個（64 色 × 赤・緑・青）"
+                                     "必要です。")
+                          .arg(count)
+                          .arg(kValues));
+    PaletteColors colors;
+    for (int k = 0; k < kPaletteColors; ++k)
+        colors[static_cast<std::size_t>(k)] =
+            RGB(values[3 * k], values[3 * k + 1], values[3 * k + 2]);
+    return Result<PaletteColors>::ok(colors);
+}
+
+Result<PaletteColors> loadPaletteFile(const QString &path) {
+    const Result<QByteArray> bytes = readWholeFile(path, kMaxPaletteFileBytes);
+    if (!bytes)
+        return Result<PaletteColors>::fail(bytes.error());
+    return readPalette(bytes.value(), path);
+}
+
+const PaletteColors &builtInPalette() {
+    static const PaletteColors colors = {
+    RGB(0, 0, 0), RGB(20, 20, 20), RGB(39, 39, 39), RGB(59, 59, 59),
+    RGB(78, 78, 78), RGB(98, 98, 98), RGB(118, 118, 118), RGB(137, 137, 137),
+    RGB(157, 157, 157), RGB(177, 177, 177), RGB(196, 196, 196), RGB(216, 216, 216),
+    RGB(235, 235, 235), RGB(255, 255, 255), RGB(245, 200, 160), RGB(139, 90, 43),
+    RGB(242, 36, 36), RGB(242, 114, 36), RGB(242, 191, 36), RGB(217, 242, 36),
+    RGB(139, 242, 36), RGB(62, 242, 36), RGB(36, 242, 88), RGB(36, 242, 165),
+    RGB(36, 242, 242), RGB(36, 165, 242), RGB(36, 88, 242), RGB(62, 36, 242),
+    RGB(139, 36, 242), RGB(217, 36, 242), RGB(242, 36, 191), RGB(242, 36, 114),
+    RGB(140, 28, 28), RGB(140, 70, 28), RGB(140, 112, 28), RGB(126, 140, 28),
+    RGB(84, 140, 28), RGB(42, 140, 28), RGB(28, 140, 56), RGB(28, 140, 98),
+    RGB(28, 140, 140), RGB(28, 98, 140), RGB(28, 56, 140), RGB(42, 28, 140),
+    RGB(84, 28, 140), RGB(126, 28, 140), RGB(140, 28, 112), RGB(140, 28, 70),
+    RGB(255, 166, 166), RGB(255, 199, 166), RGB(255, 233, 166), RGB(244, 255, 166),
+    RGB(210, 255, 166), RGB(177, 255, 166), RGB(166, 255, 188), RGB(166, 255, 222),
+    RGB(166, 255, 255), RGB(166, 222, 255), RGB(166, 188, 255), RGB(177, 166, 255),
+    RGB(210, 166, 255), RGB(244, 166, 255), RGB(255, 166, 233), RGB(255, 166, 199),
+    };
+    return colors;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "model/palette.h"
+#include "model/result.h"
+
+#include <QByteArray>
+#include <QString>
+
+inline constexpr qint64 kMaxPaletteFileBytes = 1 << 20;
+
+// Reads the 64 colours of a palette file: 192 whole numbers in sequence, separated by commas
+// and line breaks. fileName only names the file in the error message.
+Result<PaletteColors> readPalette(const QByteArray &bytes, const QString &fileName);
+
+// Reads the palette file at path.
+Result<PaletteColors> loadPaletteFile(const QString &path);
+
+// The colours of the shipped def.pal, for when that file cannot be used.
+const PaletteColors &builtInPalette();

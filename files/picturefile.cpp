@@ -1,0 +1,79 @@
+#include "files/picturefile.h"
+
+namespace {
+
+constexpr int kHeaderBytes = 8;
+
+// The three bytes of a colour's code "RRGGBB".
+void appendCodeBytes(QByteArray &out, Color c) {
+    if (!isSystemColor(c)) {
+        out.append(static_cast<char>(redOf(c)));
+        out.append(static_cast<char>(greenOf(c)));
+        out.append(static_cast<char>(blueOf(c)));
+        return;
+    }
+    out.append(QByteArray::fromHex(colorCode(c).toLatin1()));
+}
+
+Color colorAt(const QByteArray &bytes, qsizetype p) {
+    const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    return RGB(byte(p), byte(p + 1), byte(p + 2));
+}
+
+} // namespace
+
+Result<QByteArray> writePicture(const Canvas &canvas) {
+    const qint32 w = canvas.lngImgWid;
+    const qint32 h = canvas.lngImgHei;
+    if (w > kMaxPictureSide || h > kMaxPictureSide || w < 0 || h < 0)
+        return Result<QByteArray>::fail(
+            QStringLiteral("%1 × %2 の画像は保存できません。KVQ 形式で保存できるのは幅・高さ"
+                           "とも %3 までです。")
+                .arg(w)
+                .arg(h)
+                .arg(kMaxPictureSide));
+    const qsizetype count = static_cast<qsizetype>(w) * h;
+    QByteArray out;
+    out.reserve(kHeaderBytes + 3 * count);
+    out.append("JQX", 3);
+    out.append(static_cast<char>(w));
+    out.append(static_cast<char>(h));
+    appendCodeBytes(out, canvas.background);
+    for (qsizetype k = 0; k < count; ++k)
+        appendCodeBytes(out, canvas.cells[k]);
+    return Result<QByteArray>::ok(std::move(out));
+}
+
+Result<Canvas> readPicture(const QByteArray &bytes, const Canvas &current) {
+    if (bytes.size() < kHeaderBytes)
+        return Result<Canvas>::fail(
+            QStringLiteral("KVQ 画像として短すぎます（%1 バイト。少なくとも %2 バイト必要です）。")
+                .arg(bytes.size())
+                .arg(kHeaderBytes));
+    const int w = static_cast<unsigned char>(bytes[3]);
+    const int h = static_cast<unsigned char>(bytes[4]);
+    const qint64 stored = static_cast<qint64>(w) * h;
+    if (cellCountFor(w, h) > kMaxCells)
+        return Result<Canvas>::fail(
+            QStringLiteral("画像の大きさ %1 × %2（%3 マス）は、扱える上限の %4 マスを超えて"
+                           "います。")
+                .arg(w)
+                .arg(h)
+                .arg(stored)
+                .arg(kMaxCells));
+    const qint64 needed = kHeaderBytes + 3 * stored;
+    if (bytes.size() < needed)
+        return Result<Canvas>::fail(
+            QStringLiteral("ファイルが途中で切れています。%1 × %2 の画像には %3 バイト必要"
+                           "ですが、%4 バイトしかありません。")
+                .arg(w)
+                .arg(h)
+                .arg(needed)
+                .arg(bytes.size()));
+    Canvas canvas = current;
+    rebuildCanvas(canvas, w, h);
+    canvas.background = colorAt(bytes, 5);
+    for (qsizetype k = 0; k < stored; ++k)
+        canvas.cells[k] = colorAt(bytes, kHeaderBytes + 3 * k);
+    return Result<Canvas>::ok(std::move(canvas));
+}

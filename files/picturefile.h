@@ -1,0 +1,17 @@
+#pragma once
+
+#include "model/canvas.h"
+
+#include <QByteArray>
+
+// A picture file is 8 + 3 w h bytes: three magic letters, width, height, then red, green, blue
+// of the background and of every cell. Bytes after the last cell are ignored.
+inline constexpr qint64 kMaxPictureFileBytes = 16 << 20;
+inline constexpr int kMaxPictureSide = 255;
+
+// The bytes of the picture file; refuses a side above 255.
+Result<QByteArray> writePicture(const Canvas &canvas);
+
+// The picture stored in the bytes, rebuilt from current as a load rebuilds the canvas. The magic
+// is not checked. Refuses a file shorter than its stored size needs and more than kMaxCells cells.
+Result<Canvas> readPicture(const QByteArray &bytes, const Canvas &current);

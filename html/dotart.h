@@ -1,0 +1,18 @@
+#pragma once
+
+#include "model/canvas.h"
+
+#include <QString>
+
+// The dot-art body: a "■" per cell, row by row, each run of one colour opened by a FONT tag
+// carrying its code; "<BR>" CR LF after every row, "</FONT>" CR LF at the end.
+QString Creat_HTML(const Canvas &canvas);
+
+// Writes & < > and " as entities, so that typed text cannot break the page.
+QString escapeHtml(const QString &text);
+
+// The bold, sized SPAN around the body, with the font-size text as typed.
+QString buildFragment(const Canvas &canvas, const QString &fontSize);
+
+// The whole page: head with the background colour, the fragment, and the tail.
+QString buildPage(const Canvas &canvas, const QString &fontSize);

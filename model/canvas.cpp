@@ -1,0 +1,44 @@
+#include "model/canvas.h"
+
+qint64 cellCountFor(qint64 width, qint64 height) {
+    return (width >= 1 && height >= 1) ? width * height : 1;
+}
+
+Result<qint32> widthFromVariant(const QVariant &width) {
+    bool ok = false;
+    qint32 value = 0;
+    if (width.typeId() == QMetaType::QString) {
+        value = width.toString().trimmed().toInt(&ok);
+    } else {
+        const qlonglong wide = width.toLongLong(&ok);
+        ok = ok && wide >= INT32_MIN && wide <= INT32_MAX;
+        value = static_cast<qint32>(wide);
+    }
+    if (!ok)
+        return Result<qint32>::fail(
+            QStringLiteral("幅「%1」は整数ではありません。").arg(width.toString()));
+    return Result<qint32>::ok(value);
+}
+
+Status rebuildCanvas(Canvas &canvas, const QVariant &width, qint32 height) {
+    const Result<qint32> w = widthFromVariant(width);
+    if (!w)
+        return Status::fail(w.error());
+    if (w.value() < 0 || height < 0)
+        return Status::fail(QStringLiteral("画像の大きさ %1 × %2 は負の値です。")
+                                .arg(w.value())
+                                .arg(height));
+    const qint64 count = cellCountFor(w.value(), height);
+    if (count > kMaxCells)
+        return Status::fail(QStringLiteral("画像の大きさ %1 × %2 は %3 マスで、上限の %4 "
+                                           "マスを超えています。")
+                                .arg(w.value())
+                                .arg(height)
+                                .arg(count)
+                                .arg(kMaxCells));
+    const Color first = canvas.cells.first();
+    canvas.lngImgWid = w.value();
+    canvas.lngImgHei = height;
+    canvas.cells.fill(first, static_cast<qsizetype>(count));
+    return Status::ok();
+}

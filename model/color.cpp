@@ -1,0 +1,48 @@
+#include "model/color.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+
+int clampComponent(int v) { return std::clamp(v, 0, 255); }
+
+} // namespace
+
+Color RGB(int red, int green, int blue) {
+    return clampComponent(red) + 256 * clampComponent(green) + 65536 * clampComponent(blue);
+}
+
+QString hexText(Color c) {
+    return QString::number(static_cast<std::uint32_t>(c), 16).toUpper();
+}
+
+QString Conv_Color(const QString &text) {
+    QString padded = text;
+    if (padded.size() < 6)
+        padded.prepend(QString(6 - padded.size(), QLatin1Char('0')));
+    const qsizetype n = padded.size();
+    return padded.mid(n - 2, 2) + padded.mid(2, 2) + padded.mid(0, 2);
+}
+
+void writeColorCode(Color c, char16_t *out) {
+    const auto u = static_cast<std::uint32_t>(c);
+    if (u > 0xFFFFFFu) {
+        // Seven or eight hex digits: the general rule gives digits 7-8, 3-4, 1-2 of the text.
+        const QString code = Conv_Color(hexText(c));
+        std::copy_n(reinterpret_cast<const char16_t *>(code.utf16()), 6, out);
+        return;
+    }
+    const unsigned bytes[3] = {u & 0xFFu, (u >> 8) & 0xFFu, (u >> 16) & 0xFFu};
+    for (int i = 0; i < 3; ++i) {
+        out[2 * i] = kDigits[bytes[i] >> 4];
+        out[2 * i + 1] = kDigits[bytes[i] & 0xFu];
+    }
+}
+
+QString colorCode(Color c) {
+    QString code(6, Qt::Uninitialized);
+    writeColorCode(c, reinterpret_cast<char16_t *>(code.data()));
+    return code;
+}

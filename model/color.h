@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// A colour: 0x00BBGGRR when composed, a system colour reference when the top bit is set.
+using Color = std::int32_t;
+
+// The button-text system colour, the right pen swatch's colour until the first right pick.
+inline constexpr Color kButtonTextColor = static_cast<Color>(0x80000012u);
+
+inline constexpr bool isSystemColor(Color c) { return c < 0; }
+
+// Composes red + 256 green + 65536 blue; components are clamped to 0..255.
+Color RGB(int red, int green, int blue);
+
+inline constexpr int redOf(Color c) { return c & 0xFF; }
+inline constexpr int greenOf(Color c) { return (c >> 8) & 0xFF; }
+inline constexpr int blueOf(Color c) { return (c >> 16) & 0xFF; }
+
+// Upper-case hexadecimal digits of the 32 bits, no leading zeros.
+QString hexText(Color c);
+
+// Pads the text to six characters with leading zeros, then reorders it to c(N-1) c(N) c3 c4 c1 c2.
+QString Conv_Color(const QString &text);
+
+// The six-character colour code "RRGGBB" of a colour: Conv_Color(hexText(c)).
+QString colorCode(Color c);
+
+// Writes the six characters of the colour code to out, without allocating.
+void writeColorCode(Color c, char16_t *out);

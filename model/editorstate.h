@@ -1,0 +1,54 @@
+#pragma once
+
+#include "model/canvas.h"
+#include "model/palette.h"
+
+#include <QList>
+#include <QObject>
+
+// The one owner of the picture, the palette, the pens and the replace mode. Every change goes
+// through it, and it says exactly what changed so that a view repaints only that.
+class EditorState : public QObject {
+    Q_OBJECT
+public:
+    explicit EditorState(QObject *parent = nullptr);
+
+    const Canvas &canvas() const { return m_canvas; }
+    const Palette &palette() const { return m_palette; }
+    bool blnReplace() const { return m_blnReplace; }
+    // The colour readout: "#" and the code of the swatch picked last.
+    const QString &readout() const { return m_readout; }
+
+    // Start-up: a 16 x 16 grid, the palette, and pen, background and cells in swatch 13's colour.
+    void startUp(const PaletteColors &colors);
+
+    // Rebuilds the grid; every cell takes cell 0's colour. A refused size changes nothing.
+    Status Creat_Label(const QVariant &lngWid, qint32 lngHei);
+    // Replaces the whole picture, as a load or an import does.
+    void setCanvas(const Canvas &canvas);
+
+    void pressSwatch(int s, int button);
+    // Paints cell k with the button's pen, or replaces its colour in replace mode.
+    void pressCell(int k, int button);
+    // Every cell whose colour equals old takes the button's pen (chosen once, before the scan).
+    void Replace_Color(Color old, int button);
+    void fillBackground();
+    void toggleReplace();
+
+Q_SIGNALS:
+    void cellChanged(int k);
+    void cellsChanged(const QList<int> &ks);
+    void gridRebuilt();
+    void backgroundChanged();
+    void swatchChanged(int s);
+    void readoutChanged(const QString &text);
+    void replaceModeChanged(bool on);
+
+private:
+    void setReadout(Color c);
+
+    Canvas m_canvas;
+    Palette m_palette;
+    bool m_blnReplace = false;
+    QString m_readout;
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QFont>
+
+// The window's Japanese fonts, by the names the design gives them; substitutes are registered
+// for systems that lack them.
+inline const QString kGothic = QStringLiteral("ＭＳ Ｐゴシック");
+inline const QString kMincho = QStringLiteral("ＭＳ Ｐ明朝");
+
+void registerFontSubstitutes();
+QFont designFont(const QString &family, double points, bool bold = false);

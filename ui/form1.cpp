@@ -1,0 +1,379 @@
+#include "ui/form1.h"
+
+#include "files/bmpfile.h"
+#include "files/fileio.h"
+#include "files/palettefile.h"
+#include "files/picturefile.h"
+#include "html/dotart.h"
+#include "html/shiftjis.h"
+#include "ui/canvasview.h"
+#include "ui/fonts.h"
+#include "ui/form2.h"
+#include "ui/messages.h"
+#include "ui/swatch.h"
+#include "ui/twips.h"
+
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+const QString kKvqFilter = QStringLiteral("Velmora ファイル (*.kvq)|*.kvq|");
+const QString kBmpFilter = QStringLiteral("BMP ファイル (*.BMP)|*.bmp|");
+const QString kHtmlFilter = QStringLiteral("HTML ファイル (*.html)|*.html|");
+
+constexpr int kViewLeft = 1560;
+constexpr int kViewTop = 120;
+constexpr int kWindowExtraWidth = 2200;  // outer width minus the view's width
+constexpr int kWindowExtraHeight = 2365; // outer height minus the view's height
+constexpr int kPaletteRise = 2200;       // from the window's bottom edge to the first row
+constexpr int kSwatchPitch = 360;
+constexpr int kPaletteLeft = 240;
+
+QString cannotRead(const QString &path, const QString &why) {
+    return QStringLiteral("「%1」を読み込めませんでした。\n%2")
+        .arg(QDir::toNativeSeparators(path), why);
+}
+
+} // namespace
+
+Form1::Form1(const QString &appFolder, QWidget *parent)
+    : QMainWindow(parent), CommonDialog1(this),
+      m_appFolder(appFolder.isEmpty() ? QCoreApplication::applicationDirPath() : appFolder),
+      m_opener([](const QString &path) {
+          return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+      }) {
+    setObjectName(QStringLiteral("Form1"));
+    setFont(designFont(kGothic, 12));
+    buildControls();
+    buildMenus();
+    connectState();
+    startUp();
+}
+
+Form1::~Form1() {
+    if (m_newDialog)
+        delete m_newDialog.data();
+}
+
+QString Form1::title() {
+    return QStringLiteral("KVQ EDITOR Ver%1.%2%3")
+        .arg(KVQ_VERSION_MAJOR)
+        .arg(KVQ_VERSION_MINOR)
+        .arg(KVQ_VERSION_REVISION);
+}
+
+void Form1::buildControls() {
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+
+    const auto label = [client](const QString &name, const QString &text, const QFont &font,
+                                int left, int top) {
+        auto *l = new QLabel(text, client);
+        l->setObjectName(name);
+        l->setFont(font);
+        l->move(twips::toPixels(left, top));
+        l->adjustSize();
+        return l;
+    };
+    const auto button = [client](const QString &name, const QString &text, const QFont &font,
+                                 QRect tw) {
+        auto *b = new QPushButton(text, client);
+        b->setObjectName(name);
+        b->setFont(font);
+        b->setGeometry(twips::toPixels(tw.x(), tw.y(), tw.width(), tw.height()));
+        b->setFocusPolicy(Qt::TabFocus);
+        return b;
+    };
+    const QFont minchoBold = designFont(kMincho, 9.75, true);
+    const QFont gothicSmall = designFont(kGothic, 9.75);
+
+    Label3[0] = label(QStringLiteral("Label3(0)"), QStringLiteral("ペン色"), minchoBold, 120, 120);
+    Label3[1] =
+        label(QStringLiteral("Label3(1)"), QStringLiteral("サイズ指定"), minchoBold, 120, 2280);
+    Label5 = label(QStringLiteral("Label5"), QStringLiteral("pt"), gothicSmall, 960, 2520);
+
+    Label4 = new QLabel(client);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label4->setGeometry(twips::toPixels(120, 840, 1335, 255));
+
+    Command1 = button(QStringLiteral("Command1"), QStringLiteral("背景塗換"),
+                      designFont(kMincho, 9.75), {120, 1200, 1335, 375});
+    Command5 =
+        button(QStringLiteral("Command5"), QStringLiteral("色の置換"), gothicSmall, {120, 1680, 1335, 375});
+    Command2 = button(QStringLiteral("Command2"), QStringLiteral("プレビュー"), gothicSmall,
+                      {240, 2880, 1095, 375});
+    Command4 = button(QStringLiteral("Command4"), QStringLiteral("ClipBorad"), gothicSmall,
+                      {240, 3360, 1095, 375});
+
+    Text2 = new QLineEdit(client);
+    Text2->setObjectName(QStringLiteral("Text2"));
+    Text2->setFont(gothicSmall);
+    Text2->setGeometry(twips::toPixels(480, 2520, 375, 240));
+    Text2->setTextMargins(0, 0, 0, 0);
+
+    Picture1 = new CanvasView(m_state, client);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->move(twips::toPixels(kViewLeft, kViewTop));
+
+    const QFont paletteFont = designFont(kGothic, 18);
+    const QFont penFont = designFont(kGothic, 20.25);
+    for (int s = 0; s < kSwatchCount; ++s) {
+        auto *swatch = new Swatch(s, client);
+        swatch->setObjectName(QStringLiteral("Label1(%1)").arg(s));
+        swatch->setGlyphFont(s < kPaletteColors ? paletteFont : penFont);
+        connect(swatch, &Swatch::pressed, &m_state, &EditorState::pressSwatch);
+        Label1[static_cast<std::size_t>(s)] = swatch;
+    }
+    Label1[kLeftPenSwatch]->move(twips::toPixels(480, 360));
+    Label1[kRightPenSwatch]->move(twips::toPixels(840, 360));
+
+    connect(Picture1, &CanvasView::cellPressed, &m_state, &EditorState::pressCell);
+    connect(Command1, &QPushButton::clicked, &m_state, &EditorState::fillBackground);
+    connect(Command5, &QPushButton::clicked, &m_state, &EditorState::toggleReplace);
+    connect(Command2, &QPushButton::clicked, this, &Form1::previewHtml);
+    connect(Command4, &QPushButton::clicked, this, &Form1::copyFragment);
+}
+
+void Form1::buildMenus() {
+    const auto item = [this](QMenu *menu, const QString &name, const QString &caption,
+                             void (Form1::*command)()) {
+        QAction *action = menu->addAction(caption);
+        action->setObjectName(name);
+        if (command)
+            connect(action, &QAction::triggered, this, command);
+        return action;
+    };
+    const auto menu = [this](const QString &name, const QString &caption) {
+        QMenu *m = menuBar()->addMenu(caption);
+        m->setObjectName(name);
+        m->menuAction()->setObjectName(name);
+        return m;
+    };
+    mnu_File = menu(QStringLiteral("mnu_File"), QStringLiteral("(&F)ile"));
+    mnu_New = item(mnu_File, QStringLiteral("mnu_New"), QStringLiteral("新規作成"),
+                   &Form1::newPicture);
+    mnu_Save = item(mnu_File, QStringLiteral("mnu_Save"), QStringLiteral("Save (KVQ Format)"),
+                    &Form1::Save_Image);
+    mnu_LoadKVQ = item(mnu_File, QStringLiteral("mnu_LoadKVQ"),
+                       QStringLiteral("Load (KVQ Format)"), &Form1::loadPicture);
+    mnu_Open = item(mnu_File, QStringLiteral("mnu_Open"), QStringLiteral("Open (BMP File)"),
+                    &Form1::Open_BMP);
+    mnu_Creat_HTML = item(mnu_File, QStringLiteral("mnu_Creat_HTML"), QStringLiteral("HTML出力"),
+                          &Form1::exportHtml);
+    mnu_Sep = mnu_File->addSeparator();
+    mnu_Sep->setObjectName(QStringLiteral("mnu_Sep"));
+    mnu_Exit = mnu_File->addAction(QStringLiteral("(&E)xit"));
+    mnu_Exit->setObjectName(QStringLiteral("mnu_Exit"));
+    connect(mnu_Exit, &QAction::triggered, this, &QWidget::close);
+
+    mnu_Setting = menu(QStringLiteral("mnu_Setting"), QStringLiteral("(&S)etting"));
+    mnu_PalEdit = item(mnu_Setting, QStringLiteral("mnu_PalEdit"), QStringLiteral("パレット編集"),
+                       nullptr);
+
+    mnu_Help = menu(QStringLiteral("mnu_Help"), QStringLiteral("(&H)elp"));
+    mnu_Helper =
+        item(mnu_Help, QStringLiteral("mnu_Helper"), QStringLiteral("Help"), &Form1::showHelp);
+}
+
+void Form1::connectState() {
+    connect(&m_state, &EditorState::swatchChanged, this, [this](int s) {
+        Label1[static_cast<std::size_t>(s)]->setColor(
+            m_state.palette().swatches[static_cast<std::size_t>(s)]);
+    });
+    connect(&m_state, &EditorState::readoutChanged, Label4, &QLabel::setText);
+    connect(&m_state, &EditorState::gridRebuilt, this, &Form1::layoutForGrid);
+    connect(&m_state, &EditorState::replaceModeChanged, this, &Form1::onReplaceModeChanged);
+}
+
+void Form1::startUp() {
+    setWindowTitle(title());
+    mnu_PalEdit->setEnabled(false);
+
+    const QString palettePath = appFile(QStringLiteral("def.pal"));
+    const Result<PaletteColors> colors = loadPaletteFile(palettePath);
+    m_state.startUp(colors ? colors.value() : builtInPalette());
+    if (!colors) {
+        const QString message =
+            colors.error() + QStringLiteral("\n\n組み込みのパレットで起動します。");
+        QTimer::singleShot(0, this, [this, message] { showError(this, message); });
+    }
+
+    Text2->setText(QStringLiteral("10"));
+    Command4->setToolTip(QString());
+}
+
+Status Form1::Creat_Label(const QVariant &lngWid, qint32 lngHei) {
+    return m_state.Creat_Label(lngWid, lngHei);
+}
+
+QString Form1::Creat_HTML() const { return ::Creat_HTML(m_state.canvas()); }
+
+void Form1::layoutForGrid() {
+    const QSize view = CanvasView::sizeInTwips(m_state.canvas());
+    setOuterSize(view.width() + kWindowExtraWidth, view.height() + kWindowExtraHeight);
+    Arrange_Palette();
+}
+
+void Form1::setOuterSize(int widthTwips, int heightTwips) {
+    const QSize frame = frameGeometry().size() - geometry().size();
+    resize(twips::toPixels(widthTwips) - frame.width(),
+           twips::toPixels(heightTwips) - frame.height());
+}
+
+void Form1::Arrange_Palette() {
+    const int outerHeight = twips::fromPixels(frameGeometry().height());
+    for (int s = 0; s < kPaletteColors; ++s) {
+        const int row = s / 16;
+        const int column = s % 16;
+        Label1[static_cast<std::size_t>(s)]->move(
+            twips::toPixels(kPaletteLeft + kSwatchPitch * column,
+                            outerHeight - kPaletteRise + kSwatchPitch * row));
+    }
+}
+
+void Form1::resizeEvent(QResizeEvent *event) {
+    QMainWindow::resizeEvent(event);
+    Arrange_Palette();
+}
+
+void Form1::closeEvent(QCloseEvent *event) {
+    if (m_newDialog)
+        m_newDialog->close();
+    event->accept();
+}
+
+void Form1::onReplaceModeChanged(bool on) {
+    setCursor(on ? Qt::UpArrowCursor : Qt::ArrowCursor);
+    for (QWidget *w : {static_cast<QWidget *>(Command1), static_cast<QWidget *>(Command2),
+                       static_cast<QWidget *>(Command4)})
+        w->setEnabled(!on);
+    mnu_File->menuAction()->setEnabled(!on);
+    mnu_Setting->menuAction()->setEnabled(!on);
+}
+
+QString Form1::appFile(const QString &name) const { return m_appFolder + QLatin1Char('/') + name; }
+
+bool Form1::openDocument(const QString &path) { return m_opener && m_opener(path); }
+
+void Form1::newPicture() {
+    if (m_newDialog)
+        return;
+    m_newDialog = new Form2(this);
+    m_newDialog->show();
+    setEnabled(false);
+}
+
+void Form1::Save_Image() {
+    CommonDialog1.CancelError = true;
+    CommonDialog1.FileName = appFile(QStringLiteral("new.kvq"));
+    CommonDialog1.Filter = kKvqFilter;
+    if (!CommonDialog1.ShowSave() || CommonDialog1.FileName.isEmpty())
+        return;
+    const QString path = CommonDialog1.FileName;
+    const Result<QByteArray> bytes = writePicture(m_state.canvas());
+    if (!bytes) {
+        showError(this, bytes.error());
+        return;
+    }
+    const Status written = writeWholeFile(path, bytes.value());
+    if (!written)
+        showError(this, written.error());
+}
+
+void Form1::loadPicture() {
+    CommonDialog1.CancelError = true;
+    CommonDialog1.FileName.clear();
+    CommonDialog1.Filter = kKvqFilter;
+    if (!CommonDialog1.ShowOpen() || CommonDialog1.FileName.isEmpty())
+        return;
+    const QString path = CommonDialog1.FileName;
+    const Result<QByteArray> bytes = readWholeFile(path, kMaxPictureFileBytes);
+    if (!bytes) {
+        showError(this, bytes.error());
+        return;
+    }
+    const Result<Canvas> picture = readPicture(bytes.value(), m_state.canvas());
+    if (!picture) {
+        showError(this, cannotRead(path, picture.error()));
+        return;
+    }
+    m_state.setCanvas(picture.value());
+}
+
+void Form1::Open_BMP() {
+    CommonDialog1.CancelError = true;
+    CommonDialog1.FileName.clear();
+    CommonDialog1.Filter = kBmpFilter;
+    if (!CommonDialog1.ShowOpen() || CommonDialog1.FileName.isEmpty())
+        return;
+    Load_BMP(CommonDialog1.FileName);
+}
+
+void Form1::Load_BMP(const QString &path) {
+    const Result<QByteArray> bytes = readWholeFile(path, kMaxBmpFileBytes);
+    if (!bytes) {
+        showError(this, bytes.error());
+        return;
+    }
+    const Result<Canvas> picture = decodeBmp(bytes.value(), m_state.canvas());
+    if (!picture) {
+        showError(this, cannotRead(path, picture.error()));
+        return;
+    }
+    m_state.setCanvas(picture.value());
+}
+
+void Form1::exportHtml() {
+    CommonDialog1.CancelError = true;
+    CommonDialog1.FileName = appFile(QStringLiteral("new.html"));
+    CommonDialog1.Filter = kHtmlFilter;
+    if (!CommonDialog1.ShowSave() || CommonDialog1.FileName.isEmpty())
+        return;
+    const Status written = writeWholeFile(
+        CommonDialog1.FileName, toShiftJis(buildPage(m_state.canvas(), Text2->text())));
+    if (!written)
+        showError(this, written.error());
+}
+
+QString Form1::previewPath() const {
+    if (QFileInfo(m_appFolder).isWritable())
+        return appFile(QStringLiteral("prev.htm"));
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    QDir().mkpath(cache);
+    return cache + QStringLiteral("/prev.htm");
+}
+
+void Form1::previewHtml() {
+    const QString path = previewPath();
+    const Status written =
+        writeWholeFile(path, toShiftJis(buildPage(m_state.canvas(), Text2->text())));
+    if (!written) {
+        showError(this, QStringLiteral("プレビューを表示できませんでした。\n") + written.error());
+        return;
+    }
+    openDocument(path);
+}
+
+void Form1::copyFragment() {
+    QGuiApplication::clipboard()->setText(buildFragment(m_state.canvas(), Text2->text()));
+}
+
+void Form1::showHelp() {
+    const QString path = appFile(QStringLiteral("help/index.html"));
+    if (QFileInfo::exists(path))
+        openDocument(path);
+}

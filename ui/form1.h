@@ -1,0 +1,104 @@
+#pragma once
+
+#include "model/editorstate.h"
+#include "ui/commondialog.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+#include <functional>
+
+class CanvasView;
+class Form2;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class Swatch;
+
+// The main window: canvas, palette, pens, readout, the HTML font size, the commands and menus.
+class Form1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // Opens a document with its default application; false when that failed.
+    using Opener = std::function<bool(const QString &path)>;
+
+    // appFolder holds def.pal and help/, and gets prev.htm; the program's own folder by default.
+    explicit Form1(const QString &appFolder = QString(), QWidget *parent = nullptr);
+    ~Form1() override;
+
+    static QString title();
+
+    EditorState &state() { return m_state; }
+    const QString &appFolder() const { return m_appFolder; }
+    void setOpener(Opener opener) { m_opener = std::move(opener); }
+
+    // Rebuilds the grid and lays the view, the window and the palette out for it.
+    Status Creat_Label(const QVariant &lngWid, qint32 lngHei);
+    QString Creat_HTML() const;
+
+    // The file dialog the file commands share.
+    CommonDialog CommonDialog1;
+
+    // The commands of the menus and buttons.
+    void newPicture();
+    void Save_Image();
+    void loadPicture();
+    void Open_BMP();
+    void Load_BMP(const QString &path);
+    void exportHtml();
+    void previewHtml();
+    void copyFragment();
+    void showHelp();
+
+    // Where the preview page goes: the application folder, or the user's cache folder when the
+    // application folder cannot be written.
+    QString previewPath() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void connectState();
+    void startUp();
+    void layoutForGrid();
+    void Arrange_Palette();
+    void setOuterSize(int widthTwips, int heightTwips);
+    void onReplaceModeChanged(bool on);
+    QString appFile(const QString &name) const;
+    bool openDocument(const QString &path);
+
+    QString m_appFolder;
+    EditorState m_state;
+    Opener m_opener;
+    QPointer<Form2> m_newDialog;
+
+    std::array<Swatch *, 66> Label1{}; // 64 palette swatches, then the left and right pen swatch
+    std::array<QLabel *, 2> Label3{};  // headings over the pens and the font-size box
+    QLabel *Label4 = nullptr;          // colour readout "#RRGGBB"
+    QLabel *Label5 = nullptr;          // "pt" beside the font-size box
+    QPushButton *Command1 = nullptr;   // background fill
+    QPushButton *Command2 = nullptr;   // preview
+    QPushButton *Command4 = nullptr;   // HTML fragment to the clipboard
+    QPushButton *Command5 = nullptr;   // colour-replace mode on and off
+    QLineEdit *Text2 = nullptr;        // font size of the HTML output, in points
+    CanvasView *Picture1 = nullptr;    // the canvas view
+
+    QMenu *mnu_File = nullptr;          // File menu
+    QAction *mnu_New = nullptr;         // new picture
+    QAction *mnu_Save = nullptr;        // save picture file
+    QAction *mnu_LoadKVQ = nullptr;     // load picture file
+    QAction *mnu_Open = nullptr;        // import BMP
+    QAction *mnu_Creat_HTML = nullptr;  // export HTML page
+    QAction *mnu_Sep = nullptr;         // separator before Exit
+    QAction *mnu_Exit = nullptr;        // end the program
+    QMenu *mnu_Setting = nullptr;       // Setting menu
+    QAction *mnu_PalEdit = nullptr;     // palette editing, never enabled
+    QMenu *mnu_Help = nullptr;          // Help menu
+    QAction *mnu_Helper = nullptr;      // open the help page
+};

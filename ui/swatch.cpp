@@ -1,0 +1,35 @@
+#include "ui/swatch.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+int mouseButtonCode(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::LeftButton:
+        return 1;
+    case Qt::MiddleButton:
+        return 4;
+    default:
+        return 2;
+    }
+}
+
+Swatch::Swatch(int index, QWidget *parent) : QWidget(parent), m_index(index) {}
+
+void Swatch::setColor(Color c) {
+    m_color = c;
+    update();
+}
+
+void Swatch::setGlyphFont(const QFont &font) {
+    m_glyph = GlyphInk::measure(font);
+    setFixedSize(m_glyph.box);
+    update();
+}
+
+void Swatch::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.fillRect(m_glyph.ink, screenColor(m_color, palette()));
+}
+
+void Swatch::mousePressEvent(QMouseEvent *event) { Q_EMIT pressed(m_index, mouseButtonCode(event->button())); }
