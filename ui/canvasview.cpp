@@ -16,7 +16,9 @@ constexpr int kCellOrigin = 100; // twips from the view's corner to cell 0
 constexpr int kCellPitch = 240;  // twips from one cell to the next
 constexpr int kViewMargin = 350; // twips the view adds to the cells' extent
 
-int columnsOf(const Canvas &canvas) { return std::max(canvas.lngImgWid, 1); }
+int columnsOf(const Canvas &canvas) {
+    return std::max(canvas.lngImgWid, 1);
+}
 
 } // namespace
 

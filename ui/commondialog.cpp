@@ -5,8 +5,12 @@
 
 CommonDialog::CommonDialog(QWidget *owner) : m_owner(owner) {}
 
-bool CommonDialog::ShowOpen() { return show(Mode::Open); }
-bool CommonDialog::ShowSave() { return show(Mode::Save); }
+bool CommonDialog::ShowOpen() {
+    return show(Mode::Open);
+}
+bool CommonDialog::ShowSave() {
+    return show(Mode::Save);
+}
 
 bool CommonDialog::show(Mode mode) {
     const std::optional<QString> chosen =

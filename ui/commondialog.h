@@ -13,8 +13,8 @@ class CommonDialog {
 public:
     enum class Mode { Open, Save };
     // Returns the chosen path, or nothing when the user cancelled.
-    using Chooser = std::function<std::optional<QString>(Mode, const QString &fileName,
-                                                         const QString &filter)>;
+    using Chooser =
+        std::function<std::optional<QString>(Mode, const QString &fileName, const QString &filter)>;
 
     explicit CommonDialog(QWidget *owner);
 

@@ -112,8 +112,8 @@ void Form1::buildControls() {
 
     Command1 = button(QStringLiteral("Command1"), QStringLiteral("背景塗換"),
                       designFont(kMincho, 9.75), {120, 1200, 1335, 375});
-    Command5 =
-        button(QStringLiteral("Command5"), QStringLiteral("色の置換"), gothicSmall, {120, 1680, 1335, 375});
+    Command5 = button(QStringLiteral("Command5"), QStringLiteral("色の置換"), gothicSmall,
+                      {120, 1680, 1335, 375});
     Command2 = button(QStringLiteral("Command2"), QStringLiteral("プレビュー"), gothicSmall,
                       {240, 2880, 1095, 375});
     Command4 = button(QStringLiteral("Command4"), QStringLiteral("ClipBorad"), gothicSmall,
@@ -164,12 +164,12 @@ void Form1::buildMenus() {
         return m;
     };
     mnu_File = menu(QStringLiteral("mnu_File"), QStringLiteral("(&F)ile"));
-    mnu_New = item(mnu_File, QStringLiteral("mnu_New"), QStringLiteral("新規作成"),
-                   &Form1::newPicture);
+    mnu_New =
+        item(mnu_File, QStringLiteral("mnu_New"), QStringLiteral("新規作成"), &Form1::newPicture);
     mnu_Save = item(mnu_File, QStringLiteral("mnu_Save"), QStringLiteral("Save (KVQ Format)"),
                     &Form1::Save_Image);
-    mnu_LoadKVQ = item(mnu_File, QStringLiteral("mnu_LoadKVQ"),
-                       QStringLiteral("Load (KVQ Format)"), &Form1::loadPicture);
+    mnu_LoadKVQ = item(mnu_File, QStringLiteral("mnu_LoadKVQ"), QStringLiteral("Load (KVQ Format)"),
+                       &Form1::loadPicture);
     mnu_Open = item(mnu_File, QStringLiteral("mnu_Open"), QStringLiteral("Open (BMP File)"),
                     &Form1::Open_BMP);
     mnu_Creat_HTML = item(mnu_File, QStringLiteral("mnu_Creat_HTML"), QStringLiteral("HTML出力"),
@@ -181,8 +181,8 @@ void Form1::buildMenus() {
     connect(mnu_Exit, &QAction::triggered, this, &QWidget::close);
 
     mnu_Setting = menu(QStringLiteral("mnu_Setting"), QStringLiteral("(&S)etting"));
-    mnu_PalEdit = item(mnu_Setting, QStringLiteral("mnu_PalEdit"), QStringLiteral("パレット編集"),
-                       nullptr);
+    mnu_PalEdit =
+        item(mnu_Setting, QStringLiteral("mnu_PalEdit"), QStringLiteral("パレット編集"), nullptr);
 
     mnu_Help = menu(QStringLiteral("mnu_Help"), QStringLiteral("(&H)elp"));
     mnu_Helper =
@@ -220,7 +220,9 @@ Status Form1::Creat_Label(const QVariant &lngWid, qint32 lngHei) {
     return m_state.Creat_Label(lngWid, lngHei);
 }
 
-QString Form1::Creat_HTML() const { return ::Creat_HTML(m_state.canvas()); }
+QString Form1::Creat_HTML() const {
+    return ::Creat_HTML(m_state.canvas());
+}
 
 void Form1::layoutForGrid() {
     const QSize view = CanvasView::sizeInTwips(m_state.canvas());
@@ -239,9 +241,8 @@ void Form1::Arrange_Palette() {
     for (int s = 0; s < kPaletteColors; ++s) {
         const int row = s / 16;
         const int column = s % 16;
-        Label1[static_cast<std::size_t>(s)]->move(
-            twips::toPixels(kPaletteLeft + kSwatchPitch * column,
-                            outerHeight - kPaletteRise + kSwatchPitch * row));
+        Label1[static_cast<std::size_t>(s)]->move(twips::toPixels(
+            kPaletteLeft + kSwatchPitch * column, outerHeight - kPaletteRise + kSwatchPitch * row));
     }
 }
 
@@ -265,12 +266,16 @@ void Form1::onReplaceModeChanged(bool on) {
     mnu_Setting->menuAction()->setEnabled(!on);
 }
 
-QString Form1::appFile(const QString &name) const { return m_appFolder + QLatin1Char('/') + name; }
+QString Form1::appFile(const QString &name) const {
+    return m_appFolder + QLatin1Char('/') + name;
+}
 
-bool Form1::openDocument(const QString &path) { return m_opener && m_opener(path); }
+bool Form1::openDocument(const QString &path) {
+    return m_opener && m_opener(path);
+}
 
 void Form1::newPicture() {
-    if (m_newDialog)
+    if (m_newDialog && m_newDialog->isVisible())
         return;
     m_newDialog = new Form2(this);
     m_newDialog->show();
@@ -343,8 +348,8 @@ void Form1::exportHtml() {
     CommonDialog1.Filter = kHtmlFilter;
     if (!CommonDialog1.ShowSave() || CommonDialog1.FileName.isEmpty())
         return;
-    const Status written = writeWholeFile(
-        CommonDialog1.FileName, toShiftJis(buildPage(m_state.canvas(), Text2->text())));
+    const Status written = writeWholeFile(CommonDialog1.FileName,
+                                          toShiftJis(buildPage(m_state.canvas(), Text2->text())));
     if (!written)
         showError(this, written.error());
 }

@@ -89,16 +89,16 @@ private:
     QLineEdit *Text2 = nullptr;        // font size of the HTML output, in points
     CanvasView *Picture1 = nullptr;    // the canvas view
 
-    QMenu *mnu_File = nullptr;          // File menu
-    QAction *mnu_New = nullptr;         // new picture
-    QAction *mnu_Save = nullptr;        // save picture file
-    QAction *mnu_LoadKVQ = nullptr;     // load picture file
-    QAction *mnu_Open = nullptr;        // import BMP
-    QAction *mnu_Creat_HTML = nullptr;  // export HTML page
-    QAction *mnu_Sep = nullptr;         // separator before Exit
-    QAction *mnu_Exit = nullptr;        // end the program
-    QMenu *mnu_Setting = nullptr;       // Setting menu
-    QAction *mnu_PalEdit = nullptr;     // palette editing, never enabled
-    QMenu *mnu_Help = nullptr;          // Help menu
-    QAction *mnu_Helper = nullptr;      // open the help page
+    QMenu *mnu_File = nullptr;         // File menu
+    QAction *mnu_New = nullptr;        // new picture
+    QAction *mnu_Save = nullptr;       // save picture file
+    QAction *mnu_LoadKVQ = nullptr;    // load picture file
+    QAction *mnu_Open = nullptr;       // import BMP
+    QAction *mnu_Creat_HTML = nullptr; // export HTML page
+    QAction *mnu_Sep = nullptr;        // separator before Exit
+    QAction *mnu_Exit = nullptr;       // end the program
+    QMenu *mnu_Setting = nullptr;      // Setting menu
+    QAction *mnu_PalEdit = nullptr;    // palette editing, never enabled
+    QMenu *mnu_Help = nullptr;         // Help menu
+    QAction *mnu_Helper = nullptr;     // open the help page
 };

@@ -20,16 +20,15 @@ constexpr int kMaxSide = kMaxPictureSide; // every new picture can be saved
 } // namespace
 
 Form2::Form2(Form1 *main)
-    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_main(main) {
+    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_main(main) {
     setObjectName(QStringLiteral("Form2"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("新規"));
     resize(twips::toPixels(QSize(3870, 2145)));
     move(twips::toPixels(60, 345) - (geometry().topLeft() - frameGeometry().topLeft()));
 
-    const auto label = [](QWidget *parent, const QString &name, const QString &text,
-                          QRect tw, bool autoSize) {
+    const auto label = [](QWidget *parent, const QString &name, const QString &text, QRect tw,
+                          bool autoSize) {
         auto *l = new QLabel(text, parent);
         l->setObjectName(name);
         l->setGeometry(twips::toPixels(tw.x(), tw.y(), tw.width(), tw.height()));
@@ -58,8 +57,8 @@ Form2::Form2(Form1 *main)
     Frame1 = new QGroupBox(QStringLiteral("画像の大きさ"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(twips::toPixels(240, 720, 2295, 1215));
-    Label1 = label(Frame1, QStringLiteral("Label1"), QStringLiteral("幅"), {360, 360, 735, 255},
-                   false);
+    Label1 =
+        label(Frame1, QStringLiteral("Label1"), QStringLiteral("幅"), {360, 360, 735, 255}, false);
     txtWid = box(Frame1, QStringLiteral("txtWid"), QStringLiteral("16"), {840, 360, 615, 270});
     Label4[0] = label(Frame1, QStringLiteral("Label4(0)"), QStringLiteral("Pixels"),
                       {1560, 360, 465, 180}, true);
@@ -90,8 +89,8 @@ void Form2::ok() {
     const int h = txtHei->text().trimmed().toInt(&heightOk);
     QString problem;
     if (!widthOk || !heightOk || w < 1 || h < 1 || w > kMaxSide || h > kMaxSide)
-        problem = QStringLiteral("幅と高さには 1 から %1 までの整数を入れてください。")
-                      .arg(kMaxSide);
+        problem =
+            QStringLiteral("幅と高さには 1 から %1 までの整数を入れてください。").arg(kMaxSide);
     else if (static_cast<qint64>(w) * h > kMaxCells)
         problem = QStringLiteral("%1 × %2 は %3 マスです。幅 × 高さは %4 マスまでにしてください。")
                       .arg(w)

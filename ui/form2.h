@@ -24,14 +24,14 @@ protected:
 
 private:
     Form1 *m_main;
-    QLabel *Label3 = nullptr;        // caption of the name box
-    QLineEdit *Text1 = nullptr;      // picture name; nothing reads it
-    QGroupBox *Frame1 = nullptr;     // groups the two sizes
-    QLabel *Label1 = nullptr;        // caption of the width box
-    QLineEdit *txtWid = nullptr;     // width in pixels
-    QLabel *Label2 = nullptr;        // caption of the height box
-    QLineEdit *txtHei = nullptr;     // height in pixels
-    QLabel *Label4[2] = {};          // "Pixels" beside each size
-    QPushButton *cmdOK = nullptr;    // rebuild the canvas and close
+    QLabel *Label3 = nullptr;         // caption of the name box
+    QLineEdit *Text1 = nullptr;       // picture name; nothing reads it
+    QGroupBox *Frame1 = nullptr;      // groups the two sizes
+    QLabel *Label1 = nullptr;         // caption of the width box
+    QLineEdit *txtWid = nullptr;      // width in pixels
+    QLabel *Label2 = nullptr;         // caption of the height box
+    QLineEdit *txtHei = nullptr;      // height in pixels
+    QLabel *Label4[2] = {};           // "Pixels" beside each size
+    QPushButton *cmdOK = nullptr;     // rebuild the canvas and close
     QPushButton *cmdCancel = nullptr; // close without change
 };

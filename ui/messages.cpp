@@ -19,4 +19,6 @@ void showError(QWidget *parent, const QString &text) {
     QMessageBox::warning(parent, QStringLiteral("KVQ EDITOR"), text);
 }
 
-void setMessageSink(MessageSink s) { sink() = std::move(s); }
+void setMessageSink(MessageSink s) {
+    sink() = std::move(s);
+}

@@ -32,4 +32,6 @@ void Swatch::paintEvent(QPaintEvent *) {
     painter.fillRect(m_glyph.ink, screenColor(m_color, palette()));
 }
 
-void Swatch::mousePressEvent(QMouseEvent *event) { Q_EMIT pressed(m_index, mouseButtonCode(event->button())); }
+void Swatch::mousePressEvent(QMouseEvent *event) {
+    Q_EMIT pressed(m_index, mouseButtonCode(event->button()));
+}

@@ -12,8 +12,12 @@ double dpi() {
     return screen ? screen->logicalDotsPerInch() : 96.0;
 }
 
-int toPixels(int tw) { return static_cast<int>(std::lround(tw * dpi() / 1440.0)); }
+int toPixels(int tw) {
+    return static_cast<int>(std::lround(tw * dpi() / 1440.0));
+}
 
-int fromPixels(int px) { return static_cast<int>(std::lround(px * 1440.0 / dpi())); }
+int fromPixels(int px) {
+    return static_cast<int>(std::lround(px * 1440.0 / dpi()));
+}
 
 } // namespace twips

@@ -1,0 +1,529 @@
+#include "uifixture.h"
+
+#include "files/palettefile.h"
+#include "ui/canvasview.h"
+#include "ui/form2.h"
+#include "ui/swatch.h"
+#include "ui/twips.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPaintEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+constexpr Color kWhite = 0xFFFFFF;
+
+QSize outerTwips(const QWidget *w) {
+    return twips::fromPixels(w->frameGeometry().size());
+}
+
+QPoint cellCentre(const CanvasView *view, int k) {
+    return view->cellRect(k).center();
+}
+
+Form2 *openDialog() {
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<Form2 *>(w); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+// Records the rectangles the view is asked to paint.
+class PaintRecorder : public QObject {
+public:
+    QRegion painted;
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+} // namespace
+
+class TestUi : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void startUpState();
+    void startUpWithoutUsablePalette_data();
+    void startUpWithoutUsablePalette();
+    void controlsAndMenus();
+    void layout_data();
+    void layout();
+    void paletteFollowsResize();
+    void picks_data();
+    void picks();
+    void penSwatchesAnswerPresses();
+    void painting_data();
+    void painting();
+    void pressRepaintsOnlyThatCell();
+    void replaceMode();
+    void backgroundFill();
+    void newDialogOpens();
+    void newDialogOk();
+    void newDialogCancelAndClose();
+    void newDialogRefusesBadSizes_data();
+    void newDialogRefusesBadSizes();
+    void newDialogKeys();
+    void help();
+    void exitAsksNothing();
+};
+
+void TestUi::startUpState() {
+    UiFixture f;
+    QCOMPARE(f.form->windowTitle(), QStringLiteral("KVQ EDITOR Ver1.21"));
+    const EditorState &s = f.form->state();
+    const Color start = builtInPalette()[kStartSwatch];
+    QCOMPARE(start, kWhite);
+    QCOMPARE(s.canvas().lngImgWid, 16);
+    QCOMPARE(s.canvas().lngImgHei, 16);
+    QCOMPARE(s.canvas().cells, QList<Color>(256, start));
+    QCOMPARE(s.canvas().background, start);
+    QCOMPARE(s.palette().lngPenL, start);
+    QCOMPARE(s.palette().lngPenR, 0);
+    QCOMPARE(f.child<Swatch>(QStringLiteral("Label1(64)"))->color(), start);
+    QCOMPARE(f.child<Swatch>(QStringLiteral("Label1(65)"))->color(), kButtonTextColor);
+    QCOMPARE(f.child<Swatch>(QStringLiteral("Label1(13)"))->color(), start);
+    QCOMPARE(f.child<QLabel>(QStringLiteral("Label4"))->text(), QStringLiteral("#FFFFFF"));
+    QCOMPARE(f.child<QLineEdit>(QStringLiteral("Text2"))->text(), QStringLiteral("10"));
+    QVERIFY(!s.blnReplace());
+    QCoreApplication::processEvents();
+    QVERIFY(f.messages.isEmpty());
+}
+
+void TestUi::startUpWithoutUsablePalette_data() {
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("mentions");
+    QTest::newRow("missing") << false << QByteArray() << QStringLiteral("def.pal");
+    QTest::newRow("short") << true << QByteArray("1,2,3\r\n4,5,6\r\n") << QStringLiteral("3 行目");
+    QTest::newRow("text") << true << QByteArray("1,2,3\r\nred,0,0\r\n") << QStringLiteral("2 行目");
+}
+
+void TestUi::startUpWithoutUsablePalette() {
+    QFETCH(bool, present);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, mentions);
+    UiFixture f(present, content);
+    QTRY_COMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].contains(QStringLiteral("def.pal")), qPrintable(f.messages[0]));
+    QVERIFY2(f.messages[0].contains(mentions), qPrintable(f.messages[0]));
+    QCOMPARE(f.form->state().palette().swatches[0], builtInPalette()[0]);
+    QCOMPARE(f.form->state().canvas().background, builtInPalette()[kStartSwatch]);
+    QTest::qWait(20);
+    QCOMPARE(f.messages.size(), 1); // told once
+}
+
+void TestUi::controlsAndMenus() {
+    UiFixture f;
+    const QList<std::pair<const char *, QString>> buttons = {
+        {"Command1", QStringLiteral("背景塗換")},
+        {"Command2", QStringLiteral("プレビュー")},
+        {"Command4", QStringLiteral("ClipBorad")},
+        {"Command5", QStringLiteral("色の置換")}};
+    for (const auto &[name, caption] : buttons) {
+        auto *b = f.child<QPushButton>(QLatin1String(name));
+        QVERIFY2(b, name);
+        QCOMPARE(b->text(), caption);
+        QVERIFY(b->toolTip().isEmpty());
+    }
+    QCOMPARE(f.child<QLabel>(QStringLiteral("Label3(0)"))->text(), QStringLiteral("ペン色"));
+    QCOMPARE(f.child<QLabel>(QStringLiteral("Label3(1)"))->text(), QStringLiteral("サイズ指定"));
+    QCOMPARE(f.child<QLabel>(QStringLiteral("Label5"))->text(), QStringLiteral("pt"));
+    QCOMPARE(f.child<QPushButton>(QStringLiteral("Command1"))->font().family(),
+             QStringLiteral("ＭＳ Ｐ明朝"));
+
+    QStringList captions;
+    for (QAction *menu : f.form->menuBar()->actions()) {
+        captions << menu->objectName() + QLatin1Char('=') + menu->text();
+        for (QAction *item : menu->menu()->actions())
+            captions << item->objectName() + QLatin1Char('=') +
+                            (item->isSeparator() ? QStringLiteral("-") : item->text());
+    }
+    QCOMPARE(captions, QStringList({
+                           QStringLiteral("mnu_File=(&F)ile"),
+                           QStringLiteral("mnu_New=新規作成"),
+                           QStringLiteral("mnu_Save=Save (KVQ Format)"),
+                           QStringLiteral("mnu_LoadKVQ=Load (KVQ Format)"),
+                           QStringLiteral("mnu_Open=Open (BMP File)"),
+                           QStringLiteral("mnu_Creat_HTML=HTML出力"),
+                           QStringLiteral("mnu_Sep=-"),
+                           QStringLiteral("mnu_Exit=(&E)xit"),
+                           QStringLiteral("mnu_Setting=(&S)etting"),
+                           QStringLiteral("mnu_PalEdit=パレット編集"),
+                           QStringLiteral("mnu_Help=(&H)elp"),
+                           QStringLiteral("mnu_Helper=Help"),
+                       }));
+    QVERIFY(!f.child<QAction>(QStringLiteral("mnu_PalEdit"))->isEnabled());
+    for (QAction *a : f.form->findChildren<QAction *>())
+        QVERIFY2(a->shortcut().isEmpty(), qPrintable(a->objectName()));
+}
+
+void TestUi::layout_data() {
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<QSize>("view");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<int>("paletteTop");
+    QTest::newRow("start-up") << 0 << 0 << QSize(4190, 4190) << QSize(6390, 6555) << 4355;
+    QTest::newRow("32x32") << 32 << 32 << QSize(8030, 8030) << QSize(10230, 10395) << 8195;
+    QTest::newRow("10x10") << 10 << 10 << QSize(2750, 2750) << QSize(4950, 5115) << 2915;
+    QTest::newRow("20x8") << 20 << 8 << QSize(5150, 2270) << QSize(7350, 4635) << 2435;
+    QTest::newRow("1x1") << 1 << 1 << QSize(590, 590) << QSize(2790, 2955) << 755;
+}
+
+void TestUi::layout() {
+    QFETCH(int, w);
+    QFETCH(int, h);
+    QFETCH(QSize, view);
+    QFETCH(QSize, window);
+    QFETCH(int, paletteTop);
+    UiFixture f;
+    if (w > 0)
+        QVERIFY(f.form->Creat_Label(w, h));
+    auto *picture = f.child<CanvasView>(QStringLiteral("Picture1"));
+    QCOMPARE(picture->size(), twips::toPixels(view));
+    QCOMPARE(picture->pos(), twips::toPixels(1560, 120));
+    QCOMPARE(outerTwips(f.form.get()), window);
+    for (int s : {0, 15, 16, 63}) {
+        const QPoint expected = twips::toPixels(240 + 360 * (s % 16), paletteTop + 360 * (s / 16));
+        QCOMPARE(f.child<Swatch>(QStringLiteral("Label1(%1)").arg(s))->pos(), expected);
+    }
+    const int last = f.form->state().canvas().cellCount() - 1;
+    const int columns = f.form->state().canvas().lngImgWid;
+    QCOMPARE(picture->cellRect(last).topLeft(),
+             twips::toPixels(100 + 240 * (last % columns), 100 + 240 * (last / columns)));
+}
+
+void TestUi::paletteFollowsResize() {
+    UiFixture f;
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    const QPoint viewBefore = f.child<CanvasView>(QStringLiteral("Picture1"))->pos();
+    const QPoint buttonBefore = f.child<QPushButton>(QStringLiteral("Command1"))->pos();
+    const QSize frame = f.form->frameGeometry().size() - f.form->size();
+    f.form->resize(f.form->width(), twips::toPixels(8010) - frame.height());
+    QTRY_COMPARE(outerTwips(f.form.get()).height(), 8010);
+    for (int row = 0; row < 4; ++row)
+        QCOMPARE(f.child<Swatch>(QStringLiteral("Label1(%1)").arg(16 * row))->pos(),
+                 twips::toPixels(240, 5810 + 360 * row));
+    QCOMPARE(f.child<CanvasView>(QStringLiteral("Picture1"))->pos(), viewBefore);
+    QCOMPARE(f.child<QPushButton>(QStringLiteral("Command1"))->pos(), buttonBefore);
+}
+
+void TestUi::picks_data() {
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<bool>("left");
+    QTest::newRow("left") << Qt::LeftButton << true;
+    QTest::newRow("right") << Qt::RightButton << false;
+    QTest::newRow("middle") << Qt::MiddleButton << false;
+}
+
+void TestUi::picks() {
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(bool, left);
+    UiFixture f;
+    const Color picked = f.form->state().palette().swatches[20];
+    QTest::mousePress(f.child<Swatch>(QStringLiteral("Label1(20)")), button);
+    const Palette &p = f.form->state().palette();
+    QCOMPARE(f.child<QLabel>(QStringLiteral("Label4"))->text(),
+             QLatin1Char('#') + colorCode(picked));
+    QCOMPARE(p.lngPenL, left ? picked : kWhite);
+    QCOMPARE(p.lngPenR, left ? 0 : picked);
+    QCOMPARE(f.child<Swatch>(QStringLiteral("Label1(64)"))->color(), left ? picked : kWhite);
+    QCOMPARE(f.child<Swatch>(QStringLiteral("Label1(65)"))->color(),
+             left ? kButtonTextColor : picked);
+}
+
+void TestUi::penSwatchesAnswerPresses() {
+    UiFixture f;
+    auto *leftPen = f.child<Swatch>(QStringLiteral("Label1(64)"));
+    auto *rightPen = f.child<Swatch>(QStringLiteral("Label1(65)"));
+    // The right pen swatch still shows the button-text colour: picking it hands on that colour.
+    QTest::mousePress(rightPen, Qt::LeftButton);
+    QCOMPARE(f.child<QLabel>(QStringLiteral("Label4"))->text(), QStringLiteral("#120080"));
+    QCOMPARE(f.form->state().palette().lngPenL, kButtonTextColor);
+    QCOMPARE(leftPen->color(), kButtonTextColor);
+    // The left pen swatch picked with the right button makes both pens equal.
+    QTest::mousePress(f.child<Swatch>(QStringLiteral("Label1(5)")), Qt::LeftButton);
+    QTest::mousePress(leftPen, Qt::RightButton);
+    const Palette &p = f.form->state().palette();
+    QCOMPARE(p.lngPenR, p.lngPenL);
+    QCOMPARE(rightPen->color(), p.swatches[5]);
+}
+
+void TestUi::painting_data() {
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<bool>("pickRightFirst");
+    QTest::addColumn<int>("expectedSwatch"); // -1: black, the right pen before any right pick
+    QTest::newRow("left") << Qt::LeftButton << false << 3;
+    QTest::newRow("right before a right pick") << Qt::RightButton << false << -1;
+    QTest::newRow("middle before a right pick") << Qt::MiddleButton << false << -1;
+    QTest::newRow("right after a right pick") << Qt::RightButton << true << 7;
+    QTest::newRow("middle after a right pick") << Qt::MiddleButton << true << 7;
+}
+
+void TestUi::painting() {
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(bool, pickRightFirst);
+    QFETCH(int, expectedSwatch);
+    UiFixture f;
+    QTest::mousePress(f.child<Swatch>(QStringLiteral("Label1(3)")), Qt::LeftButton);
+    if (pickRightFirst)
+        QTest::mousePress(f.child<Swatch>(QStringLiteral("Label1(7)")), Qt::RightButton);
+    const QString readout = f.child<QLabel>(QStringLiteral("Label4"))->text();
+    auto *view = f.child<CanvasView>(QStringLiteral("Picture1"));
+    QTest::mousePress(view, button, {}, cellCentre(view, 17));
+    QTest::mouseMove(view, cellCentre(view, 18)); // dragging paints nothing
+    QTest::mouseRelease(view, button, {}, cellCentre(view, 18));
+    const Canvas &c = f.form->state().canvas();
+    const Color expected =
+        expectedSwatch < 0 ? 0 : f.form->state().palette().swatches[expectedSwatch];
+    for (int k = 0; k < c.cellCount(); ++k)
+        QCOMPARE(c.cells[k], k == 17 ? expected : kWhite);
+    QCOMPARE(c.background, kWhite);
+    QCOMPARE(f.child<QLabel>(QStringLiteral("Label4"))->text(), readout);
+}
+
+void TestUi::pressRepaintsOnlyThatCell() {
+    UiFixture f;
+    QVERIFY(f.form->Creat_Label(181, 181));
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    auto *view = f.child<CanvasView>(QStringLiteral("Picture1"));
+    QTest::mousePress(f.child<Swatch>(QStringLiteral("Label1(0)")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    PaintRecorder recorder;
+    view->installEventFilter(&recorder);
+    const int k = 181 * 90 + 45;
+    QTest::mousePress(view, Qt::LeftButton, {}, cellCentre(view, k));
+    QTRY_VERIFY(!recorder.painted.isEmpty());
+    QCOMPARE(recorder.painted, QRegion(view->cellRect(k)));
+    const QImage shown = view->grab().toImage();
+    QCOMPARE(QColor(shown.pixel(cellCentre(view, k))), QColor(Qt::black));
+    QCOMPARE(QColor(shown.pixel(cellCentre(view, k + 1))), QColor(Qt::white));
+}
+
+void TestUi::replaceMode() {
+    UiFixture f;
+    auto *view = f.child<CanvasView>(QStringLiteral("Picture1"));
+    auto *toggle = f.child<QPushButton>(QStringLiteral("Command5"));
+    // Paint cells 1 and 2 with swatch 4, then replace that colour with swatch 9 (right pen).
+    QTest::mousePress(f.child<Swatch>(QStringLiteral("Label1(4)")), Qt::LeftButton);
+    QTest::mousePress(view, Qt::LeftButton, {}, cellCentre(view, 1));
+    QTest::mousePress(view, Qt::LeftButton, {}, cellCentre(view, 200));
+    QTest::mousePress(f.child<Swatch>(QStringLiteral("Label1(9)")), Qt::RightButton);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+
+    QVERIFY(f.form->state().blnReplace());
+    QCOMPARE(f.form->cursor().shape(), Qt::UpArrowCursor);
+    const QStringList disabled = {QStringLiteral("Command1"), QStringLiteral("Command2"),
+                                  QStringLiteral("Command4")};
+    for (const QString &name : disabled)
+        QVERIFY2(!f.child<QPushButton>(name)->isEnabled(), qPrintable(name));
+    QVERIFY(!f.child<QMenu>(QStringLiteral("mnu_File"))->menuAction()->isEnabled());
+    QVERIFY(!f.child<QMenu>(QStringLiteral("mnu_Setting"))->menuAction()->isEnabled());
+    QVERIFY(f.child<QMenu>(QStringLiteral("mnu_Help"))->menuAction()->isEnabled());
+    QVERIFY(toggle->isEnabled());
+    QVERIFY(f.child<QLineEdit>(QStringLiteral("Text2"))->isEnabled());
+
+    // Picks still work in replace mode; a press replaces its colour everywhere.
+    const Palette &p = f.form->state().palette();
+    QTest::mousePress(view, Qt::RightButton, {}, cellCentre(view, 200));
+    const Canvas &c = f.form->state().canvas();
+    for (int k = 0; k < c.cellCount(); ++k)
+        QCOMPARE(c.cells[k], (k == 1 || k == 200) ? p.swatches[9] : kWhite);
+    // Replacing white with the left pen (swatch 4) recolours every white cell, not the background.
+    QTest::mousePress(view, Qt::LeftButton, {}, cellCentre(view, 0));
+    for (int k = 0; k < c.cellCount(); ++k)
+        QCOMPARE(c.cells[k], (k == 1 || k == 200) ? p.swatches[9] : p.swatches[4]);
+    QCOMPARE(c.background, kWhite);
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QVERIFY(!f.form->state().blnReplace());
+    QCOMPARE(f.form->cursor().shape(), Qt::ArrowCursor);
+    for (const QString &name : disabled)
+        QVERIFY(f.child<QPushButton>(name)->isEnabled());
+    QVERIFY(f.child<QMenu>(QStringLiteral("mnu_File"))->menuAction()->isEnabled());
+    QVERIFY(f.child<QMenu>(QStringLiteral("mnu_Setting"))->menuAction()->isEnabled());
+    QVERIFY(!f.child<QAction>(QStringLiteral("mnu_PalEdit"))->isEnabled());
+}
+
+void TestUi::backgroundFill() {
+    UiFixture f;
+    QTest::mousePress(f.child<Swatch>(QStringLiteral("Label1(5)")), Qt::LeftButton);
+    QTest::mousePress(f.child<Swatch>(QStringLiteral("Label1(6)")), Qt::RightButton);
+    QTest::mouseClick(f.child<QPushButton>(QStringLiteral("Command1")), Qt::LeftButton);
+    const Canvas &c = f.form->state().canvas();
+    QCOMPARE(c.background, f.form->state().palette().swatches[5]);
+    QCOMPARE(c.cells, QList<Color>(256, kWhite));
+    const QImage shown = f.child<CanvasView>(QStringLiteral("Picture1"))->grab().toImage();
+    QCOMPARE(QColor(shown.pixel(1, 1)), screenColor(c.background, QPalette()));
+}
+
+void TestUi::newDialogOpens() {
+    UiFixture f;
+    QVERIFY(f.form->Creat_Label(32, 20));
+    f.form->show();
+    f.child<QAction>(QStringLiteral("mnu_New"))->trigger();
+    Form2 *dialog = openDialog();
+    QVERIFY(dialog);
+    QVERIFY(!f.form->isEnabled());
+    QVERIFY(!dialog->parent()); // a window of its own
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("新規"));
+    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("txtWid"))->text(),
+             QStringLiteral("16"));
+    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("txtHei"))->text(),
+             QStringLiteral("16"));
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("Text1"));
+    QCOMPARE(name->text(), QStringLiteral("名称未設定"));
+    QCOMPARE(name->selectedText(), name->text());
+    QCOMPARE(dialog->findChild<QGroupBox *>(QStringLiteral("Frame1"))->title(),
+             QStringLiteral("画像の大きさ"));
+    QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->text(),
+             QStringLiteral("キャンセル"));
+    QCOMPARE(twips::fromPixels(dialog->size()), QSize(3870, 2145));
+    // Tab order: name, OK, Cancel, width, height.
+    QStringList chain;
+    QWidget *w = name;
+    for (int i = 0; i < 5; ++i, w = w->nextInFocusChain()) {
+        while (w->focusPolicy() == Qt::NoFocus)
+            w = w->nextInFocusChain();
+        chain << w->objectName();
+    }
+    QCOMPARE(chain, QStringList({QStringLiteral("Text1"), QStringLiteral("cmdOK"),
+                                 QStringLiteral("cmdCancel"), QStringLiteral("txtWid"),
+                                 QStringLiteral("txtHei")}));
+    // A second New while the dialog is open is out of reach; the dialog closes with the window.
+    f.form->close();
+    QTRY_VERIFY(!openDialog());
+}
+
+void TestUi::newDialogOk() {
+    UiFixture f;
+    QTest::mousePress(f.child<Swatch>(QStringLiteral("Label1(2)")), Qt::LeftButton);
+    auto *view = f.child<CanvasView>(QStringLiteral("Picture1"));
+    QTest::mousePress(view, Qt::LeftButton, {}, cellCentre(view, 0));
+    const Color cell0 = f.form->state().palette().swatches[2];
+    f.child<QAction>(QStringLiteral("mnu_New"))->trigger();
+    Form2 *dialog = openDialog();
+    QVERIFY(dialog);
+    dialog->findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(QStringLiteral("猫"));
+    dialog->findChild<QLineEdit *>(QStringLiteral("txtWid"))->setText(QStringLiteral("20"));
+    dialog->findChild<QLineEdit *>(QStringLiteral("txtHei"))->setText(QStringLiteral("8"));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    QTRY_VERIFY(!openDialog());
+    QVERIFY(f.form->isEnabled());
+    const Canvas &c = f.form->state().canvas();
+    QCOMPARE(c.lngImgWid, 20);
+    QCOMPARE(c.lngImgHei, 8);
+    QCOMPARE(c.cells, QList<Color>(160, cell0));
+    QCOMPARE(c.background, kWhite);
+    QCOMPARE(outerTwips(f.form.get()), QSize(7350, 4635));
+    QVERIFY(f.messages.isEmpty());
+}
+
+void TestUi::newDialogCancelAndClose() {
+    UiFixture f;
+    const Canvas before = f.form->state().canvas();
+    const QSize size = f.form->frameGeometry().size();
+    for (bool byCloseBox : {false, true}) {
+        f.child<QAction>(QStringLiteral("mnu_New"))->trigger();
+        Form2 *dialog = openDialog();
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit *>(QStringLiteral("txtWid"))->setText(QStringLiteral("30"));
+        if (byCloseBox)
+            dialog->close();
+        else
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cmdCancel")),
+                              Qt::LeftButton);
+        QTRY_VERIFY(!openDialog());
+        QVERIFY(f.form->isEnabled());
+        QCOMPARE(f.form->state().canvas(), before);
+        QCOMPARE(f.form->frameGeometry().size(), size);
+    }
+}
+
+void TestUi::newDialogRefusesBadSizes_data() {
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::newRow("zero") << QStringLiteral("0") << QStringLiteral("16");
+    QTest::newRow("negative") << QStringLiteral("16") << QStringLiteral("-3");
+    QTest::newRow("text") << QStringLiteral("abc") << QStringLiteral("16");
+    QTest::newRow("fraction") << QStringLiteral("12.5") << QStringLiteral("16");
+    QTest::newRow("empty") << QString() << QStringLiteral("16");
+    QTest::newRow("side above 255") << QStringLiteral("256") << QStringLiteral("1");
+    QTest::newRow("too many cells") << QStringLiteral("200") << QStringLiteral("200");
+    QTest::newRow("huge") << QStringLiteral("99999999999") << QStringLiteral("1");
+}
+
+void TestUi::newDialogRefusesBadSizes() {
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    UiFixture f;
+    const Canvas before = f.form->state().canvas();
+    f.child<QAction>(QStringLiteral("mnu_New"))->trigger();
+    Form2 *dialog = openDialog();
+    QVERIFY(dialog);
+    dialog->findChild<QLineEdit *>(QStringLiteral("txtWid"))->setText(width);
+    dialog->findChild<QLineEdit *>(QStringLiteral("txtHei"))->setText(height);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY(openDialog());
+    QVERIFY(!f.form->isEnabled());
+    QCOMPARE(f.form->state().canvas(), before);
+    dialog->close();
+    QVERIFY(f.form->isEnabled());
+}
+
+void TestUi::newDialogKeys() {
+    UiFixture f;
+    f.child<QAction>(QStringLiteral("mnu_New"))->trigger();
+    Form2 *dialog = openDialog();
+    QVERIFY(dialog);
+    dialog->findChild<QLineEdit *>(QStringLiteral("txtWid"))->setText(QStringLiteral("12"));
+    const Canvas before = f.form->state().canvas();
+    for (QWidget *target :
+         {static_cast<QWidget *>(dialog->findChild<QLineEdit *>(QStringLiteral("txtWid"))),
+          static_cast<QWidget *>(dialog->findChild<QPushButton *>(QStringLiteral("cmdOK")))}) {
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
+            QTest::keyClick(target, key);
+    }
+    QCoreApplication::processEvents();
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(f.form->state().canvas(), before);
+    dialog->close();
+}
+
+void TestUi::help() {
+    UiFixture f;
+    f.child<QAction>(QStringLiteral("mnu_Helper"))->trigger();
+    QVERIFY(f.opened.isEmpty()); // no help folder: nothing happens
+    QVERIFY(f.messages.isEmpty());
+    QDir(f.folder.path()).mkdir(QStringLiteral("help"));
+    QVERIFY(writeAll(f.path(QStringLiteral("help/index.html")), "<html></html>"));
+    f.child<QAction>(QStringLiteral("mnu_Helper"))->trigger();
+    QCOMPARE(f.opened, QStringList(f.path(QStringLiteral("help/index.html"))));
+}
+
+void TestUi::exitAsksNothing() {
+    UiFixture f;
+    f.form->show();
+    auto *view = f.child<CanvasView>(QStringLiteral("Picture1"));
+    QTest::mousePress(view, Qt::RightButton, {}, cellCentre(view, 3));
+    f.child<QAction>(QStringLiteral("mnu_Exit"))->trigger();
+    QVERIFY(!f.form->isVisible());
+    QVERIFY(f.messages.isEmpty());
+}
+
+QTEST_MAIN(TestUi)
+#include "tst_ui.moc"

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "ui/commondialog.h"
+#include "ui/fonts.h"
+#include "ui/form1.h"
+#include "ui/messages.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+
+// A main window in an application folder of its own, with the file dialog, the opener and the
+// message box replaced so that a test can answer the one and read the others.
+struct UiFixture {
+    struct DialogCall {
+        CommonDialog::Mode mode;
+        QString fileName;
+        QString filter;
+    };
+
+    QTemporaryDir folder;
+    std::unique_ptr<Form1> form;
+    QStringList messages;
+    QStringList opened;
+    QList<DialogCall> dialogCalls;
+    std::optional<QString> answer; // what the file dialog returns; nothing means cancel
+
+    explicit UiFixture(bool withPalette = true, const QByteArray &palette = {}) {
+        registerFontSubstitutes();
+        if (withPalette) {
+            QFile file(path(QStringLiteral("def.pal")));
+            file.open(QIODevice::WriteOnly);
+            file.write(palette.isEmpty() ? shippedPalette() : palette);
+        }
+        setMessageSink([this](QWidget *, const QString &text) { messages << text; });
+        form = std::make_unique<Form1>(folder.path());
+        form->setOpener([this](const QString &p) {
+            opened << p;
+            return true;
+        });
+        form->CommonDialog1.setChooser(
+            [this](CommonDialog::Mode mode, const QString &fileName, const QString &filter) {
+                dialogCalls.append({mode, fileName, filter});
+                return answer;
+            });
+    }
+    ~UiFixture() {
+        form.reset();
+        setMessageSink({});
+    }
+
+    QString path(const QString &name) const { return folder.path() + QLatin1Char('/') + name; }
+
+    static QByteArray shippedPalette() {
+        QFile file(QStringLiteral(KVQ_SOURCE_DIR "/def.pal"));
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+
+    template <typename T> T *child(const QString &name) const { return form->findChild<T *>(name); }
+};
+
+inline QByteArray readAll(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+inline bool writeAll(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
