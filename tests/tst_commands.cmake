@@ -1,0 +1,1 @@
+kvq_add_test(tst_commands SOURCES tst_commands.cpp uifixture.h bmpfixture.h LIBS kvqui)

@@ -1,0 +1,419 @@
+#include "bmpfixture.h"
+#include "uifixture.h"
+
+#include "files/picturefile.h"
+#include "ui/twips.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(CommonDialog::Mode)
+
+namespace {
+
+const QString kKvqFilter = QStringLiteral("Velmora ファイル (*.kvq)|*.kvq|");
+
+// The two-by-two picture with red and blue on the diagonals, on white.
+Canvas twoByTwo() {
+    Canvas c;
+    c.lngImgWid = 2;
+    c.lngImgHei = 2;
+    c.background = 0xFFFFFF;
+    c.cells = {0x0000FF, 0xFF0000, 0xFF0000, 0x0000FF};
+    return c;
+}
+
+const QByteArray kTwoByTwoBody =
+    "<FONT></FONT><FONT color=\"#FF0000\">\x81\xA1</FONT><FONT color=\"#0000FF\">\x81\xA1<BR>\r\n"
+    "\x81\xA1</FONT><FONT color=\"#FF0000\">\x81\xA1<BR>\r\n"
+    "</FONT>\r\n";
+const QByteArray kTwoByTwoPage =
+    "<HTML><HEAD><TITLE>TEST</TITLE></HEAD><BODY bgcolor=\"#FFFFFF\"><B><SPAN style=\"font-size: "
+    "10pt\">" +
+    kTwoByTwoBody + "</SPAN></B></BODY></HTML>";
+
+// A picture with a cell of each kind, for round trips.
+Canvas sample(int w, int h) {
+    Canvas c;
+    c.lngImgWid = w;
+    c.lngImgHei = h;
+    c.background = RGB(1, 2, 3);
+    c.cells.resize(w * h);
+    for (int k = 0; k < w * h; ++k)
+        c.cells[k] = RGB(k % 256, (k * 7) % 256, (k * 13) % 256);
+    return c;
+}
+
+QByteArray pictureFile(int w, int h, qsizetype length) {
+    QByteArray b = "JQX";
+    b.append(static_cast<char>(w)).append(static_cast<char>(h));
+    while (b.size() < length)
+        b.append(static_cast<char>(b.size() % 251));
+    b.truncate(length);
+    return b;
+}
+
+QStringList folderEntries(const QString &path) {
+    return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+} // namespace
+
+class TestCommands : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void dialogSetupAndCancel_data();
+    void dialogSetupAndCancel();
+    void qtFilter();
+    void saveBytes_data();
+    void saveBytes();
+    void saveOverLongerFile();
+    void saveStoresColourCodes();
+    void saveRefusesWideCanvas();
+    void writeFailures_data();
+    void writeFailures();
+    void loadRoundTrip();
+    void loadIgnoresMagic();
+    void loadRefusals_data();
+    void loadRefusals();
+    void bmpImport_data();
+    void bmpImport();
+    void bmpRefusals_data();
+    void bmpRefusals();
+    void exportPage();
+    void previewReplacesAndOpens();
+    void previewThatCannotBeWritten();
+    void clipboardHoldsTheFragment();
+};
+
+void TestCommands::dialogSetupAndCancel_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<CommonDialog::Mode>("mode");
+    QTest::addColumn<QString>("initialName");
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("save") << QStringLiteral("mnu_Save") << CommonDialog::Mode::Save
+                          << QStringLiteral("new.kvq") << kKvqFilter;
+    QTest::newRow("load") << QStringLiteral("mnu_LoadKVQ") << CommonDialog::Mode::Open << QString()
+                          << kKvqFilter;
+    QTest::newRow("bmp") << QStringLiteral("mnu_Open") << CommonDialog::Mode::Open << QString()
+                         << QStringLiteral("BMP ファイル (*.BMP)|*.bmp|");
+    QTest::newRow("html") << QStringLiteral("mnu_Creat_HTML") << CommonDialog::Mode::Save
+                          << QStringLiteral("new.html")
+                          << QStringLiteral("HTML ファイル (*.html)|*.html|");
+}
+
+void TestCommands::dialogSetupAndCancel() {
+    QFETCH(QString, menu);
+    QFETCH(CommonDialog::Mode, mode);
+    QFETCH(QString, initialName);
+    QFETCH(QString, filter);
+    UiFixture f;
+    QVERIFY(f.form->Creat_Label(12, 12));
+    const Canvas before = f.form->state().canvas();
+    f.answer.reset(); // the user cancels
+    f.child<QAction>(menu)->trigger();
+    QCOMPARE(f.dialogCalls.size(), 1);
+    QCOMPARE(f.dialogCalls[0].mode, mode);
+    QCOMPARE(f.dialogCalls[0].fileName, initialName.isEmpty() ? QString() : f.path(initialName));
+    QCOMPARE(f.dialogCalls[0].filter, filter);
+    QVERIFY(f.form->CommonDialog1.CancelError);
+    QCOMPARE(f.form->state().canvas(), before);
+    QCOMPARE(folderEntries(f.folder.path()), QStringList(QStringLiteral("def.pal")));
+    QVERIFY(f.messages.isEmpty());
+}
+
+void TestCommands::qtFilter() {
+    QCOMPARE(CommonDialog::toQtFilter(QStringLiteral("BMP ファイル (*.BMP)|*.bmp|")),
+             QStringLiteral("BMP ファイル (*.BMP) (*.bmp)"));
+    QCOMPARE(CommonDialog::toQtFilter(QStringLiteral("A|*.a|B|*.b|")),
+             QStringLiteral("A (*.a);;B (*.b)"));
+}
+
+void TestCommands::saveBytes_data() {
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<int>("length");
+    QTest::newRow("16x16") << 16 << 16 << 776;
+    QTest::newRow("10x10") << 10 << 10 << 308;
+    QTest::newRow("32x32") << 32 << 32 << 3080;
+}
+
+void TestCommands::saveBytes() {
+    QFETCH(int, w);
+    QFETCH(int, h);
+    QFETCH(int, length);
+    UiFixture f;
+    QVERIFY(f.form->Creat_Label(w, h));
+    f.answer = f.path(QStringLiteral("pic.kvq"));
+    f.child<QAction>(QStringLiteral("mnu_Save"))->trigger();
+    const QByteArray bytes = readAll(*f.answer);
+    QCOMPARE(bytes.size(), length);
+    QByteArray expected = "JQX";
+    expected.append(static_cast<char>(w)).append(static_cast<char>(h));
+    expected.append(QByteArray(3 * (1 + w * h), '\xFF')); // white background and cells
+    QCOMPARE(bytes, expected);
+    QVERIFY(f.messages.isEmpty());
+}
+
+void TestCommands::saveOverLongerFile() {
+    UiFixture f;
+    f.answer = f.path(QStringLiteral("pic.kvq"));
+    QVERIFY(writeAll(*f.answer, QByteArray(776, 'x')));
+    f.form->state().setCanvas(sample(10, 10));
+    f.child<QAction>(QStringLiteral("mnu_Save"))->trigger();
+    QCOMPARE(readAll(*f.answer), writePicture(sample(10, 10)).value());
+    QCOMPARE(readAll(*f.answer).size(), 308);
+}
+
+void TestCommands::saveStoresColourCodes() {
+    UiFixture f;
+    Canvas c = sample(10, 10);
+    c.cells[0] = RGB(255, 0, 0);
+    c.cells[1] = RGB(0, 0, 255);
+    c.cells[2] = kButtonTextColor; // painted with the right pen swatch's first colour
+    f.form->state().setCanvas(c);
+    f.answer = f.path(QStringLiteral("pic.kvq"));
+    f.child<QAction>(QStringLiteral("mnu_Save"))->trigger();
+    const QByteArray bytes = readAll(*f.answer);
+    QCOMPARE(bytes.mid(5, 3), QByteArray("\x01\x02\x03"));
+    QCOMPARE(bytes.mid(8, 9), QByteArray("\xFF\x00\x00\x00\x00\xFF\x12\x00\x80", 9));
+}
+
+void TestCommands::saveRefusesWideCanvas() {
+    UiFixture f;
+    QVERIFY(f.form->Creat_Label(300, 2));
+    f.answer = f.path(QStringLiteral("wide.kvq"));
+    f.child<QAction>(QStringLiteral("mnu_Save"))->trigger();
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].contains(QStringLiteral("255")), qPrintable(f.messages[0]));
+    QVERIFY(!QFile::exists(*f.answer));
+}
+
+void TestCommands::writeFailures_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<bool>("targetIsFolder");
+    for (const char *menu : {"mnu_Save", "mnu_Creat_HTML"}) {
+        QTest::addRow("%s to a folder", menu) << QString::fromLatin1(menu) << true;
+        QTest::addRow("%s into a missing folder", menu) << QString::fromLatin1(menu) << false;
+    }
+}
+
+void TestCommands::writeFailures() {
+    QFETCH(QString, menu);
+    QFETCH(bool, targetIsFolder);
+    UiFixture f;
+    QDir(f.folder.path()).mkdir(QStringLiteral("target"));
+    QVERIFY(writeAll(f.path(QStringLiteral("target/keep.txt")), "keep"));
+    f.answer = targetIsFolder ? f.path(QStringLiteral("target"))
+                              : f.path(QStringLiteral("missing/pic.out"));
+    f.child<QAction>(menu)->trigger();
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].contains(QDir::toNativeSeparators(*f.answer)),
+             qPrintable(f.messages[0]));
+    QCOMPARE(folderEntries(f.folder.path()),
+             QStringList({QStringLiteral("def.pal"), QStringLiteral("target")}));
+    QCOMPARE(folderEntries(f.path(QStringLiteral("target"))),
+             QStringList(QStringLiteral("keep.txt")));
+}
+
+void TestCommands::loadRoundTrip() {
+    UiFixture f;
+    const Canvas picture = sample(16, 12);
+    f.form->state().setCanvas(picture);
+    f.answer = f.path(QStringLiteral("pic.kvq"));
+    f.child<QAction>(QStringLiteral("mnu_Save"))->trigger();
+    QVERIFY(f.form->Creat_Label(10, 10));
+    f.form->state().pressCell(0, kLeftButton);
+    f.child<QAction>(QStringLiteral("mnu_LoadKVQ"))->trigger();
+    QCOMPARE(f.form->state().canvas(), picture);
+    QCOMPARE(twips::fromPixels(f.form->frameGeometry().size()),
+             QSize(2550 + 240 * 16, 2715 + 240 * 12));
+    QVERIFY(f.messages.isEmpty());
+}
+
+void TestCommands::loadIgnoresMagic() {
+    UiFixture f;
+    QByteArray bytes = writePicture(sample(3, 2)).value();
+    bytes.replace(0, 3, "ABC");
+    bytes.append("trailing bytes are not read");
+    f.answer = f.path(QStringLiteral("odd.kvq"));
+    QVERIFY(writeAll(*f.answer, bytes));
+    f.child<QAction>(QStringLiteral("mnu_LoadKVQ"))->trigger();
+    QCOMPARE(f.form->state().canvas(), sample(3, 2));
+}
+
+void TestCommands::loadRefusals_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("mentions");
+    QTest::newRow("missing file") << QByteArray() << false << QStringLiteral("開けません");
+    QTest::newRow("empty") << QByteArray() << true << QStringLiteral("短すぎ");
+    QTest::newRow("5 bytes") << pictureFile(4, 4, 5) << true << QStringLiteral("短すぎ");
+    QTest::newRow("7 bytes") << pictureFile(4, 4, 7) << true << QStringLiteral("短すぎ");
+    QTest::newRow("cells cut short")
+        << pictureFile(16, 16, 775) << true << QStringLiteral("途中で切れて");
+    QTest::newRow("255 x 255") << pictureFile(255, 255, 8 + 3 * 255 * 255) << true
+                               << QStringLiteral("32768");
+}
+
+void TestCommands::loadRefusals() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, exists);
+    QFETCH(QString, mentions);
+    UiFixture f;
+    f.form->state().setCanvas(sample(12, 11));
+    const QSize windowBefore = f.form->frameGeometry().size();
+    f.answer = f.path(QStringLiteral("bad.kvq"));
+    if (exists)
+        QVERIFY(writeAll(*f.answer, bytes));
+    f.child<QAction>(QStringLiteral("mnu_LoadKVQ"))->trigger();
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].contains(mentions), qPrintable(f.messages[0]));
+    QVERIFY2(f.messages[0].contains(QStringLiteral("bad.kvq")), qPrintable(f.messages[0]));
+    QCOMPARE(f.form->state().canvas(), sample(12, 11));
+    QCOMPARE(f.form->frameGeometry().size(), windowBefore);
+}
+
+void TestCommands::bmpImport_data() {
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::newRow("10x10") << 10 << 10;
+    QTest::newRow("13x13") << 13 << 13;
+    QTest::newRow("16x16") << 16 << 16;
+    QTest::newRow("32x32") << 32 << 32;
+    QTest::newRow("11x30") << 11 << 30;
+}
+
+void TestCommands::bmpImport() {
+    QFETCH(int, w);
+    QFETCH(int, h);
+    UiFixture f;
+    f.form->state().pressSwatch(40, kLeftButton);
+    f.form->state().fillBackground();
+    const Color background = f.form->state().canvas().background;
+    BmpSpec spec;
+    spec.width = w;
+    spec.height = h;
+    f.answer = f.path(QStringLiteral("pic.bmp"));
+    QVERIFY(writeAll(*f.answer, makeBmp(spec)));
+    f.child<QAction>(QStringLiteral("mnu_Open"))->trigger();
+    QVERIFY(f.messages.isEmpty());
+    const Canvas &c = f.form->state().canvas();
+    QCOMPARE(c.lngImgWid, w);
+    QCOMPARE(c.lngImgHei, h);
+    QCOMPARE(c.cellCount(), w * h);
+    for (int k = 0; k < w * h; ++k)
+        QCOMPARE(c.cells[k], spec.pixel(k % w, k / w));
+    QCOMPARE(c.background, background);
+    QCOMPARE(twips::fromPixels(f.form->frameGeometry().size()),
+             QSize(2550 + 240 * w, 2715 + 240 * h));
+}
+
+void TestCommands::bmpRefusals_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("mentions");
+    const auto with = [](auto change) {
+        BmpSpec spec;
+        change(spec);
+        return makeBmp(spec);
+    };
+    QTest::newRow("empty") << QByteArray() << QStringLiteral("BM");
+    QTest::newRow("signature") << with([](BmpSpec &s) { s.signature = "XY"; })
+                               << QStringLiteral("BM");
+    QTest::newRow("12-byte header")
+        << with([](BmpSpec &s) { s.infoHeaderBytes = 12; }) << QStringLiteral("ヘッダー");
+    QTest::newRow("8-bit") << with([](BmpSpec &s) { s.bitsPerPixel = 8; })
+                           << QStringLiteral("8 ビット");
+    QTest::newRow("32-bit") << with([](BmpSpec &s) { s.bitsPerPixel = 32; })
+                            << QStringLiteral("32 ビット");
+    QTest::newRow("RLE") << with([](BmpSpec &s) { s.compression = 1; }) << QStringLiteral("圧縮");
+    QTest::newRow("top-down") << with([](BmpSpec &s) { s.topDown = true; })
+                              << QStringLiteral("高さが負");
+    QTest::newRow("9x20") << with([](BmpSpec &s) {
+        s.width = 9;
+        s.height = 20;
+    }) << QStringLiteral("9 × 20");
+    QTest::newRow("33x20") << with([](BmpSpec &s) {
+        s.width = 33;
+        s.height = 20;
+    }) << QStringLiteral("33 × 20");
+    QTest::newRow("266 wide") << with([](BmpSpec &s) { s.width = 266; })
+                              << QStringLiteral("266 × 16");
+    QTest::newRow("last row cut") << with([](BmpSpec &s) { s.cutBytes = 5; })
+                                  << QStringLiteral("途中で切れて");
+}
+
+void TestCommands::bmpRefusals() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, mentions);
+    UiFixture f;
+    f.form->state().setCanvas(sample(12, 11));
+    f.answer = f.path(QStringLiteral("bad.bmp"));
+    QVERIFY(writeAll(*f.answer, bytes));
+    f.child<QAction>(QStringLiteral("mnu_Open"))->trigger();
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].contains(mentions), qPrintable(f.messages[0]));
+    QCOMPARE(f.form->state().canvas(), sample(12, 11));
+}
+
+void TestCommands::exportPage() {
+    UiFixture f;
+    f.form->state().setCanvas(twoByTwo());
+    f.answer = f.path(QStringLiteral("out.html"));
+    QVERIFY(writeAll(*f.answer, QByteArray(5000, 'x')));
+    f.child<QAction>(QStringLiteral("mnu_Creat_HTML"))->trigger();
+    QCOMPARE(readAll(*f.answer), kTwoByTwoPage);
+    QCOMPARE(kTwoByTwoPage.size(), 242);
+
+    f.child<QLineEdit>(QStringLiteral("Text2"))->setText(QStringLiteral("12.5\"><script>"));
+    f.child<QAction>(QStringLiteral("mnu_Creat_HTML"))->trigger();
+    QVERIFY(
+        readAll(*f.answer).contains("<SPAN style=\"font-size: 12.5&quot;&gt;&lt;script&gt;pt\">"));
+    QVERIFY(f.messages.isEmpty());
+}
+
+void TestCommands::previewReplacesAndOpens() {
+    UiFixture f;
+    const QString preview = f.path(QStringLiteral("prev.htm"));
+    QVERIFY(writeAll(preview, QByteArray(100000, 'x')));
+    f.form->state().setCanvas(twoByTwo());
+    QTest::mouseClick(f.child<QPushButton>(QStringLiteral("Command2")), Qt::LeftButton);
+    QCOMPARE(readAll(preview), kTwoByTwoPage);
+    QCOMPARE(f.opened, QStringList(preview));
+    QVERIFY(f.messages.isEmpty());
+}
+
+void TestCommands::previewThatCannotBeWritten() {
+    UiFixture f;
+    QVERIFY(QDir(f.folder.path()).mkdir(QStringLiteral("prev.htm")));
+    QTest::mouseClick(f.child<QPushButton>(QStringLiteral("Command2")), Qt::LeftButton);
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY(f.opened.isEmpty()); // no stale page is opened
+    QVERIFY(QFileInfo(f.path(QStringLiteral("prev.htm"))).isDir());
+}
+
+void TestCommands::clipboardHoldsTheFragment() {
+    UiFixture f;
+    f.form->state().setCanvas(twoByTwo());
+    auto *earlier = new QMimeData;
+    earlier->setHtml(QStringLiteral("<b>old</b>"));
+    earlier->setText(QStringLiteral("old"));
+    QGuiApplication::clipboard()->setMimeData(earlier);
+    QTest::mouseClick(f.child<QPushButton>(QStringLiteral("Command4")), Qt::LeftButton);
+    const QString expected = QStringLiteral("<B><SPAN style=\"font-size: 10pt\">") +
+                             QString::fromUtf8(kTwoByTwoBody)
+                                 .replace(QStringLiteral("\uFFFD\uFFFD"), QStringLiteral("■")) +
+                             QStringLiteral("</SPAN></B>");
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+    QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(),
+             QStringList(QStringLiteral("text/plain")));
+}
+
+QTEST_MAIN(TestCommands)
+#include "tst_commands.moc"
