@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Starts the real editor under Xvfb from a folder of its own, with a palette whose start-up
+# colour is unmistakable; checks the canvas in a screenshot, paints one cell with the mouse and
+# checks again.
+set -euo pipefail
+editor="$1"
+checker="$2"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cp "$editor" "$work/kvq-editor"
+for k in $(seq 0 63); do
+    if [ "$k" -eq 13 ]; then echo -e "200,30,90\r"; else echo -e "$((k * 3)),$((k * 2)),$k\r"; fi
+done >"$work/def.pal"
+cat >"$work/session.sh" <<'EOS'
+#!/usr/bin/env bash
+set -euo pipefail
+work="$1"
+checker="$2"
+"$work/kvq-editor" & pid=$!
+trap 'kill $pid 2>/dev/null || true' EXIT
+for _ in $(seq 1 50); do
+    sleep 0.2
+    xwininfo -root -tree 2>/dev/null | grep -q "KVQ EDITOR" && break
+done
+sleep 1
+import -window root "$work/start.png"
+read -r sx sy cx cy < <("$checker" start "$work/start.png" C81E5A)
+echo "screenshot: palette swatch 0 at $sx,$sy, cell 17 at $cx,$cy"
+xdotool mousemove "$sx" "$sy" click 1
+sleep 0.3
+xdotool mousemove "$cx" "$cy" click 1
+sleep 0.5
+import -window root "$work/painted.png"
+"$checker" painted "$work/painted.png" C81E5A 000000
+EOS
+chmod +x "$work/session.sh"
+status=0
+xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" "$work/session.sh" "$work" "$checker" || status=$?
+if [ -n "${KVQ_SCREENSHOT_OUT:-}" ]; then
+    cp "$work"/*.png "$KVQ_SCREENSHOT_OUT" 2>/dev/null || true
+fi
+exit "$status"
