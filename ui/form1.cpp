@@ -136,6 +136,8 @@ void Form1::buildControls() {
         swatch->setObjectName(QStringLiteral("Label1(%1)").arg(s));
         swatch->setGlyphFont(s < kPaletteColors ? paletteFont : penFont);
         connect(swatch, &Swatch::pressed, &m_state, &EditorState::pressSwatch);
+        // Like any label, a swatch stays beneath the buttons and boxes it may slide under.
+        swatch->lower();
         Label1[static_cast<std::size_t>(s)] = swatch;
     }
     Label1[kLeftPenSwatch]->move(twips::toPixels(480, 360));
@@ -279,6 +281,8 @@ void Form1::newPicture() {
         return;
     m_newDialog = new Form2(this);
     m_newDialog->show();
+    m_newDialog->raise();
+    m_newDialog->activateWindow();
     setEnabled(false);
 }
 

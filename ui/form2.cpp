@@ -2,6 +2,7 @@
 
 #include "files/picturefile.h"
 #include "model/canvas.h"
+#include "ui/fonts.h"
 #include "ui/form1.h"
 #include "ui/messages.h"
 #include "ui/twips.h"
@@ -24,6 +25,8 @@ Form2::Form2(Form1 *main)
     setObjectName(QStringLiteral("Form2"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("新規"));
+    // The dialog keeps the system's ordinary Japanese UI face, not the main window's larger one.
+    setFont(designFont(kGothic, 9));
     resize(twips::toPixels(QSize(3870, 2145)));
     move(twips::toPixels(60, 345) - (geometry().topLeft() - frameGeometry().topLeft()));
 
