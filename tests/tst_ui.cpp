@@ -391,7 +391,7 @@ void TestUi::newDialogOpens() {
              QStringLiteral("画像の大きさ"));
     QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->text(),
              QStringLiteral("キャンセル"));
-    QCOMPARE(twips::fromPixels(dialog->size()), QSize(3870, 2145));
+    QCOMPARE(dialog->geometry(), twips::toPixels(60, 345, 3870, 2145));
     // Tab order: name, OK, Cancel, width, height.
     QStringList chain;
     QWidget *w = name;

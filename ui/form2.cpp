@@ -27,8 +27,8 @@ Form2::Form2(Form1 *main)
     setWindowTitle(QStringLiteral("新規"));
     // The dialog keeps the system's ordinary Japanese UI face, not the main window's larger one.
     setFont(designFont(kGothic, 9));
-    resize(twips::toPixels(QSize(3870, 2145)));
-    move(twips::toPixels(60, 345) - (geometry().topLeft() - frameGeometry().topLeft()));
+    // At the screen's top-left corner: the client area 60 twips in and 345 down.
+    setGeometry(twips::toPixels(60, 345, 3870, 2145));
 
     const auto label = [](QWidget *parent, const QString &name, const QString &text, QRect tw,
                           bool autoSize) {
