@@ -33,8 +33,11 @@ void EditorState::pressSwatch(int s, int button) {
     if (s < 0 || s >= kSwatchCount)
         return;
     setReadout(m_palette.swatches[static_cast<std::size_t>(s)]);
+    const int penSwatch = button == kLeftButton ? kLeftPenSwatch : kRightPenSwatch;
+    const Color before = m_palette.swatches[penSwatch];
     m_palette.pick(s, button);
-    Q_EMIT swatchChanged(button == kLeftButton ? kLeftPenSwatch : kRightPenSwatch);
+    if (m_palette.swatches[penSwatch] != before)
+        Q_EMIT swatchChanged(penSwatch);
 }
 
 void EditorState::pressCell(int k, int button) {
