@@ -1,0 +1,494 @@
+#include "model/canvas.h"
+#include "model/color.h"
+#include "model/editorstate.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+// A palette whose 64 colours all differ from each other, from black and from the system colour.
+PaletteColors testPalette() {
+    PaletteColors colors;
+    for (int k = 0; k < kPaletteColors; ++k)
+        colors[static_cast<std::size_t>(k)] = RGB(4 * k + 1, 255 - 3 * k, 100 + k);
+    return colors;
+}
+
+Color swatch(int k) {
+    return testPalette()[static_cast<std::size_t>(k)];
+}
+
+QString readoutOf(Color c) {
+    return QLatin1Char('#') + colorCode(c);
+}
+
+QList<Color> cellsOf(const EditorState &state) {
+    return state.canvas().cells;
+}
+
+} // namespace
+
+class TestModel : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void colorCodes_data();
+    void colorCodes();
+    void rgbComposition_data();
+    void rgbComposition();
+    void convColorTexts_data();
+    void convColorTexts();
+    void colorCodeIsConvColorOfHexText();
+
+    void rebuild_data();
+    void rebuild();
+    void rebuildRefused_data();
+    void rebuildRefused();
+    void startUp();
+
+    void pick_data();
+    void pick();
+    void paint_data();
+    void paint();
+    void pressOutsideGrid();
+    void replace_data();
+    void replace();
+    void fillBackground();
+    void toggleReplace();
+};
+
+void TestModel::colorCodes_data() {
+    QTest::addColumn<Color>("color");
+    QTest::addColumn<QString>("hex");
+    QTest::addColumn<QString>("code");
+
+    QTest::newRow("black") << Color(0) << "0"
+                           << "000000";
+    QTest::newRow("red") << Color(255) << "FF"
+                         << "FF0000";
+    QTest::newRow("blue") << Color(16711680) << "FF0000"
+                          << "0000FF";
+    QTest::newRow("blue below 16") << Color(197121) << "30201"
+                                   << "010203";
+    QTest::newRow("upper case") << Color(15715755) << "EFCDAB"
+                                << "ABCDEF";
+    QTest::newRow("0, 128, 255") << Color(16744448) << "FF8000"
+                                 << "0080FF";
+    QTest::newRow("button-text system colour") << kButtonTextColor << "80000012"
+                                               << "120080";
+    QTest::newRow("seven digits") << Color(0x01234567) << "1234567"
+                                  << "673412";
+    QTest::newRow("all bits set") << Color(-1) << "FFFFFFFF"
+                                  << "FFFFFF";
+}
+
+void TestModel::colorCodes() {
+    QFETCH(Color, color);
+    QFETCH(QString, hex);
+    QFETCH(QString, code);
+    QCOMPARE(hexText(color), hex);
+    QCOMPARE(Conv_Color(hex), code);
+    QCOMPARE(colorCode(color), code);
+}
+
+void TestModel::rgbComposition_data() {
+    QTest::addColumn<int>("red");
+    QTest::addColumn<int>("green");
+    QTest::addColumn<int>("blue");
+    QTest::addColumn<Color>("color");
+
+    QTest::newRow("red") << 255 << 0 << 0 << Color(255);
+    QTest::newRow("blue") << 0 << 0 << 255 << Color(16711680);
+    QTest::newRow("1, 2, 3") << 1 << 2 << 3 << Color(197121);
+    QTest::newRow("171, 205, 239") << 171 << 205 << 239 << Color(15715755);
+    QTest::newRow("0, 128, 255") << 0 << 128 << 255 << Color(16744448);
+    QTest::newRow("red above 255") << 300 << 0 << 0 << Color(255);
+    QTest::newRow("green above 255") << 0 << 256 << 0 << Color(0xFF00);
+    QTest::newRow("16-bit maximum") << 32767 << 32767 << 32767 << Color(0xFFFFFF);
+    QTest::newRow("red below 0") << -1 << 2 << 3 << Color(0x030200);
+    QTest::newRow("16-bit minimum") << -32768 << -32768 << -32768 << Color(0);
+}
+
+void TestModel::rgbComposition() {
+    QFETCH(int, red);
+    QFETCH(int, green);
+    QFETCH(int, blue);
+    QFETCH(Color, color);
+    QCOMPARE(RGB(red, green, blue), color);
+}
+
+void TestModel::convColorTexts_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("code");
+
+    QTest::newRow("empty") << ""
+                           << "000000";
+    QTest::newRow("one digit") << "5"
+                               << "050000";
+    QTest::newRow("five digits") << "12345"
+                                 << "452301";
+    QTest::newRow("six digits") << "ABCDEF"
+                                << "EFCDAB";
+    QTest::newRow("seven digits") << "1234567"
+                                  << "673412";
+    QTest::newRow("eight digits") << "80000012"
+                                  << "120080";
+    QTest::newRow("nine characters") << "123456789"
+                                     << "893412";
+}
+
+void TestModel::convColorTexts() {
+    QFETCH(QString, text);
+    QFETCH(QString, code);
+    QCOMPARE(Conv_Color(text), code);
+}
+
+// colorCode takes a short cut for composed colours; it must agree with the two-step rule.
+void TestModel::colorCodeIsConvColorOfHexText() {
+    QList<Color> colors = {
+        0,        0xF,       0x10,       0xFFFF,           0x10000,
+        0xFFFFFF, 0x1000000, 0x7FFFFFFF, kButtonTextColor, static_cast<Color>(0x80000000u),
+        -1};
+    for (qint64 c = 0; c <= 0xFFFFFF; c += 40503)
+        colors.append(static_cast<Color>(c));
+    for (Color c : colors)
+        QCOMPARE(colorCode(c), Conv_Color(hexText(c)));
+}
+
+void TestModel::rebuild_data() {
+    QTest::addColumn<QVariant>("width");
+    QTest::addColumn<qint32>("height");
+    QTest::addColumn<qint32>("storedWidth");
+    QTest::addColumn<int>("cells");
+
+    QTest::newRow("16 x 16") << QVariant(16) << 16 << 16 << 256;
+    QTest::newRow("1 x 1") << QVariant(1) << 1 << 1 << 1;
+    QTest::newRow("20 x 10") << QVariant(20) << 10 << 20 << 200;
+    QTest::newRow("width 0") << QVariant(0) << 5 << 0 << 1;
+    QTest::newRow("height 0") << QVariant(7) << 0 << 7 << 1;
+    QTest::newRow("width as text") << QVariant(QStringLiteral("12")) << 8 << 12 << 96;
+    QTest::newRow("largest, 128 x 256") << QVariant(128) << 256 << 128 << 32768;
+    QTest::newRow("largest, 32768 x 1") << QVariant(32768) << 1 << 32768 << 32768;
+}
+
+// Every cell of the new grid takes the colour cell 0 had; nothing else changes.
+void TestModel::rebuild() {
+    QFETCH(QVariant, width);
+    QFETCH(qint32, height);
+    QFETCH(qint32, storedWidth);
+    QFETCH(int, cells);
+
+    EditorState state;
+    state.startUp(testPalette());
+    state.pressSwatch(5, kLeftButton);
+    state.pressCell(0, kLeftButton);
+    state.pressSwatch(9, kRightButton);
+    state.pressCell(255, kRightButton);
+    const Palette palette = state.palette();
+    const QString readout = state.readout();
+    QSignalSpy rebuilt(&state, &EditorState::gridRebuilt);
+
+    QVERIFY(state.Creat_Label(width, height));
+    QCOMPARE(state.canvas().lngImgWid, storedWidth);
+    QCOMPARE(state.canvas().lngImgHei, height);
+    QCOMPARE(state.canvas().cellCount(), cells);
+    QCOMPARE(cellsOf(state), QList<Color>(cells, swatch(5)));
+    QCOMPARE(state.canvas().background, swatch(13));
+    QCOMPARE(state.palette(), palette);
+    QCOMPARE(state.readout(), readout);
+    QCOMPARE(rebuilt.count(), 1);
+}
+
+void TestModel::rebuildRefused_data() {
+    QTest::addColumn<QVariant>("width");
+    QTest::addColumn<qint32>("height");
+
+    QTest::newRow("text that is no number") << QVariant(QStringLiteral("abc")) << 4;
+    QTest::newRow("fraction text") << QVariant(QStringLiteral("12.5")) << 4;
+    QTest::newRow("empty text") << QVariant(QString()) << 4;
+    QTest::newRow("text beyond 32 bits") << QVariant(QStringLiteral("99999999999")) << 4;
+    QTest::newRow("129 x 256") << QVariant(129) << 256;
+    QTest::newRow("32769 x 1") << QVariant(32769) << 1;
+    QTest::newRow("255 x 255") << QVariant(255) << 255;
+    QTest::newRow("negative width") << QVariant(-1) << 5;
+    QTest::newRow("negative width text") << QVariant(QStringLiteral("-3")) << 5;
+    QTest::newRow("negative height") << QVariant(5) << -1;
+}
+
+void TestModel::rebuildRefused() {
+    QFETCH(QVariant, width);
+    QFETCH(qint32, height);
+
+    EditorState state;
+    state.startUp(testPalette());
+    state.pressSwatch(5, kLeftButton);
+    state.pressCell(3, kLeftButton);
+    const Canvas before = state.canvas();
+    QSignalSpy rebuilt(&state, &EditorState::gridRebuilt);
+
+    const Status status = state.Creat_Label(width, height);
+    QVERIFY(!status);
+    QVERIFY(!status.error().isEmpty());
+    QCOMPARE(state.canvas(), before);
+    QCOMPARE(rebuilt.count(), 0);
+}
+
+void TestModel::startUp() {
+    EditorState state;
+    QSignalSpy rebuilt(&state, &EditorState::gridRebuilt);
+    QSignalSpy readout(&state, &EditorState::readoutChanged);
+    state.startUp(testPalette());
+
+    const Canvas &canvas = state.canvas();
+    QCOMPARE(canvas.lngImgWid, 16);
+    QCOMPARE(canvas.lngImgHei, 16);
+    QCOMPARE(canvas.cells, QList<Color>(256, swatch(13)));
+    QCOMPARE(canvas.background, swatch(13));
+
+    const Palette &palette = state.palette();
+    for (int k = 0; k < kPaletteColors; ++k)
+        QCOMPARE(palette.swatches[static_cast<std::size_t>(k)], swatch(k));
+    QCOMPARE(palette.swatches[kLeftPenSwatch], swatch(13));
+    QCOMPARE(palette.lngPenL, swatch(13));
+    QCOMPARE(palette.swatches[kRightPenSwatch], kButtonTextColor);
+    QCOMPARE(palette.lngPenR, Color(0));
+
+    QCOMPARE(state.readout(), readoutOf(swatch(13)));
+    QCOMPARE(readout.count(), 1);
+    QCOMPARE(readout.first().first().toString(), readoutOf(swatch(13)));
+    QVERIFY(!state.blnReplace());
+    QVERIFY(rebuilt.count() >= 1);
+}
+
+void TestModel::pick_data() {
+    QTest::addColumn<int>("pressed");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<Color>("penL");
+    QTest::addColumn<Color>("penR");
+    QTest::addColumn<Color>("leftSwatch");
+    QTest::addColumn<Color>("rightSwatch");
+    QTest::addColumn<QString>("readout");
+    QTest::addColumn<QList<int>>("changedSwatches");
+
+    const Color start = swatch(13);
+    const Color sys = kButtonTextColor;
+    QTest::newRow("left on swatch 5") << 5 << kLeftButton << swatch(5) << Color(0) << swatch(5)
+                                      << sys << readoutOf(swatch(5)) << QList<int>{64};
+    QTest::newRow("right on swatch 5") << 5 << kRightButton << start << swatch(5) << start
+                                       << swatch(5) << readoutOf(swatch(5)) << QList<int>{65};
+    QTest::newRow("middle on swatch 63") << 63 << kMiddleButton << start << swatch(63) << start
+                                         << swatch(63) << readoutOf(swatch(63)) << QList<int>{65};
+    QTest::newRow("left on the right pen swatch before a right pick")
+        << 65 << kLeftButton << sys << Color(0) << sys << sys << "#120080" << QList<int>{64};
+    QTest::newRow("right on the right pen swatch before a right pick")
+        << 65 << kRightButton << start << sys << start << sys << "#120080" << QList<int>{};
+    QTest::newRow("right on the left pen swatch") << 64 << kRightButton << start << start << start
+                                                  << start << readoutOf(start) << QList<int>{65};
+    QTest::newRow("left on the left pen swatch") << 64 << kLeftButton << start << Color(0) << start
+                                                 << sys << readoutOf(start) << QList<int>{};
+}
+
+// A pick sets the readout for every button and copies the colour into the button's pen.
+void TestModel::pick() {
+    QFETCH(int, pressed);
+    QFETCH(int, button);
+    QFETCH(Color, penL);
+    QFETCH(Color, penR);
+    QFETCH(Color, leftSwatch);
+    QFETCH(Color, rightSwatch);
+    QFETCH(QString, readout);
+    QFETCH(QList<int>, changedSwatches);
+
+    EditorState state;
+    state.startUp(testPalette());
+    const Canvas canvas = state.canvas();
+    QSignalSpy swatches(&state, &EditorState::swatchChanged);
+    QSignalSpy readouts(&state, &EditorState::readoutChanged);
+
+    state.pressSwatch(pressed, button);
+    QCOMPARE(state.palette().lngPenL, penL);
+    QCOMPARE(state.palette().lngPenR, penR);
+    QCOMPARE(state.palette().swatches[kLeftPenSwatch], leftSwatch);
+    QCOMPARE(state.palette().swatches[kRightPenSwatch], rightSwatch);
+    QCOMPARE(state.readout(), readout);
+    QCOMPARE(readouts.count(), 1);
+    QList<int> changed;
+    for (const QList<QVariant> &signal : swatches)
+        changed.append(signal.first().toInt());
+    QCOMPARE(changed, changedSwatches);
+    QCOMPARE(state.canvas(), canvas);
+}
+
+void TestModel::paint_data() {
+    QTest::addColumn<int>("pickedSwatch"); // -1: no pick before the press
+    QTest::addColumn<int>("pickButton");
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<Color>("painted");
+
+    QTest::newRow("left pen") << 5 << kLeftButton << 17 << kLeftButton << swatch(5);
+    QTest::newRow("right before any right pick is black")
+        << -1 << 0 << 3 << kRightButton << Color(0);
+    QTest::newRow("middle before any right pick is black")
+        << -1 << 0 << 4 << kMiddleButton << Color(0);
+    QTest::newRow("right pen") << 7 << kRightButton << 255 << kRightButton << swatch(7);
+    QTest::newRow("right pen holding the system colour")
+        << 65 << kRightButton << 0 << kRightButton << kButtonTextColor;
+    QTest::newRow("pen equal to the cell") << -1 << 0 << 9 << kLeftButton << swatch(13);
+}
+
+// One press paints one cell and reports it, and only when its colour changes.
+void TestModel::paint() {
+    QFETCH(int, pickedSwatch);
+    QFETCH(int, pickButton);
+    QFETCH(int, cell);
+    QFETCH(int, button);
+    QFETCH(Color, painted);
+
+    EditorState state;
+    state.startUp(testPalette());
+    if (pickedSwatch >= 0)
+        state.pressSwatch(pickedSwatch, pickButton);
+    const QString readout = state.readout();
+    QSignalSpy changed(&state, &EditorState::cellChanged);
+    QSignalSpy others(&state, &EditorState::cellsChanged);
+    QSignalSpy background(&state, &EditorState::backgroundChanged);
+
+    state.pressCell(cell, button);
+    QList<Color> expected(256, swatch(13));
+    expected[cell] = painted;
+    QCOMPARE(cellsOf(state), expected);
+    if (painted == swatch(13)) {
+        QCOMPARE(changed.count(), 0);
+    } else {
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().first().toInt(), cell);
+    }
+    QCOMPARE(others.count(), 0);
+    QCOMPARE(background.count(), 0);
+    QCOMPARE(state.canvas().background, swatch(13));
+    QCOMPARE(state.readout(), readout);
+}
+
+void TestModel::pressOutsideGrid() {
+    EditorState state;
+    state.startUp(testPalette());
+    state.pressSwatch(5, kLeftButton);
+    const Canvas canvas = state.canvas();
+    const Palette palette = state.palette();
+    const QString readout = state.readout();
+    QSignalSpy cell(&state, &EditorState::cellChanged);
+    QSignalSpy swatches(&state, &EditorState::swatchChanged);
+    QSignalSpy readouts(&state, &EditorState::readoutChanged);
+
+    for (int k : {-1, 256})
+        state.pressCell(k, kLeftButton);
+    for (int s : {-1, kSwatchCount})
+        state.pressSwatch(s, kRightButton);
+    QCOMPARE(state.canvas(), canvas);
+    QCOMPARE(state.palette(), palette);
+    QCOMPARE(state.readout(), readout);
+    QCOMPARE(cell.count() + swatches.count() + readouts.count(), 0);
+}
+
+void TestModel::replace_data() {
+    const Color a = swatch(1);
+    const Color b = swatch(2);
+    const Color l = swatch(5); // the left pen
+    const Color r = swatch(6); // the right pen
+    const Color sys = kButtonTextColor;
+
+    QTest::addColumn<QList<Color>>("before"); // a 3 x 2 picture
+    QTest::addColumn<int>("pressed");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QList<Color>>("after");
+    QTest::addColumn<QList<int>>("changed");
+
+    QTest::newRow("left pen") << QList<Color>{a, b, a, b, a, a} << 2 << kLeftButton
+                              << QList<Color>{l, b, l, b, l, l} << QList<int>{0, 2, 4, 5};
+    QTest::newRow("right pen") << QList<Color>{a, b, a, b, a, a} << 1 << kRightButton
+                               << QList<Color>{a, r, a, r, a, a} << QList<int>{1, 3};
+    QTest::newRow("pen equal to the pressed colour")
+        << QList<Color>{l, b, l, b, l, l} << 0 << kLeftButton << QList<Color>{l, b, l, b, l, l}
+        << QList<int>{};
+    QTest::newRow("every cell in the pressed colour")
+        << QList<Color>(6, a) << 4 << kMiddleButton << QList<Color>(6, r)
+        << QList<int>{0, 1, 2, 3, 4, 5};
+    QTest::newRow("system colour is not black")
+        << QList<Color>{0, sys, 0, sys, 0, 0} << 0 << kLeftButton
+        << QList<Color>{l, sys, l, sys, l, l} << QList<int>{0, 2, 4, 5};
+}
+
+// In replace mode a press recolours every cell of the pressed colour; the background stays.
+void TestModel::replace() {
+    QFETCH(QList<Color>, before);
+    QFETCH(int, pressed);
+    QFETCH(int, button);
+    QFETCH(QList<Color>, after);
+    QFETCH(QList<int>, changed);
+
+    EditorState state;
+    state.startUp(testPalette());
+    state.pressSwatch(5, kLeftButton);
+    state.pressSwatch(6, kRightButton);
+    Canvas picture;
+    picture.lngImgWid = 3;
+    picture.lngImgHei = 2;
+    picture.background = before[pressed];
+    picture.cells = before;
+    state.setCanvas(picture);
+    state.toggleReplace();
+    QSignalSpy cells(&state, &EditorState::cellsChanged);
+    QSignalSpy cell(&state, &EditorState::cellChanged);
+
+    state.pressCell(pressed, button);
+    QCOMPARE(cellsOf(state), after);
+    QCOMPARE(state.canvas().background, before[pressed]);
+    QCOMPARE(cell.count(), 0);
+    if (changed.isEmpty()) {
+        QCOMPARE(cells.count(), 0);
+    } else {
+        QCOMPARE(cells.count(), 1);
+        QCOMPARE(cells.first().first().value<QList<int>>(), changed);
+    }
+}
+
+void TestModel::fillBackground() {
+    EditorState state;
+    state.startUp(testPalette());
+    state.pressSwatch(5, kLeftButton);
+    state.pressSwatch(7, kRightButton);
+    const QList<Color> cells = cellsOf(state);
+    QSignalSpy background(&state, &EditorState::backgroundChanged);
+
+    state.fillBackground();
+    QCOMPARE(state.canvas().background, swatch(5));
+    QCOMPARE(cellsOf(state), cells);
+    QCOMPARE(background.count(), 1);
+    state.fillBackground();
+    QCOMPARE(background.count(), 1);
+}
+
+void TestModel::toggleReplace() {
+    EditorState state;
+    state.startUp(testPalette());
+    state.pressSwatch(5, kLeftButton);
+    QSignalSpy mode(&state, &EditorState::replaceModeChanged);
+
+    state.toggleReplace();
+    QVERIFY(state.blnReplace());
+    state.toggleReplace();
+    QVERIFY(!state.blnReplace());
+    QCOMPARE(mode.count(), 2);
+    QCOMPARE(mode.at(0).first().toBool(), true);
+    QCOMPARE(mode.at(1).first().toBool(), false);
+
+    // Back in painting mode a press paints the one cell again.
+    state.pressCell(7, kLeftButton);
+    QList<Color> expected(256, swatch(13));
+    expected[7] = swatch(5);
+    QCOMPARE(cellsOf(state), expected);
+}
+
+QTEST_GUILESS_MAIN(TestModel)
+#include "tst_model.moc"
