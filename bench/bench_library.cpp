@@ -1,0 +1,133 @@
+// Library benchmarks: the HTML page as it is written to a file, the picture file and BMP
+// decoding, at every size and colouring of patterns.h. Each run carries its budget in
+// milliseconds as the counter budget_ms, which script/bench compares with the median.
+
+#include "bench/patterns.h"
+#include "files/bmpfile.h"
+#include "files/fileio.h"
+#include "files/picturefile.h"
+#include "html/dotart.h"
+#include "html/shiftjis.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using bench::Pattern;
+using bench::Size;
+
+constexpr double kHtmlBudgetMs = 2.0;
+constexpr double kSmallFileBudgetMs = 0.25; // "well under 1 ms" at up to 32 x 32
+constexpr double kLargeFileBudgetMs = 1.0;
+
+double fileBudget(Size s) {
+    return s.width <= 32 ? kSmallFileBudgetMs : kLargeFileBudgetMs;
+}
+
+QString tempFile(const char *name) {
+    static QTemporaryDir dir;
+    return dir.path() + QLatin1Char('/') + QLatin1String(name);
+}
+
+// Creat_HTML, the page around it and the Shift_JIS bytes: what the export writes.
+void htmlPage(benchmark::State &state, Size s, Pattern p) {
+    const Canvas canvas = bench::makeCanvas(s, p);
+    const QString fontSize = QStringLiteral("10");
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        const QByteArray page = toShiftJis(buildPage(canvas, fontSize));
+        bytes = page.size();
+        benchmark::DoNotOptimize(page.constData());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["budget_ms"] = kHtmlBudgetMs;
+}
+
+void pictureWrite(benchmark::State &state, Size s, Pattern p) {
+    const Canvas canvas = bench::makeCanvas(s, p);
+    for (auto _ : state) {
+        const Result<QByteArray> bytes = writePicture(canvas);
+        benchmark::DoNotOptimize(bytes.value().constData());
+    }
+    state.counters["budget_ms"] = fileBudget(s);
+}
+
+void pictureRead(benchmark::State &state, Size s, Pattern p) {
+    const QByteArray bytes = writePicture(bench::makeCanvas(s, p)).value();
+    const Canvas current;
+    for (auto _ : state) {
+        const Result<Canvas> canvas = readPicture(bytes, current);
+        benchmark::DoNotOptimize(canvas.value().cells.constData());
+    }
+    state.counters["budget_ms"] = fileBudget(s);
+}
+
+// The save command after its dialog: the bytes, then the file replaced through a temporary.
+void pictureSave(benchmark::State &state, Size s, Pattern p) {
+    const Canvas canvas = bench::makeCanvas(s, p);
+    const QString path = tempFile("save.kvq");
+    for (auto _ : state) {
+        const Status written = writeWholeFile(path, writePicture(canvas).value());
+        if (!written)
+            state.SkipWithError(written.error().toStdString().c_str());
+    }
+    state.counters["budget_ms"] = fileBudget(s);
+}
+
+// The load command after its dialog: the whole file read, then decoded.
+void pictureLoad(benchmark::State &state, Size s, Pattern p) {
+    const QString path = tempFile("load.kvq");
+    writeWholeFile(path, writePicture(bench::makeCanvas(s, p)).value());
+    const Canvas current;
+    for (auto _ : state) {
+        const Result<QByteArray> bytes = readWholeFile(path, kMaxPictureFileBytes);
+        const Result<Canvas> canvas = readPicture(bytes.value(), current);
+        benchmark::DoNotOptimize(canvas.value().cells.constData());
+    }
+    state.counters["budget_ms"] = fileBudget(s);
+}
+
+void bmpDecode(benchmark::State &state, Size s, Pattern p) {
+    const QByteArray bytes = bench::makeBmp(bench::makeCanvas(s, p));
+    const Canvas current;
+    for (auto _ : state) {
+        const Result<Canvas> canvas = decodeBmp(bytes, current);
+        benchmark::DoNotOptimize(canvas.value().cells.constData());
+    }
+    state.counters["budget_ms"] = kSmallFileBudgetMs;
+}
+
+using Body = void (*)(benchmark::State &, Size, Pattern);
+
+void registerAll(const char *name, Body body, int maxSide) {
+    for (Size s : bench::kSizes) {
+        if (s.width > maxSide)
+            continue;
+        for (Pattern p : bench::kPatterns) {
+            const std::string full =
+                std::string(name) + "/" + bench::sizeName(s) + "/" + bench::patternName(p);
+            benchmark::RegisterBenchmark(full.c_str(), body, s, p)
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime();
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    registerAll("html_page", htmlPage, 181);
+    registerAll("picture_write", pictureWrite, 181);
+    registerAll("picture_read", pictureRead, 181);
+    registerAll("picture_save", pictureSave, 181);
+    registerAll("picture_load", pictureLoad, 181);
+    registerAll("bmp_decode", bmpDecode, kMaxBmpSide);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
