@@ -6,7 +6,9 @@ namespace {
 
 constexpr char16_t kDigits[] = u"0123456789ABCDEF";
 
-int clampComponent(int v) { return std::clamp(v, 0, 255); }
+int clampComponent(int v) {
+    return std::clamp(v, 0, 255);
+}
 
 } // namespace
 
@@ -26,6 +28,22 @@ QString Conv_Color(const QString &text) {
     return padded.mid(n - 2, 2) + padded.mid(2, 2) + padded.mid(0, 2);
 }
 
+namespace {
+
+// The two upper-case hexadecimal digits of every byte value, so that a code is three look-ups.
+struct HexPairs {
+    char16_t digits[256][2];
+    constexpr HexPairs() : digits{} {
+        for (int b = 0; b < 256; ++b) {
+            digits[b][0] = kDigits[b >> 4];
+            digits[b][1] = kDigits[b & 0xF];
+        }
+    }
+};
+constexpr HexPairs kHexPairs;
+
+} // namespace
+
 void writeColorCode(Color c, char16_t *out) {
     const auto u = static_cast<std::uint32_t>(c);
     if (u > 0xFFFFFFu) {
@@ -34,11 +52,9 @@ void writeColorCode(Color c, char16_t *out) {
         std::copy_n(reinterpret_cast<const char16_t *>(code.utf16()), 6, out);
         return;
     }
-    const unsigned bytes[3] = {u & 0xFFu, (u >> 8) & 0xFFu, (u >> 16) & 0xFFu};
-    for (int i = 0; i < 3; ++i) {
-        out[2 * i] = kDigits[bytes[i] >> 4];
-        out[2 * i + 1] = kDigits[bytes[i] & 0xFu];
-    }
+    std::copy_n(kHexPairs.digits[u & 0xFFu], 2, out);
+    std::copy_n(kHexPairs.digits[(u >> 8) & 0xFFu], 2, out + 2);
+    std::copy_n(kHexPairs.digits[(u >> 16) & 0xFFu], 2, out + 4);
 }
 
 QString colorCode(Color c) {
