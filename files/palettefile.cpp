@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kValues = 3 * kPaletteColors;
@@ -25,6 +27,7 @@ Result<PaletteColors> readPalette(const QByteArray &bytes, const QString &fileNa
     int values[kValues];
     int count = 0;
     int line = 1;
+    int lastValueLine = 1; // where a file that ends too soon is reported
     qsizetype i = 0;
     const qsizetype n = bytes.size();
     while (count < kValues && i < n) {
@@ -45,16 +48,20 @@ Result<PaletteColors> readPalette(const QByteArray &bytes, const QString &fileNa
         if (!blankLine) {
             if (field.isEmpty())
                 return failAt(fileName, line, QStringLiteral("値がありません。"));
+            // Leading zeros are fine; counting stops just past the 16-bit limit.
             bool digits = true;
-            for (char c : field)
+            int value = 0;
+            for (char c : field) {
                 digits = digits && c >= '0' && c <= '9';
-            bool ok = false;
-            const int value = digits && field.size() <= 6 ? field.toInt(&ok) : 0;
-            if (!digits || !ok || value > kMaxValue)
+                if (digits)
+                    value = std::min(10 * value + (c - '0'), kMaxValue + 1);
+            }
+            if (!digits || value > kMaxValue)
                 return failAt(fileName, line,
                               QStringLiteral("「%1」は 0 から 255 までの整数ではありません。")
                                   .arg(QString::fromUtf8(field.left(40))));
             values[count++] = value;
+            lastValueLine = line;
         }
         // Past the separator; CR LF is one line break.
         if (i < n) {
@@ -69,7 +76,7 @@ Result<PaletteColors> readPalette(const QByteArray &bytes, const QString &fileNa
         }
     }
     if (count < kValues)
-        return failAt(fileName, line,
+        return failAt(fileName, lastValueLine,
                       QStringLiteral("値が %1 個しかありません。%2 個（64 色 × 赤・緑・青）"
                                      "必要です。")
                           .arg(count)
