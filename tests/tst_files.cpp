@@ -1,0 +1,590 @@
+#include "files/bmpfile.h"
+#include "files/fileio.h"
+#include "files/palettefile.h"
+#include "files/picturefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+// --- palette files ---
+
+// Record k of the test palette: all 64 colours differ, and no component repeats in a record.
+int paletteValue(int k, int component) {
+    const int values[3] = {4 * k, 255 - 4 * k, (7 * k + 3) % 256};
+    return values[component];
+}
+
+QList<Color> testPaletteColors() {
+    QList<Color> colors;
+    for (int k = 0; k < kPaletteColors; ++k)
+        colors.append(RGB(paletteValue(k, 0), paletteValue(k, 1), paletteValue(k, 2)));
+    return colors;
+}
+
+// The 64 records of the test palette as "r,g,b" lines, without line breaks.
+QList<QByteArray> paletteLines() {
+    QList<QByteArray> lines;
+    for (int k = 0; k < kPaletteColors; ++k)
+        lines.append(QByteArray::number(paletteValue(k, 0)) + ',' +
+                     QByteArray::number(paletteValue(k, 1)) + ',' +
+                     QByteArray::number(paletteValue(k, 2)));
+    return lines;
+}
+
+QByteArray paletteText(const QByteArray &lineBreak = "\r\n") {
+    return paletteLines().join(lineBreak) + lineBreak;
+}
+
+// The test palette with record k (line k + 1) replaced.
+QByteArray paletteTextWith(int k, const QByteArray &record, const QByteArray &lineBreak = "\r\n") {
+    QList<QByteArray> lines = paletteLines();
+    lines[k] = record;
+    return lines.join(lineBreak) + lineBreak;
+}
+
+QList<Color> toList(const PaletteColors &colors) {
+    return {colors.begin(), colors.end()};
+}
+
+// --- pictures ---
+
+// A w x h picture in which neighbouring cells, the background and cell 0 all differ.
+Canvas testPicture(int w, int h) {
+    Canvas canvas;
+    rebuildCanvas(canvas, w, h);
+    canvas.background = RGB(1, 2, 3);
+    for (int k = 0; k < canvas.cellCount(); ++k)
+        canvas.cells[k] = RGB(k % 251, (k / 251) % 256, (37 * k + 11) % 256);
+    return canvas;
+}
+
+// What a load starts from: a white 16 x 16 picture on a grey background.
+Canvas currentPicture() {
+    Canvas canvas;
+    canvas.cells[0] = RGB(255, 255, 255);
+    rebuildCanvas(canvas, 16, 16);
+    canvas.background = RGB(128, 128, 128);
+    return canvas;
+}
+
+// A picture file written by hand: magic, sides, background, then the given cells.
+QByteArray pictureBytes(int w, int h, qsizetype cells) {
+    QByteArray bytes = "JQX";
+    bytes.append(static_cast<char>(w));
+    bytes.append(static_cast<char>(h));
+    bytes.append("\x01\x02\x03", 3);
+    for (qsizetype k = 0; k < cells; ++k)
+        bytes.append("\x10\x20\x30", 3);
+    return bytes;
+}
+
+// --- BMP files ---
+
+// The colour of image pixel (x, y), row 0 at the top; red, green and blue all differ.
+Color pixelColor(int x, int y) {
+    return RGB(8 * x + 3, 8 * y + 5, (x * y + 7) % 256);
+}
+
+// Builds a BMP file: by default an uncompressed, bottom-up, 24-bit image with a 40-byte
+// information header; each field can be set to what a reader has to refuse.
+struct BmpBuilder {
+    qint32 width = 16;
+    qint32 height = 16; // stored as given; the pixel rows are laid out for its magnitude
+    qint32 infoBytes = 40;
+    qint32 gap = 0; // bytes between the headers and the pixel rows
+    quint16 depth = 24;
+    qint32 compression = 0;
+    QByteArray signature = "BM";
+    qint64 pixelOffset = -1; // -1: the headers and the gap
+    int cut = 0;             // bytes taken off the end
+
+    int rows() const { return std::abs(height); }
+    int rowBytes() const { return (3 * width + 3) / 4 * 4; }
+    int offset() const { return 14 + infoBytes + gap; }
+
+    QByteArray bytes() const {
+        QByteArray out(offset() + rowBytes() * rows(), '\0');
+        char *p = out.data();
+        p[0] = signature[0];
+        p[1] = signature[1];
+        qToLittleEndian<qint32>(static_cast<qint32>(out.size()), p + 2);
+        qToLittleEndian<quint32>(static_cast<quint32>(pixelOffset < 0 ? offset() : pixelOffset),
+                                 p + 10);
+        qToLittleEndian<qint32>(infoBytes, p + 14);
+        qToLittleEndian<qint32>(width, p + 18);
+        qToLittleEndian<qint32>(height, p + 22);
+        qToLittleEndian<quint16>(1, p + 26);
+        qToLittleEndian<quint16>(depth, p + 28);
+        qToLittleEndian<qint32>(compression, p + 30);
+        for (int stored = 0; stored < rows(); ++stored) {
+            char *row = p + offset() + stored * rowBytes();
+            for (int x = 0; x < width; ++x) {
+                const Color c = pixelColor(x, rows() - 1 - stored);
+                row[3 * x] = static_cast<char>(blueOf(c));
+                row[3 * x + 1] = static_cast<char>(greenOf(c));
+                row[3 * x + 2] = static_cast<char>(redOf(c));
+            }
+        }
+        out.chop(cut);
+        return out;
+    }
+};
+
+BmpBuilder bmp(qint32 width, qint32 height) {
+    BmpBuilder b;
+    b.width = width;
+    b.height = height;
+    return b;
+}
+
+QByteArray fileBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestFiles : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void paletteAccepted_data();
+    void paletteAccepted();
+    void paletteRefused_data();
+    void paletteRefused();
+    void paletteFileRefused_data();
+    void paletteFileRefused();
+    void shippedPalette();
+
+    void pictureSizes_data();
+    void pictureSizes();
+    void pictureColorBytes_data();
+    void pictureColorBytes();
+    void pictureWideSideRefused_data();
+    void pictureWideSideRefused();
+    void pictureRead_data();
+    void pictureRead();
+    void pictureReadRefused_data();
+    void pictureReadRefused();
+
+    void writeReplacesLongerFile();
+    void writeRefused_data();
+    void writeRefused();
+    void readRefused_data();
+    void readRefused();
+
+    void bmpAccepted_data();
+    void bmpAccepted();
+    void bmpRefused_data();
+    void bmpRefused();
+};
+
+void TestFiles::paletteAccepted_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QList<Color>>("colors");
+
+    const QList<Color> colors = testPaletteColors();
+    QTest::newRow("64 lines, CR LF") << paletteText() << colors;
+    QTest::newRow("no break after the last line") << paletteText().chopped(2) << colors;
+    QTest::newRow("all on one line") << paletteLines().join(',') << colors;
+    QTest::newRow("LF") << paletteText("\n") << colors;
+    QTest::newRow("CR") << paletteText("\r") << colors;
+
+    QList<QByteArray> spaced;
+    for (const QByteArray &line : paletteLines())
+        spaced.append(" " + line.split(',').join(" ,\t") + "\t ");
+    QTest::newRow("blanks and tabs around values") << spaced.join("\r\n") + "\r\n" << colors;
+
+    QTest::newRow("extra lines ignored") << paletteText() + "1,2,3\r\n999999,x,-1\r\n\r\n"
+                                         << colors;
+
+    QList<Color> clamped = colors;
+    clamped[0] = RGB(255, 255, 255);
+    QTest::newRow("values above 255 count as 255")
+        << paletteTextWith(0, "256,1000,32767") << clamped;
+
+    QList<Color> padded = colors;
+    padded[3] = RGB(12, 7, 255);
+    QTest::newRow("leading zeros") << paletteTextWith(3, "00000012,007,0255") << padded;
+}
+
+void TestFiles::paletteAccepted() {
+    QFETCH(QByteArray, text);
+    QFETCH(QList<Color>, colors);
+    const Result<PaletteColors> palette = readPalette(text, QStringLiteral("def.pal"));
+    QVERIFY2(palette, qPrintable(palette.error()));
+    QCOMPARE(toList(palette.value()), colors);
+}
+
+void TestFiles::paletteRefused_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("value"); // empty when the message cannot quote one
+
+    QTest::newRow("191 values") << paletteTextWith(63, "252,3") << 64 << QString();
+    QTest::newRow("191 values, no final break")
+        << paletteTextWith(63, "252,3").chopped(2) << 64 << QString();
+    QTest::newRow("empty file") << QByteArray() << 1 << QString();
+    QTest::newRow("fraction") << paletteTextWith(9, "36,1.5,66") << 10 << "1.5";
+    QTest::newRow("minus sign") << paletteTextWith(19, "-1,179,136") << 20 << "-1";
+    QTest::newRow("plus sign") << paletteTextWith(20, "80,+175,143") << 21 << "+175";
+    QTest::newRow("text") << paletteTextWith(29, "116,139,abc") << 30 << "abc";
+    QTest::newRow("beyond 16 bits") << paletteTextWith(39, "70000,99,26") << 40 << "70000";
+    QTest::newRow("32768") << paletteTextWith(40, "160,32768,33") << 41 << "32768";
+    QTest::newRow("beyond 64 bits")
+        << paletteTextWith(41, "1,2,123456789012345678901") << 42 << "123456789012345678901";
+    QTest::newRow("empty field") << paletteTextWith(49, "196,,95") << 50 << QString();
+    QTest::newRow("line count with LF") << paletteTextWith(32, "x,127,228", "\n") << 33 << "x";
+    QTest::newRow("line count with CR") << paletteTextWith(11, "1;2;3", "\r") << 12 << "1;2;3";
+}
+
+// A refusal names the file, the line and, where there is one, the value.
+void TestFiles::paletteRefused() {
+    QFETCH(QByteArray, text);
+    QFETCH(int, line);
+    QFETCH(QString, value);
+    const QString fileName = QStringLiteral("palettes/def.pal");
+    const Result<PaletteColors> palette = readPalette(text, fileName);
+    QVERIFY(!palette);
+    const QString message = palette.error();
+    QVERIFY2(message.contains(fileName), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral(" %1 行目").arg(line)), qPrintable(message));
+    if (!value.isEmpty())
+        QVERIFY2(message.contains(QStringLiteral("「%1」").arg(value)), qPrintable(message));
+}
+
+void TestFiles::paletteFileRefused_data() {
+    QTest::addColumn<bool>("folder"); // a folder stands where the file should be
+
+    QTest::newRow("missing") << false;
+    QTest::newRow("a folder") << true;
+}
+
+void TestFiles::paletteFileRefused() {
+    QFETCH(bool, folder);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("def.pal"));
+    if (folder)
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("def.pal")));
+    const Result<PaletteColors> palette = loadPaletteFile(path);
+    QVERIFY(!palette);
+    QVERIFY2(palette.error().contains(path), qPrintable(palette.error()));
+}
+
+// The shipped file is 64 "r,g,b" lines ending in CR LF, the colours the library falls back on.
+void TestFiles::shippedPalette() {
+    const QString path = QStringLiteral(KVQ_SOURCE_DIR "/def.pal");
+    const QStringList lines = QString::fromLatin1(fileBytes(path)).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 65);
+    QVERIFY(lines.last().isEmpty());
+    const QRegularExpression record(QStringLiteral("^\\d{1,3},\\d{1,3},\\d{1,3}$"));
+    for (int i = 0; i < kPaletteColors; ++i)
+        QVERIFY2(record.match(lines[i]).hasMatch(), qPrintable(lines[i]));
+
+    const Result<PaletteColors> palette = loadPaletteFile(path);
+    QVERIFY2(palette, qPrintable(palette.error()));
+    QCOMPARE(toList(palette.value()), toList(builtInPalette()));
+    QCOMPARE(palette.value()[kStartSwatch], RGB(255, 255, 255));
+}
+
+void TestFiles::pictureSizes_data() {
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<int>("size");
+
+    QTest::newRow("16 x 16") << 16 << 16 << 776;
+    QTest::newRow("10 x 10") << 10 << 10 << 308;
+    QTest::newRow("32 x 32") << 32 << 32 << 3080;
+    QTest::newRow("255 x 1") << 255 << 1 << 773;
+    QTest::newRow("0 x 5") << 0 << 5 << 8;
+}
+
+// A picture in one colour: "JQX", the sides, then equal triples for the background and cells.
+void TestFiles::pictureSizes() {
+    QFETCH(int, w);
+    QFETCH(int, h);
+    QFETCH(int, size);
+    Canvas canvas;
+    canvas.cells[0] = RGB(10, 20, 30);
+    canvas.background = canvas.cells[0];
+    QVERIFY(rebuildCanvas(canvas, w, h));
+
+    const Result<QByteArray> bytes = writePicture(canvas);
+    QVERIFY2(bytes, qPrintable(bytes.error()));
+    QByteArray expected = "JQX";
+    expected.append(static_cast<char>(w));
+    expected.append(static_cast<char>(h));
+    for (int k = 0; k < (size - 5) / 3; ++k)
+        expected.append("\x0A\x14\x1E", 3);
+    QCOMPARE(bytes.value().size(), size);
+    QCOMPARE(bytes.value(), expected);
+}
+
+void TestFiles::pictureColorBytes_data() {
+    QTest::addColumn<Color>("color");
+    QTest::addColumn<QByteArray>("stored");
+
+    QTest::newRow("red") << RGB(255, 0, 0) << QByteArray("\xFF\x00\x00", 3);
+    QTest::newRow("blue") << RGB(0, 0, 255) << QByteArray("\x00\x00\xFF", 3);
+    QTest::newRow("1, 2, 3") << RGB(1, 2, 3) << QByteArray("\x01\x02\x03", 3);
+    QTest::newRow("button-text system colour") << kButtonTextColor << QByteArray("\x12\x00\x80", 3);
+}
+
+// Each colour is stored as its code "RRGGBB", for the background as for a cell.
+void TestFiles::pictureColorBytes() {
+    QFETCH(Color, color);
+    QFETCH(QByteArray, stored);
+    Canvas canvas;
+    QVERIFY(rebuildCanvas(canvas, 2, 1));
+    canvas.background = color;
+    canvas.cells[1] = color;
+
+    const Result<QByteArray> bytes = writePicture(canvas);
+    QVERIFY(bytes);
+    QCOMPARE(bytes.value().mid(5, 3), stored);
+    QCOMPARE(bytes.value().mid(8, 3), QByteArray(3, '\0'));
+    QCOMPARE(bytes.value().mid(11, 3), stored);
+}
+
+void TestFiles::pictureWideSideRefused_data() {
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+
+    QTest::newRow("256 x 1") << 256 << 1;
+    QTest::newRow("1 x 256") << 1 << 256;
+    QTest::newRow("300 x 2") << 300 << 2;
+}
+
+void TestFiles::pictureWideSideRefused() {
+    QFETCH(int, w);
+    QFETCH(int, h);
+    Canvas canvas;
+    QVERIFY(rebuildCanvas(canvas, w, h));
+    const Result<QByteArray> bytes = writePicture(canvas);
+    QVERIFY(!bytes);
+    QVERIFY(!bytes.error().isEmpty());
+}
+
+void TestFiles::pictureRead_data() {
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<QByteArray>("magic");
+    QTest::addColumn<QByteArray>("trailer"); // bytes after the last cell
+
+    QTest::newRow("10 x 10") << 10 << 10 << QByteArray("JQX") << QByteArray();
+    QTest::newRow("13 x 7") << 13 << 7 << QByteArray("JQX") << QByteArray();
+    QTest::newRow("32 x 32") << 32 << 32 << QByteArray("JQX") << QByteArray();
+    QTest::newRow("255 x 128, the most cells") << 255 << 128 << QByteArray("JQX") << QByteArray();
+    QTest::newRow("magic not checked") << 10 << 10 << QByteArray("ABC") << QByteArray();
+    QTest::newRow("bytes after the last cell ignored")
+        << 10 << 10 << QByteArray("JQX") << QByteArray(468, '\x7F');
+}
+
+// What the writer stores, the reader gives back: size, background and every cell.
+void TestFiles::pictureRead() {
+    QFETCH(int, w);
+    QFETCH(int, h);
+    QFETCH(QByteArray, magic);
+    QFETCH(QByteArray, trailer);
+    const Canvas picture = testPicture(w, h);
+    const Result<QByteArray> written = writePicture(picture);
+    QVERIFY(written);
+    const QByteArray bytes = magic + written.value().mid(3) + trailer;
+
+    const Result<Canvas> read = readPicture(bytes, currentPicture());
+    QVERIFY2(read, qPrintable(read.error()));
+    QCOMPARE(read.value(), picture);
+}
+
+void TestFiles::pictureReadRefused_data() {
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QByteArray twoByTwo = pictureBytes(2, 2, 4);
+    for (int size = 0; size < 8; ++size)
+        QTest::addRow("%d bytes", size) << twoByTwo.left(size);
+    QTest::newRow("no cells") << twoByTwo.left(8);
+    QTest::newRow("last cell cut by one byte") << twoByTwo.chopped(1);
+    QTest::newRow("last cell missing") << twoByTwo.chopped(3);
+    QTest::newRow("255 x 255") << pictureBytes(255, 255, 255 * 255);
+    QTest::newRow("129 x 255") << pictureBytes(129, 255, 129 * 255);
+}
+
+// A refused file changes nothing, not even the size of the picture it was loaded onto.
+void TestFiles::pictureReadRefused() {
+    QFETCH(QByteArray, bytes);
+    const Canvas current = currentPicture();
+    const Result<Canvas> read = readPicture(bytes, current);
+    QVERIFY(!read);
+    QVERIFY(!read.error().isEmpty());
+    QCOMPARE(current, currentPicture());
+}
+
+// A smaller picture saved over a larger one leaves exactly the smaller picture.
+void TestFiles::writeReplacesLongerFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("new.kvq"));
+    QVERIFY(writeWholeFile(path, writePicture(testPicture(16, 16)).value()));
+    QCOMPARE(QFileInfo(path).size(), 776);
+
+    const QByteArray smaller = writePicture(testPicture(10, 10)).value();
+    QVERIFY(writeWholeFile(path, smaller));
+    const Result<QByteArray> read = readWholeFile(path, kMaxPictureFileBytes);
+    QVERIFY2(read, qPrintable(read.error()));
+    QCOMPARE(read.value(), smaller);
+    QCOMPARE(readPicture(read.value(), currentPicture()).value(), testPicture(10, 10));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{QStringLiteral("new.kvq")});
+}
+
+void TestFiles::writeRefused_data() {
+    QTest::addColumn<QString>("target"); // relative to a fresh folder
+
+    QTest::newRow("a folder") << "sub";
+    QTest::newRow("in a missing folder") << "missing/new.kvq";
+}
+
+// A refused write says which file, and leaves the folder as it was.
+void TestFiles::writeRefused() {
+    QFETCH(QString, target);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    const QString path = dir.filePath(target);
+
+    const Status status = writeWholeFile(path, QByteArray("JQX\0\0\0\0\0", 8));
+    QVERIFY(!status);
+    QVERIFY2(status.error().contains(path), qPrintable(status.error()));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+             QStringList{QStringLiteral("sub")});
+    QVERIFY(QDir(dir.filePath(QStringLiteral("sub"))).isEmpty());
+}
+
+void TestFiles::readRefused_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<qint64>("maxBytes");
+
+    QTest::newRow("missing") << "missing.kvq" << qint64(100);
+    QTest::newRow("a folder") << "sub" << qint64(100);
+    QTest::newRow("larger than the limit") << "eleven.kvq" << qint64(10);
+}
+
+void TestFiles::readRefused() {
+    QFETCH(QString, target);
+    QFETCH(qint64, maxBytes);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    QVERIFY(writeBytes(dir.filePath(QStringLiteral("eleven.kvq")), "01234567890"));
+    const QString path = dir.filePath(target);
+
+    const Result<QByteArray> read = readWholeFile(path, maxBytes);
+    QVERIFY(!read);
+    QVERIFY2(read.error().contains(path), qPrintable(read.error()));
+    QVERIFY(readWholeFile(dir.filePath(QStringLiteral("eleven.kvq")), 11));
+}
+
+void TestFiles::bmpAccepted_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<int>("size"); // rows of 3 w bytes rounded up to a multiple of 4
+
+    QTest::newRow("10 x 10") << bmp(10, 10).bytes() << 10 << 10 << 374;
+    QTest::newRow("13 x 13") << bmp(13, 13).bytes() << 13 << 13 << 574;
+    QTest::newRow("16 x 16") << bmp(16, 16).bytes() << 16 << 16 << 822;
+    QTest::newRow("32 x 32") << bmp(32, 32).bytes() << 32 << 32 << 3126;
+    QTest::newRow("11 x 32") << bmp(11, 32).bytes() << 11 << 32 << 1206;
+    QTest::newRow("32 x 10") << bmp(32, 10).bytes() << 32 << 10 << 1014;
+
+    BmpBuilder large = bmp(13, 12);
+    large.infoBytes = 124;
+    QTest::newRow("124-byte information header") << large.bytes() << 13 << 12 << 618;
+    BmpBuilder gap = bmp(10, 11);
+    gap.gap = 10;
+    QTest::newRow("gap before the pixel rows") << gap.bytes() << 10 << 11 << 416;
+}
+
+// One cell per pixel, the bottom stored row becoming the bottom canvas row; the background stays.
+void TestFiles::bmpAccepted() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, w);
+    QFETCH(int, h);
+    QFETCH(int, size);
+    QCOMPARE(bytes.size(), size);
+
+    const Result<Canvas> image = decodeBmp(bytes, currentPicture());
+    QVERIFY2(image, qPrintable(image.error()));
+    const Canvas &canvas = image.value();
+    QCOMPARE(canvas.lngImgWid, w);
+    QCOMPARE(canvas.lngImgHei, h);
+    QCOMPARE(canvas.background, currentPicture().background);
+    QList<Color> expected;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            expected.append(pixelColor(x, y));
+    QCOMPARE(canvas.cells, expected);
+
+    // The first stored pixel, blue green red at the pixel offset, is the bottom-left cell.
+    const auto at = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    const qsizetype first = qFromLittleEndian<quint32>(bytes.constData() + 10);
+    QCOMPARE(canvas.cells[(h - 1) * w], RGB(at(first + 2), at(first + 1), at(first)));
+}
+
+void TestFiles::bmpRefused_data() {
+    QTest::addColumn<QByteArray>("bytes");
+
+    BmpBuilder b = bmp(16, 16);
+    b.signature = "XM";
+    QTest::newRow("no BM") << b.bytes();
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("cut inside the headers") << bmp(16, 16).bytes().left(40);
+    b = bmp(16, 16);
+    b.infoBytes = 12;
+    QTest::newRow("12-byte information header") << b.bytes();
+    b = bmp(16, 16);
+    b.depth = 8;
+    QTest::newRow("8 bits") << b.bytes();
+    b.depth = 32;
+    QTest::newRow("32 bits") << b.bytes();
+    b = bmp(16, 16);
+    b.compression = 1;
+    QTest::newRow("run-length compressed") << b.bytes();
+    b.compression = 3;
+    QTest::newRow("bit fields") << b.bytes();
+    QTest::newRow("negative height") << bmp(16, -16).bytes();
+    QTest::newRow("9 x 20") << bmp(9, 20).bytes();
+    QTest::newRow("33 x 20") << bmp(33, 20).bytes();
+    QTest::newRow("20 x 9") << bmp(20, 9).bytes();
+    QTest::newRow("20 x 33") << bmp(20, 33).bytes();
+    QTest::newRow("266 wide") << bmp(266, 16).bytes();
+    QTest::newRow("522 wide") << bmp(522, 16).bytes();
+    QTest::newRow("266 high") << bmp(16, 266).bytes();
+    b = bmp(16, 16);
+    b.cut = 1;
+    QTest::newRow("last row cut by one byte") << b.bytes();
+    b.cut = 48;
+    QTest::newRow("last row missing") << b.bytes();
+    b = bmp(16, 16);
+    b.pixelOffset = b.bytes().size();
+    QTest::newRow("pixel rows past the end") << b.bytes();
+    b.pixelOffset = 0x7FFFFFFF;
+    QTest::newRow("pixel rows far past the end") << b.bytes();
+}
+
+void TestFiles::bmpRefused() {
+    QFETCH(QByteArray, bytes);
+    const Result<Canvas> image = decodeBmp(bytes, currentPicture());
+    QVERIFY(!image);
+    QVERIFY(!image.error().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestFiles)
+#include "tst_files.moc"
