@@ -1,0 +1,1 @@
+kvq_add_test(tst_html SOURCES tst_html.cpp LIBS kvqcore)
