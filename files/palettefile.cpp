@@ -27,7 +27,6 @@ Result<PaletteColors> readPalette(const QByteArray &bytes, const QString &fileNa
     int values[kValues];
     int count = 0;
     int line = 1;
-    int lastValueLine = 1; // where a file that ends too soon is reported
     qsizetype i = 0;
     const qsizetype n = bytes.size();
     while (count < kValues && i < n) {
@@ -61,7 +60,6 @@ Result<PaletteColors> readPalette(const QByteArray &bytes, const QString &fileNa
                               QStringLiteral("「%1」は 0 から 255 までの整数ではありません。")
                                   .arg(QString::fromUtf8(field.left(40))));
             values[count++] = value;
-            lastValueLine = line;
         }
         // Past the separator; CR LF is one line break.
         if (i < n) {
@@ -76,7 +74,7 @@ Result<PaletteColors> readPalette(const QByteArray &bytes, const QString &fileNa
         }
     }
     if (count < kValues)
-        return failAt(fileName, lastValueLine,
+        return failAt(fileName, line,
                       QStringLiteral("値が %1 個しかありません。%2 個（64 色 × 赤・緑・青）"
                                      "必要です。")
                           .arg(count)

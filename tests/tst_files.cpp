@@ -231,7 +231,8 @@ void TestFiles::paletteRefused_data() {
     QTest::addColumn<int>("line");
     QTest::addColumn<QString>("value"); // empty when the message cannot quote one
 
-    QTest::newRow("191 values") << paletteTextWith(63, "252,3") << 64 << QString();
+    // A file that ends too soon is reported at the line where it ends.
+    QTest::newRow("191 values") << paletteTextWith(63, "252,3") << 65 << QString();
     QTest::newRow("191 values, no final break")
         << paletteTextWith(63, "252,3").chopped(2) << 64 << QString();
     QTest::newRow("empty file") << QByteArray() << 1 << QString();
