@@ -14,13 +14,16 @@ quint16 uint16At(const QByteArray &bytes, qsizetype p) {
     return qFromLittleEndian<quint16>(bytes.constData() + p);
 }
 
-Result<Canvas> refuse(const QString &why) { return Result<Canvas>::fail(why); }
+Result<Canvas> refuse(const QString &why) {
+    return Result<Canvas>::fail(why);
+}
 
 } // namespace
 
 Result<Canvas> decodeBmp(const QByteArray &bytes, const Canvas &current) {
     if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M')
-        return refuse(QStringLiteral("BMP ファイルではありません（先頭が \"BM\" ではありません）。"));
+        return refuse(
+            QStringLiteral("BMP ファイルではありません（先頭が \"BM\" ではありません）。"));
     if (bytes.size() < kFileHeaderBytes + kInfoHeaderBytes)
         return refuse(QStringLiteral("BMP ファイルのヘッダーが途中で切れています。"));
     const qint32 infoBytes = int32At(bytes, 14);
@@ -52,12 +55,14 @@ Result<Canvas> decodeBmp(const QByteArray &bytes, const Canvas &current) {
     if (offset < kFileHeaderBytes + static_cast<qint64>(infoBytes))
         return refuse(QStringLiteral("BMP ファイルのピクセルデータの位置が正しくありません。"));
     const qint64 rowBytes = 3 * w + w % 4;
-    if (offset + rowBytes * h > bytes.size())
+    // The last row's fill bytes carry no pixel: a file may end without them.
+    const qint64 needed = offset + rowBytes * (h - 1) + 3 * w;
+    if (needed > bytes.size())
         return refuse(QStringLiteral("BMP ファイルが途中で切れています。%1 × %2 の画像には %3 "
                                      "バイト必要ですが、%4 バイトしかありません。")
                           .arg(w)
                           .arg(h)
-                          .arg(offset + rowBytes * h)
+                          .arg(needed)
                           .arg(bytes.size()));
     Canvas canvas = current;
     rebuildCanvas(canvas, w, h);

@@ -11,14 +11,15 @@ namespace {
 constexpr int kValues = 3 * kPaletteColors;
 constexpr int kMaxValue = 32767; // the reader keeps each value in 16 bits
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 Result<PaletteColors> failAt(const QString &fileName, int line, const QString &what) {
-    return Result<PaletteColors>::fail(
-        QStringLiteral("パレットファイル「%1」の %2 行目: %3")
-            .arg(QDir::toNativeSeparators(fileName))
-            .arg(line)
-            .arg(what));
+    return Result<PaletteColors>::fail(QStringLiteral("パレットファイル「%1」の %2 行目: %3")
+                                           .arg(QDir::toNativeSeparators(fileName))
+                                           .arg(line)
+                                           .arg(what));
 }
 
 } // namespace
@@ -27,7 +28,8 @@ Result<PaletteColors> readPalette(const QByteArray &bytes, const QString &fileNa
     int values[kValues];
     int count = 0;
     int line = 1;
-    qsizetype i = 0;
+    // Editors that save text as UTF-8 may put a byte-order mark in front.
+    qsizetype i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     const qsizetype n = bytes.size();
     while (count < kValues && i < n) {
         // One field: up to a comma, a line break or the end.
@@ -42,8 +44,8 @@ Result<PaletteColors> readPalette(const QByteArray &bytes, const QString &fileNa
             --end;
         const QByteArray field = bytes.mid(start, end - start);
         const bool endsLine = i >= n || bytes[i] != ',';
-        const bool blankLine = field.isEmpty() && endsLine &&
-                               (fieldStart == 0 || bytes[fieldStart - 1] != ',');
+        const bool blankLine =
+            field.isEmpty() && endsLine && (fieldStart == 0 || bytes[fieldStart - 1] != ',');
         if (!blankLine) {
             if (field.isEmpty())
                 return failAt(fileName, line, QStringLiteral("値がありません。"));
@@ -95,22 +97,22 @@ Result<PaletteColors> loadPaletteFile(const QString &path) {
 
 const PaletteColors &builtInPalette() {
     static const PaletteColors colors = {
-    RGB(0, 0, 0), RGB(20, 20, 20), RGB(39, 39, 39), RGB(59, 59, 59),
-    RGB(78, 78, 78), RGB(98, 98, 98), RGB(118, 118, 118), RGB(137, 137, 137),
-    RGB(157, 157, 157), RGB(177, 177, 177), RGB(196, 196, 196), RGB(216, 216, 216),
-    RGB(235, 235, 235), RGB(255, 255, 255), RGB(245, 200, 160), RGB(139, 90, 43),
-    RGB(242, 36, 36), RGB(242, 114, 36), RGB(242, 191, 36), RGB(217, 242, 36),
-    RGB(139, 242, 36), RGB(62, 242, 36), RGB(36, 242, 88), RGB(36, 242, 165),
-    RGB(36, 242, 242), RGB(36, 165, 242), RGB(36, 88, 242), RGB(62, 36, 242),
-    RGB(139, 36, 242), RGB(217, 36, 242), RGB(242, 36, 191), RGB(242, 36, 114),
-    RGB(140, 28, 28), RGB(140, 70, 28), RGB(140, 112, 28), RGB(126, 140, 28),
-    RGB(84, 140, 28), RGB(42, 140, 28), RGB(28, 140, 56), RGB(28, 140, 98),
-    RGB(28, 140, 140), RGB(28, 98, 140), RGB(28, 56, 140), RGB(42, 28, 140),
-    RGB(84, 28, 140), RGB(126, 28, 140), RGB(140, 28, 112), RGB(140, 28, 70),
-    RGB(255, 166, 166), RGB(255, 199, 166), RGB(255, 233, 166), RGB(244, 255, 166),
-    RGB(210, 255, 166), RGB(177, 255, 166), RGB(166, 255, 188), RGB(166, 255, 222),
-    RGB(166, 255, 255), RGB(166, 222, 255), RGB(166, 188, 255), RGB(177, 166, 255),
-    RGB(210, 166, 255), RGB(244, 166, 255), RGB(255, 166, 233), RGB(255, 166, 199),
+        RGB(0, 0, 0),       RGB(20, 20, 20),    RGB(39, 39, 39),    RGB(59, 59, 59),
+        RGB(78, 78, 78),    RGB(98, 98, 98),    RGB(118, 118, 118), RGB(137, 137, 137),
+        RGB(157, 157, 157), RGB(177, 177, 177), RGB(196, 196, 196), RGB(216, 216, 216),
+        RGB(235, 235, 235), RGB(255, 255, 255), RGB(245, 200, 160), RGB(139, 90, 43),
+        RGB(242, 36, 36),   RGB(242, 114, 36),  RGB(242, 191, 36),  RGB(217, 242, 36),
+        RGB(139, 242, 36),  RGB(62, 242, 36),   RGB(36, 242, 88),   RGB(36, 242, 165),
+        RGB(36, 242, 242),  RGB(36, 165, 242),  RGB(36, 88, 242),   RGB(62, 36, 242),
+        RGB(139, 36, 242),  RGB(217, 36, 242),  RGB(242, 36, 191),  RGB(242, 36, 114),
+        RGB(140, 28, 28),   RGB(140, 70, 28),   RGB(140, 112, 28),  RGB(126, 140, 28),
+        RGB(84, 140, 28),   RGB(42, 140, 28),   RGB(28, 140, 56),   RGB(28, 140, 98),
+        RGB(28, 140, 140),  RGB(28, 98, 140),   RGB(28, 56, 140),   RGB(42, 28, 140),
+        RGB(84, 28, 140),   RGB(126, 28, 140),  RGB(140, 28, 112),  RGB(140, 28, 70),
+        RGB(255, 166, 166), RGB(255, 199, 166), RGB(255, 233, 166), RGB(244, 255, 166),
+        RGB(210, 255, 166), RGB(177, 255, 166), RGB(166, 255, 188), RGB(166, 255, 222),
+        RGB(166, 255, 255), RGB(166, 222, 255), RGB(166, 188, 255), RGB(177, 166, 255),
+        RGB(210, 166, 255), RGB(244, 166, 255), RGB(255, 166, 233), RGB(255, 166, 199),
     };
     return colors;
 }

@@ -16,7 +16,9 @@ struct BmpSpec {
     int compression = 0;
     bool topDown = false;
     QByteArray signature = "BM";
-    int cutBytes = 0; // bytes taken off the end
+    int gap = 0;             // bytes between the headers and the pixel rows
+    qint64 pixelOffset = -1; // the offset the file header gives; -1: where the rows start
+    int cutBytes = 0;        // bytes taken off the end
     // The colour of the pixel at column x, row y (row 0 at the top).
     std::function<Color(int x, int y)> pixel = [](int x, int y) {
         return RGB(x * 7, y * 7, (x + y) * 3);
@@ -25,14 +27,14 @@ struct BmpSpec {
 
 inline QByteArray makeBmp(const BmpSpec &spec) {
     const int rowBytes = (spec.width * 3 + 3) / 4 * 4;
-    const int offset = 14 + spec.infoHeaderBytes;
+    const int offset = 14 + spec.infoHeaderBytes + spec.gap;
     QByteArray out(offset + rowBytes * spec.height, '\0');
     auto put32 = [&](int at, qint32 v) { qToLittleEndian<qint32>(v, out.data() + at); };
     auto put16 = [&](int at, quint16 v) { qToLittleEndian<quint16>(v, out.data() + at); };
     out[0] = spec.signature.size() > 0 ? spec.signature[0] : char(0);
     out[1] = spec.signature.size() > 1 ? spec.signature[1] : char(0);
     put32(2, static_cast<qint32>(out.size()));
-    put32(10, offset);
+    put32(10, static_cast<qint32>(spec.pixelOffset < 0 ? offset : spec.pixelOffset));
     put32(14, spec.infoHeaderBytes);
     if (spec.infoHeaderBytes >= 40) {
         put32(18, spec.width);

@@ -16,7 +16,8 @@ cat >"$work/session.sh" <<'EOS'
 set -euo pipefail
 work="$1"
 checker="$2"
-"$work/kvq-editor" & pid=$!
+# The test environment may ask Qt for its offscreen platform; this run needs the X server.
+env -u QT_QPA_PLATFORM "$work/kvq-editor" & pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
 for _ in $(seq 1 50); do
     sleep 0.2

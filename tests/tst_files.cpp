@@ -1,3 +1,5 @@
+#include "bmpfixture.h"
+
 #include "files/bmpfile.h"
 #include "files/fileio.h"
 #include "files/palettefile.h"
@@ -91,55 +93,13 @@ Color pixelColor(int x, int y) {
     return RGB(8 * x + 3, 8 * y + 5, (x * y + 7) % 256);
 }
 
-// Builds a BMP file: by default an uncompressed, bottom-up, 24-bit image with a 40-byte
-// information header; each field can be set to what a reader has to refuse.
-struct BmpBuilder {
-    qint32 width = 16;
-    qint32 height = 16; // stored as given; the pixel rows are laid out for its magnitude
-    qint32 infoBytes = 40;
-    qint32 gap = 0; // bytes between the headers and the pixel rows
-    quint16 depth = 24;
-    qint32 compression = 0;
-    QByteArray signature = "BM";
-    qint64 pixelOffset = -1; // -1: the headers and the gap
-    int cut = 0;             // bytes taken off the end
-
-    int rows() const { return std::abs(height); }
-    int rowBytes() const { return (3 * width + 3) / 4 * 4; }
-    int offset() const { return 14 + infoBytes + gap; }
-
-    QByteArray bytes() const {
-        QByteArray out(offset() + rowBytes() * rows(), '\0');
-        char *p = out.data();
-        p[0] = signature[0];
-        p[1] = signature[1];
-        qToLittleEndian<qint32>(static_cast<qint32>(out.size()), p + 2);
-        qToLittleEndian<quint32>(static_cast<quint32>(pixelOffset < 0 ? offset() : pixelOffset),
-                                 p + 10);
-        qToLittleEndian<qint32>(infoBytes, p + 14);
-        qToLittleEndian<qint32>(width, p + 18);
-        qToLittleEndian<qint32>(height, p + 22);
-        qToLittleEndian<quint16>(1, p + 26);
-        qToLittleEndian<quint16>(depth, p + 28);
-        qToLittleEndian<qint32>(compression, p + 30);
-        for (int stored = 0; stored < rows(); ++stored) {
-            char *row = p + offset() + stored * rowBytes();
-            for (int x = 0; x < width; ++x) {
-                const Color c = pixelColor(x, rows() - 1 - stored);
-                row[3 * x] = static_cast<char>(blueOf(c));
-                row[3 * x + 1] = static_cast<char>(greenOf(c));
-                row[3 * x + 2] = static_cast<char>(redOf(c));
-            }
-        }
-        out.chop(cut);
-        return out;
-    }
-};
-
-BmpBuilder bmp(qint32 width, qint32 height) {
-    BmpBuilder b;
+// A BMP of the given size whose pixels are pixelColor; a negative height is stored top-down.
+BmpSpec bmp(qint32 width, qint32 height) {
+    BmpSpec b;
     b.width = width;
-    b.height = height;
+    b.height = std::abs(height);
+    b.topDown = height < 0;
+    b.pixel = pixelColor;
     return b;
 }
 
@@ -216,6 +176,7 @@ void TestFiles::paletteAccepted_data() {
     QList<Color> padded = colors;
     padded[3] = RGB(12, 7, 255);
     QTest::newRow("leading zeros") << paletteTextWith(3, "00000012,007,0255") << padded;
+    QTest::newRow("UTF-8 byte-order mark") << "\xEF\xBB\xBF" + paletteText() << colors;
 }
 
 void TestFiles::paletteAccepted() {
@@ -498,19 +459,22 @@ void TestFiles::bmpAccepted_data() {
     QTest::addColumn<int>("h");
     QTest::addColumn<int>("size"); // rows of 3 w bytes rounded up to a multiple of 4
 
-    QTest::newRow("10 x 10") << bmp(10, 10).bytes() << 10 << 10 << 374;
-    QTest::newRow("13 x 13") << bmp(13, 13).bytes() << 13 << 13 << 574;
-    QTest::newRow("16 x 16") << bmp(16, 16).bytes() << 16 << 16 << 822;
-    QTest::newRow("32 x 32") << bmp(32, 32).bytes() << 32 << 32 << 3126;
-    QTest::newRow("11 x 32") << bmp(11, 32).bytes() << 11 << 32 << 1206;
-    QTest::newRow("32 x 10") << bmp(32, 10).bytes() << 32 << 10 << 1014;
+    QTest::newRow("10 x 10") << makeBmp(bmp(10, 10)) << 10 << 10 << 374;
+    QTest::newRow("13 x 13") << makeBmp(bmp(13, 13)) << 13 << 13 << 574;
+    QTest::newRow("16 x 16") << makeBmp(bmp(16, 16)) << 16 << 16 << 822;
+    QTest::newRow("32 x 32") << makeBmp(bmp(32, 32)) << 32 << 32 << 3126;
+    QTest::newRow("11 x 32") << makeBmp(bmp(11, 32)) << 11 << 32 << 1206;
+    QTest::newRow("32 x 10") << makeBmp(bmp(32, 10)) << 32 << 10 << 1014;
 
-    BmpBuilder large = bmp(13, 12);
-    large.infoBytes = 124;
-    QTest::newRow("124-byte information header") << large.bytes() << 13 << 12 << 618;
-    BmpBuilder gap = bmp(10, 11);
+    BmpSpec large = bmp(13, 12);
+    large.infoHeaderBytes = 124;
+    QTest::newRow("124-byte information header") << makeBmp(large) << 13 << 12 << 618;
+    BmpSpec gap = bmp(10, 11);
     gap.gap = 10;
-    QTest::newRow("gap before the pixel rows") << gap.bytes() << 10 << 11 << 416;
+    QTest::newRow("gap before the pixel rows") << makeBmp(gap) << 10 << 11 << 416;
+    BmpSpec noFill = bmp(10, 10);
+    noFill.cutBytes = 2;
+    QTest::newRow("last row without its fill bytes") << makeBmp(noFill) << 10 << 10 << 372;
 }
 
 // One cell per pixel, the bottom stored row becoming the bottom canvas row; the background stays.
@@ -542,42 +506,42 @@ void TestFiles::bmpAccepted() {
 void TestFiles::bmpRefused_data() {
     QTest::addColumn<QByteArray>("bytes");
 
-    BmpBuilder b = bmp(16, 16);
+    BmpSpec b = bmp(16, 16);
     b.signature = "XM";
-    QTest::newRow("no BM") << b.bytes();
+    QTest::newRow("no BM") << makeBmp(b);
     QTest::newRow("empty") << QByteArray();
-    QTest::newRow("cut inside the headers") << bmp(16, 16).bytes().left(40);
+    QTest::newRow("cut inside the headers") << makeBmp(bmp(16, 16)).left(40);
     b = bmp(16, 16);
-    b.infoBytes = 12;
-    QTest::newRow("12-byte information header") << b.bytes();
+    b.infoHeaderBytes = 12;
+    QTest::newRow("12-byte information header") << makeBmp(b);
     b = bmp(16, 16);
-    b.depth = 8;
-    QTest::newRow("8 bits") << b.bytes();
-    b.depth = 32;
-    QTest::newRow("32 bits") << b.bytes();
+    b.bitsPerPixel = 8;
+    QTest::newRow("8 bits") << makeBmp(b);
+    b.bitsPerPixel = 32;
+    QTest::newRow("32 bits") << makeBmp(b);
     b = bmp(16, 16);
     b.compression = 1;
-    QTest::newRow("run-length compressed") << b.bytes();
+    QTest::newRow("run-length compressed") << makeBmp(b);
     b.compression = 3;
-    QTest::newRow("bit fields") << b.bytes();
-    QTest::newRow("negative height") << bmp(16, -16).bytes();
-    QTest::newRow("9 x 20") << bmp(9, 20).bytes();
-    QTest::newRow("33 x 20") << bmp(33, 20).bytes();
-    QTest::newRow("20 x 9") << bmp(20, 9).bytes();
-    QTest::newRow("20 x 33") << bmp(20, 33).bytes();
-    QTest::newRow("266 wide") << bmp(266, 16).bytes();
-    QTest::newRow("522 wide") << bmp(522, 16).bytes();
-    QTest::newRow("266 high") << bmp(16, 266).bytes();
+    QTest::newRow("bit fields") << makeBmp(b);
+    QTest::newRow("negative height") << makeBmp(bmp(16, -16));
+    QTest::newRow("9 x 20") << makeBmp(bmp(9, 20));
+    QTest::newRow("33 x 20") << makeBmp(bmp(33, 20));
+    QTest::newRow("20 x 9") << makeBmp(bmp(20, 9));
+    QTest::newRow("20 x 33") << makeBmp(bmp(20, 33));
+    QTest::newRow("266 wide") << makeBmp(bmp(266, 16));
+    QTest::newRow("522 wide") << makeBmp(bmp(522, 16));
+    QTest::newRow("266 high") << makeBmp(bmp(16, 266));
     b = bmp(16, 16);
-    b.cut = 1;
-    QTest::newRow("last row cut by one byte") << b.bytes();
-    b.cut = 48;
-    QTest::newRow("last row missing") << b.bytes();
+    b.cutBytes = 1;
+    QTest::newRow("last row cut by one byte") << makeBmp(b);
+    b.cutBytes = 48;
+    QTest::newRow("last row missing") << makeBmp(b);
     b = bmp(16, 16);
-    b.pixelOffset = b.bytes().size();
-    QTest::newRow("pixel rows past the end") << b.bytes();
+    b.pixelOffset = makeBmp(b).size();
+    QTest::newRow("pixel rows past the end") << makeBmp(b);
     b.pixelOffset = 0x7FFFFFFF;
-    QTest::newRow("pixel rows far past the end") << b.bytes();
+    QTest::newRow("pixel rows far past the end") << makeBmp(b);
 }
 
 void TestFiles::bmpRefused() {
