@@ -6,18 +6,46 @@
 #include "ui/twips.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
 constexpr int kCellOrigin = 100; // twips from the view's corner to cell 0
 constexpr int kCellPitch = 240;  // twips from one cell to the next
 constexpr int kViewMargin = 350; // twips the view adds to the cells' extent
+constexpr int kBandLines = 32;   // lines composed before they are drawn
+
+// More changed cells than this repaint the whole view in one go.
+constexpr qsizetype kMaxSeparateCells = 64;
 
 int columnsOf(const Canvas &canvas) {
     return std::max(canvas.lngImgWid, 1);
+}
+
+// Rows that hold at least one cell; the last may be partly filled.
+int rowsOf(const Canvas &canvas) {
+    const int w = columnsOf(canvas);
+    return (canvas.cellCount() + w - 1) / w;
+}
+
+// The pixel a colour leaves on the view's RGB32 pixels when painted over background, made by
+// the same Qt calls that once drew the cells, so that a translucent system colour blends alike.
+quint32 pixelOver(quint32 background, const QColor &color) {
+    QImage one(1, 1, QImage::Format_RGB32);
+    one.setPixel(0, 0, background);
+    QPainter(&one).fillRect(0, 0, 1, 1, color);
+    return one.pixel(0, 0);
+}
+
+quint32 backgroundPixel(const QColor &color) {
+    QImage one(1, 1, QImage::Format_RGB32);
+    one.fill(color);
+    return one.pixel(0, 0);
 }
 
 } // namespace
@@ -25,15 +53,9 @@ int columnsOf(const Canvas &canvas) {
 CanvasView::CanvasView(const EditorState &state, QWidget *parent)
     : QWidget(parent), m_state(state), m_glyph(GlyphInk::measure(designFont(kGothic, 12))) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(&state, &EditorState::cellChanged, this, [this](int k) {
-        redrawCell(k);
-        update(cellRect(k));
-    });
+    connect(&state, &EditorState::cellChanged, this, [this](int k) { update(cellRect(k)); });
     connect(&state, &EditorState::cellsChanged, this, &CanvasView::onCellsChanged);
-    connect(&state, &EditorState::backgroundChanged, this, [this] {
-        redrawAll();
-        update();
-    });
+    connect(&state, &EditorState::backgroundChanged, this, qOverload<>(&QWidget::update));
     connect(&state, &EditorState::gridRebuilt, this, &CanvasView::rebuild);
 }
 
@@ -69,49 +91,130 @@ QSize CanvasView::sizeInTwips(const Canvas &canvas) {
 
 void CanvasView::rebuild() {
     setFixedSize(twips::toPixels(sizeInTwips(m_state.canvas())));
-    redrawAll();
     update();
 }
 
-void CanvasView::redrawAll() {
-    const Canvas &canvas = m_state.canvas();
-    if (m_image.size() != size())
-        m_image = QImage(size(), QImage::Format_RGB32);
-    m_image.fill(screenColor(canvas.background, palette()));
-    QPainter painter(&m_image);
-    for (int k = 0; k < canvas.cellCount(); ++k) {
-        const QRect box = cellRect(k);
-        painter.fillRect(m_glyph.ink.translated(box.topLeft()).intersected(box),
-                         screenColor(canvas.cells[k], palette()));
+void CanvasView::Axis::layOut(int cells, int inkOffset, int inkSize) {
+    box.resize(static_cast<std::size_t>(cells) + 1);
+    inkBegin.resize(static_cast<std::size_t>(cells));
+    inkEnd.resize(static_cast<std::size_t>(cells));
+    for (int i = 0; i <= cells; ++i)
+        box[static_cast<std::size_t>(i)] = twips::toPixels(kCellOrigin + kCellPitch * i);
+    for (std::size_t i = 0; i < inkBegin.size(); ++i) {
+        // The glyph's ink placed in the cell's box and cut to it.
+        inkBegin[i] = std::clamp(box[i] + inkOffset, box[i], box[i + 1]);
+        inkEnd[i] = std::clamp(box[i] + inkOffset + inkSize, inkBegin[i], box[i + 1]);
     }
 }
 
-void CanvasView::redrawCell(int k) {
+int CanvasView::Axis::cellAt(int pixel) const {
+    if (box.size() < 2 || pixel < box.front() || pixel >= box.back())
+        return -1;
+    const auto after = std::upper_bound(box.begin(), box.end(), pixel);
+    return static_cast<int>(after - box.begin()) - 1;
+}
+
+void CanvasView::layOutCells() {
     const Canvas &canvas = m_state.canvas();
-    const QRect box = cellRect(k);
-    QPainter painter(&m_image);
-    painter.fillRect(box, screenColor(canvas.background, palette()));
-    painter.fillRect(m_glyph.ink.translated(box.topLeft()).intersected(box),
-                     screenColor(canvas.cells[k], palette()));
+    const int columns = columnsOf(canvas);
+    const int rows = rowsOf(canvas);
+    const double dpi = twips::dpi();
+    if (columns == m_laidOutColumns && rows == m_laidOutRows && dpi == m_laidOutDpi)
+        return;
+    const QRect ink = m_glyph.ink;
+    m_columns.layOut(columns, ink.x(), ink.width());
+    m_rows.layOut(rows, ink.y(), ink.height());
+    m_laidOutColumns = columns;
+    m_laidOutRows = rows;
+    m_laidOutDpi = dpi;
 }
 
 void CanvasView::onCellsChanged(const QList<int> &ks) {
-    if (ks.size() > 64) {
-        redrawAll();
+    if (ks.size() > kMaxSeparateCells) {
         update();
         return;
     }
     QRegion region;
-    for (int k : ks) {
-        redrawCell(k);
+    for (int k : ks)
         region += cellRect(k);
-    }
     update(region);
 }
 
+// Pixels [left, right) of a line through the ink of cell row `row`: the background with the ink
+// of every cell of the row that reaches into them.
+void CanvasView::composeLine(quint32 *line, int row, int left, int right) const {
+    std::fill(line, line + (right - left), m_backgroundPixel);
+    const Canvas &canvas = m_state.canvas();
+    const int columns = m_laidOutColumns;
+    const int first = row * columns;
+    const int inRow = std::min(columns, canvas.cellCount() - first);
+    const Color *cells = canvas.cells.constData() + first;
+    // The first column whose box reaches past left.
+    const auto boxEnds = m_columns.box.begin() + 1;
+    const int begin =
+        static_cast<int>(std::upper_bound(boxEnds, m_columns.box.end(), left) - boxEnds);
+    for (int c = begin; c < inRow; ++c) {
+        const std::size_t i = static_cast<std::size_t>(c);
+        if (m_columns.box[i] >= right)
+            break;
+        const int from = std::max(m_columns.inkBegin[i], left);
+        const int to = std::min(m_columns.inkEnd[i], right);
+        if (from >= to)
+            continue;
+        const Color color = cells[c];
+        const quint32 pixel = isSystemColor(color)
+                                  ? m_systemInkPixel
+                                  : qRgb(redOf(color), greenOf(color), blueOf(color));
+        std::fill(line + (from - left), line + (to - left), pixel);
+    }
+}
+
 void CanvasView::paintEvent(QPaintEvent *event) {
+    const QRect exposed = event->rect() & rect();
+    if (exposed.isEmpty())
+        return;
+    layOutCells();
+    const Canvas &canvas = m_state.canvas();
+    const QColor background = screenColor(canvas.background, palette());
+    const QColor buttonText = palette().color(QPalette::ButtonText);
+    if (background != m_pixelsForBackground || buttonText != m_pixelsForButtonText) {
+        m_backgroundPixel = backgroundPixel(background);
+        m_systemInkPixel = pixelOver(m_backgroundPixel, buttonText);
+        m_pixelsForBackground = background;
+        m_pixelsForButtonText = buttonText;
+    }
+
+    const int width = exposed.width();
+    // At a scale other than 1 the lines are resampled as they are drawn, and one draw of the
+    // whole rectangle samples them exactly as one picture-sized image would be sampled.
+    const int bandLines =
+        devicePixelRatioF() == 1.0 ? std::min(exposed.height(), kBandLines) : exposed.height();
+    if (m_band.width() < width || m_band.height() < bandLines)
+        m_band = QImage(std::max(width, m_band.width()), std::max(bandLines, m_band.height()),
+                        QImage::Format_RGB32);
+
     QPainter painter(this);
-    painter.drawImage(event->rect(), m_image, event->rect());
+    for (int top = exposed.top(); top <= exposed.bottom(); top += bandLines) {
+        const int lines = std::min(bandLines, exposed.bottom() + 1 - top);
+        int composedRow = -1; // the cell row whose ink line the previous line holds
+        for (int j = 0; j < lines; ++j) {
+            const int y = top + j;
+            auto *line = reinterpret_cast<quint32 *>(m_band.scanLine(j));
+            const int row = m_rows.cellAt(y);
+            const bool inInk = row >= 0 && y >= m_rows.inkBegin[static_cast<std::size_t>(row)] &&
+                               y < m_rows.inkEnd[static_cast<std::size_t>(row)];
+            if (!inInk) {
+                std::fill(line, line + width, m_backgroundPixel);
+                composedRow = -1;
+            } else if (row == composedRow) {
+                std::memcpy(line, m_band.constScanLine(j - 1), sizeof(quint32) * width);
+            } else {
+                composeLine(line, row, exposed.left(), exposed.left() + width);
+                composedRow = row;
+            }
+        }
+        painter.drawImage(QPoint(exposed.left(), top), m_band, QRect(0, 0, width, lines));
+    }
 }
 
 void CanvasView::mousePressEvent(QMouseEvent *event) {

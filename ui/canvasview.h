@@ -1,15 +1,19 @@
 #pragma once
 
+#include "model/color.h"
 #include "ui/glyphink.h"
 
 #include <QImage>
 #include <QWidget>
 
+#include <vector>
+
 class EditorState;
 struct Canvas;
 
 // The canvas view: one widget draws every cell as a "■" in its colour on the background.
-// Cells are drawn into a cached image; a change repaints only the cells it touched.
+// A paint composes the pixels of just the exposed rectangle straight from the cells, band by
+// band, so that no picture-sized image is kept, and a change repaints only the cells it touched.
 class CanvasView : public QWidget {
     Q_OBJECT
 public:
@@ -21,7 +25,7 @@ public:
     QRect cellRect(int k) const;
     // The view's size for a grid, in twips.
     static QSize sizeInTwips(const Canvas &canvas);
-    // Lays the view out for the current grid and redraws it whole.
+    // Lays the view out for the current grid and repaints it whole.
     void rebuild();
 
 Q_SIGNALS:
@@ -32,11 +36,32 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    void redrawAll();
-    void redrawCell(int k);
+    // Where the cells of one axis lie: cell i's box is [box[i], box[i + 1]) and its ink
+    // [inkBegin[i], inkEnd[i]), in pixels of the view.
+    struct Axis {
+        std::vector<int> box;
+        std::vector<int> inkBegin;
+        std::vector<int> inkEnd;
+        void layOut(int cells, int inkOffset, int inkSize);
+        // The cell whose box holds the pixel, or -1.
+        int cellAt(int pixel) const;
+    };
+
+    void layOutCells();
     void onCellsChanged(const QList<int> &ks);
+    void composeLine(quint32 *line, int row, int left, int right) const;
 
     const EditorState &m_state;
     GlyphInk m_glyph;
-    QImage m_image;
+    Axis m_columns;
+    Axis m_rows;
+    int m_laidOutColumns = -1; // the grid and scale the axes were laid out for
+    int m_laidOutRows = -1;
+    double m_laidOutDpi = 0;
+    // The background's pixel and a system colour's ink pixel, and the colours they were made of.
+    quint32 m_backgroundPixel = 0;
+    quint32 m_systemInkPixel = 0;
+    QColor m_pixelsForBackground;
+    QColor m_pixelsForButtonText;
+    QImage m_band; // scratch for the band of lines being composed, kept between paints
 };
