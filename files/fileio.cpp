@@ -7,7 +7,9 @@
 
 namespace {
 
-QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
+QString shown(const QString &path) {
+    return QDir::toNativeSeparators(path);
+}
 
 } // namespace
 
@@ -46,7 +48,9 @@ Status writeWholeFile(const QString &path, const QByteArray &bytes) {
     if (!file.open(QIODevice::WriteOnly))
         return Status::fail(QStringLiteral("ファイル「%1」に書き込めません（%2）。")
                                 .arg(shown(path), file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
+    // A write that fits the buffer fails only when the buffer is flushed, and commit() would
+    // then rename the cut-short file over the old one: flush here, where a failure is seen.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         const QString why = file.errorString();
         file.cancelWriting();
         return Status::fail(

@@ -1,0 +1,466 @@
+// Faults from outside the program: writes that fail part way, a process killed while saving,
+// targets that are folders or read-only, and bad files for each of the three readers. Each
+// case proves that the user is told and that nothing that was there is lost.
+#include "bmpfixture.h"
+#include "uifixture.h"
+
+#include "files/palettefile.h"
+#include "files/picturefile.h"
+#include "html/dotart.h"
+#include "html/shiftjis.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+const char kHelperFlag[] = "--fault-helper";
+
+// A picture whose every cell differs from the one before it, so that its page is as long as a
+// page of that size gets.
+Canvas patterned(int w, int h, int seed = 0) {
+    Canvas c;
+    rebuildCanvas(c, w, h);
+    c.background = RGB(seed, 40, 80);
+    for (int k = 0; k < c.cellCount(); ++k)
+        c.cells[k] = RGB((k + seed) % 256, (k / 256) % 256, (seed * 31) % 256);
+    return c;
+}
+
+QByteArray pictureBytes(const Canvas &c) {
+    return writePicture(c).value();
+}
+
+QStringList entries(const QString &folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                                  QDir::Name);
+}
+
+void printLine(const QString &kind, const QString &text) {
+    QString line = text;
+    line.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    std::fputs(qPrintable(kind + QStringLiteral(": ") + line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+// The child process: a real main window in the given folder whose file dialog answers target,
+// printing each message and each opened document on a line of its own. "save", "export" and
+// "preview" run their command once, under a file-size limit when one is given (SIGXFSZ
+// ignored, so that the write fails instead of the process); "save-loop" saves two pictures by
+// turns over target until it is killed.
+int runHelper(int argc, char **argv) {
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() != 8) {
+        std::fputs("usage: --fault-helper COMMAND FOLDER TARGET LIMIT WIDTH HEIGHT\n", stderr);
+        return 2;
+    }
+    const QString command = args[2];
+    const QString target = args[4];
+    const qint64 limit = args[5].toLongLong();
+
+    setMessageSink(
+        [](QWidget *, const QString &text) { printLine(QStringLiteral("message"), text); });
+    Form1 form(args[3]);
+    form.setOpener([](const QString &path) {
+        printLine(QStringLiteral("opened"), path);
+        return true;
+    });
+    form.CommonDialog1.setChooser(
+        [target](CommonDialog::Mode, const QString &, const QString &) { return target; });
+    form.state().setCanvas(patterned(args[6].toInt(), args[7].toInt()));
+
+    if (limit >= 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit fileSize{};
+        getrlimit(RLIMIT_FSIZE, &fileSize);
+        fileSize.rlim_cur = static_cast<rlim_t>(limit);
+        setrlimit(RLIMIT_FSIZE, &fileSize);
+    }
+
+    if (command == QLatin1String("save")) {
+        form.Save_Image();
+    } else if (command == QLatin1String("export")) {
+        form.exportHtml();
+    } else if (command == QLatin1String("preview")) {
+        form.previewHtml();
+    } else if (command == QLatin1String("save-loop")) {
+        const Canvas pictures[2] = {patterned(32, 32, 2), patterned(16, 16, 1)};
+        for (int i = 0;; ++i) {
+            form.state().setCanvas(pictures[i % 2]);
+            form.Save_Image();
+            if (i == 0)
+                printLine(QStringLiteral("looping"), target);
+        }
+    } else {
+        return 2;
+    }
+    return 0;
+}
+
+// What the child printed, by kind.
+struct HelperOutput {
+    QStringList messages;
+    QStringList opened;
+    bool looping = false;
+
+    void parse(const QByteArray &out) {
+        for (const QByteArray &line : out.split('\n')) {
+            const QString text = QString::fromUtf8(line);
+            if (text.startsWith(QLatin1String("message: ")))
+                messages << text.mid(9);
+            else if (text.startsWith(QLatin1String("opened: ")))
+                opened << text.mid(8);
+            else if (text.startsWith(QLatin1String("looping: ")))
+                looping = true;
+        }
+    }
+};
+
+void startHelper(QProcess &process, const QStringList &args) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(), QStringList{kHelperFlag} + args);
+}
+
+bool writeShippedPalette(const QString &folder) {
+    return writeAll(folder + QStringLiteral("/def.pal"), UiFixture::shippedPalette());
+}
+
+} // namespace
+
+class TestFaults : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void writeFailsPartWay_data();
+    void writeFailsPartWay();
+    void killedWhileSaving();
+    void targetIsFolder_data();
+    void targetIsFolder();
+    void readOnlyFolder();
+    void badPictureFile_data();
+    void badPictureFile();
+    void badBmpFile_data();
+    void badBmpFile();
+    void badPaletteFile_data();
+    void badPaletteFile();
+};
+
+void TestFaults::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestFaults::writeFailsPartWay_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<qint64>("limit");
+    // The small picture fails on its first flush; the large ones after many full buffers.
+    QTest::newRow("save, small") << "save"
+                                 << "picture.kvq" << 16 << qint64(100);
+    QTest::newRow("save, large") << "save"
+                                 << "picture.kvq" << 181 << qint64(40000);
+    QTest::newRow("export") << "export"
+                            << "page.html" << 181 << qint64(40000);
+    QTest::newRow("preview") << "preview"
+                             << "prev.htm" << 181 << qint64(40000);
+}
+
+void TestFaults::writeFailsPartWay() {
+    QFETCH(QString, command);
+    QFETCH(QString, target);
+    QFETCH(int, side);
+    QFETCH(qint64, limit);
+    QTemporaryDir folder;
+    QVERIFY(writeShippedPalette(folder.path()));
+    const QString path = folder.filePath(target);
+    const QByteArray earlier = QByteArray("the earlier file, which must survive\r\n").repeated(50);
+    QVERIFY(writeAll(path, earlier));
+    const QStringList before = entries(folder.path());
+
+    QProcess helper;
+    startHelper(helper, {command, folder.path(), path, QString::number(limit),
+                         QString::number(side), QString::number(side)});
+    QVERIFY(helper.waitForFinished(120000));
+    QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(helper.exitCode(), 0);
+    HelperOutput out;
+    out.parse(helper.readAllStandardOutput());
+
+    QCOMPARE(out.messages.size(), 1);
+    QVERIFY2(out.messages[0].contains(target), qPrintable(out.messages[0]));
+    QVERIFY(out.opened.isEmpty()); // no stale or half-written preview is opened
+    QCOMPARE(readAll(path), earlier);
+    QCOMPARE(entries(folder.path()), before); // no temporary file left behind
+}
+
+void TestFaults::killedWhileSaving() {
+    QTemporaryDir folder;
+    QVERIFY(writeShippedPalette(folder.path()));
+    const QString path = folder.filePath(QStringLiteral("picture.kvq"));
+    const QByteArray original = pictureBytes(patterned(10, 10, 3));
+    const QByteArray large = pictureBytes(patterned(32, 32, 2));
+    const QByteArray small = pictureBytes(patterned(16, 16, 1));
+    QVERIFY(writeAll(path, original));
+
+    int seen[2] = {0, 0};
+    for (int round = 0; round < 20; ++round) {
+        QProcess helper;
+        startHelper(helper, {QStringLiteral("save-loop"), folder.path(), path, QStringLiteral("-1"),
+                             QStringLiteral("1"), QStringLiteral("1")});
+        HelperOutput out;
+        QByteArray printed;
+        while (!out.looping && helper.waitForReadyRead(60000)) {
+            printed += helper.readAllStandardOutput();
+            out.parse(printed);
+        }
+        QVERIFY2(out.looping, "the helper never started saving");
+        const int delayMs = QRandomGenerator::global()->bounded(30);
+        QTest::qSleep(delayMs);
+        helper.kill();
+        QVERIFY(helper.waitForFinished(60000));
+        out.parse(printed + helper.readAllStandardOutput());
+
+        QVERIFY2(out.messages.isEmpty(), qPrintable(out.messages.join(QLatin1Char('\n'))));
+        const QByteArray now = readAll(path);
+        QVERIFY2(now == large || now == small,
+                 qPrintable(QStringLiteral("round %1, killed after %2 ms: %3 bytes")
+                                .arg(round)
+                                .arg(delayMs)
+                                .arg(now.size())));
+        ++seen[now == small];
+    }
+    qInfo("the file held the larger picture %d times, the smaller %d times", seen[0], seen[1]);
+}
+
+void TestFaults::targetIsFolder_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("save") << "save"
+                          << "picture.kvq";
+    QTest::newRow("load") << "load"
+                          << "picture.kvq";
+    QTest::newRow("import") << "import"
+                            << "image.bmp";
+    QTest::newRow("export") << "export"
+                            << "page.html";
+    QTest::newRow("preview") << "preview"
+                             << "prev.htm";
+}
+
+void TestFaults::targetIsFolder() {
+    QFETCH(QString, command);
+    QFETCH(QString, target);
+    UiFixture f;
+    const QString path = f.path(target);
+    QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
+    f.form->state().setCanvas(patterned(12, 9));
+    const Canvas before = f.form->state().canvas();
+    f.answer = path;
+
+    if (command == QLatin1String("save"))
+        f.form->Save_Image();
+    else if (command == QLatin1String("load"))
+        f.form->loadPicture();
+    else if (command == QLatin1String("import"))
+        f.form->Open_BMP();
+    else if (command == QLatin1String("export"))
+        f.form->exportHtml();
+    else
+        f.form->previewHtml();
+
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].contains(QDir::toNativeSeparators(path)), qPrintable(f.messages[0]));
+    QVERIFY(f.opened.isEmpty());
+    QVERIFY(QFileInfo(path).isDir());
+    QCOMPARE(entries(path), QStringList{QStringLiteral("inside")});
+    QVERIFY(f.form->state().canvas() == before);
+}
+
+void TestFaults::readOnlyFolder() {
+    if (geteuid() == 0)
+        QSKIP("running as root, for whom folder permissions do not bind: run the tests as "
+              "another user to check writes into a read-only folder");
+    UiFixture f;
+    const QString folder = f.path(QStringLiteral("read-only"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString earlierPath = folder + QStringLiteral("/picture.kvq");
+    const QByteArray earlier = pictureBytes(patterned(10, 10, 3));
+    QVERIFY(writeAll(earlierPath, earlier));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    const auto restore = qScopeGuard([&] {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+
+    for (const QString &name :
+         {QStringLiteral("picture.kvq"), QStringLiteral("new.kvq"), QStringLiteral("new.html")}) {
+        f.messages.clear();
+        f.answer = folder + QLatin1Char('/') + name;
+        if (name.endsWith(QLatin1String(".html")))
+            f.form->exportHtml();
+        else
+            f.form->Save_Image();
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY2(f.messages[0].contains(name), qPrintable(f.messages[0]));
+    }
+    QCOMPARE(entries(folder), QStringList{QStringLiteral("picture.kvq")});
+    QCOMPARE(readAll(earlierPath), earlier);
+
+    // An application folder that cannot be written sends the preview to the cache folder.
+    QVERIFY(QFile::setPermissions(f.folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+    const auto restoreApp = qScopeGuard([&] {
+        QFile::setPermissions(f.folder.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    f.messages.clear();
+    f.form->previewHtml();
+    QVERIFY(f.messages.isEmpty());
+    QCOMPARE(f.opened.size(), 1);
+    QVERIFY(!f.opened[0].startsWith(f.folder.path()));
+    QCOMPARE(readAll(f.opened[0]),
+             toShiftJis(buildPage(f.form->state().canvas(), QStringLiteral("10"))));
+}
+
+void TestFaults::badPictureFile_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    const QByteArray good = pictureBytes(patterned(16, 16));
+    QTest::newRow("empty") << QByteArray() << "短すぎます";
+    for (int n = 1; n <= 7; ++n)
+        QTest::addRow("%d bytes", n) << good.first(n) << "短すぎます";
+    QTest::newRow("background only") << good.first(8) << "途中で切れています";
+    QTest::newRow("last cell cut short") << good.chopped(1) << "途中で切れています";
+    QByteArray huge = QByteArray("JQX\xFF\xFF", 5) + QByteArray(3 + 3 * 255 * 255, '\x40');
+    QTest::newRow("255 x 255, complete") << huge << "上限";
+}
+
+void TestFaults::badPictureFile() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    UiFixture f;
+    f.form->state().setCanvas(patterned(12, 9));
+    const Canvas before = f.form->state().canvas();
+    const QSize windowBefore = f.form->size();
+    f.answer = f.path(QStringLiteral("bad.kvq"));
+    QVERIFY(writeAll(*f.answer, bytes));
+
+    f.form->loadPicture();
+
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].contains(message), qPrintable(f.messages[0]));
+    QVERIFY2(f.messages[0].contains(QStringLiteral("bad.kvq")), qPrintable(f.messages[0]));
+    QVERIFY(f.form->state().canvas() == before);
+    QCOMPARE(f.form->size(), windowBefore);
+}
+
+void TestFaults::badBmpFile_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    const auto bmp = [](auto change) {
+        BmpSpec spec;
+        change(spec);
+        return makeBmp(spec);
+    };
+    QTest::newRow("empty") << QByteArray() << "BMP ファイルではありません";
+    QTest::newRow("8-bit") << bmp([](BmpSpec &s) { s.bitsPerPixel = 8; }) << "8 ビット";
+    QTest::newRow("32-bit") << bmp([](BmpSpec &s) { s.bitsPerPixel = 32; }) << "32 ビット";
+    QTest::newRow("RLE-compressed") << bmp([](BmpSpec &s) { s.compression = 1; }) << "圧縮";
+    QTest::newRow("top-down") << bmp([](BmpSpec &s) { s.topDown = true; }) << "上から下";
+    QTest::newRow("9 x 20") << bmp([](BmpSpec &s) {
+        s.width = 9;
+        s.height = 20;
+    }) << "9 × 20";
+    QTest::newRow("33 x 20") << bmp([](BmpSpec &s) {
+        s.width = 33;
+        s.height = 20;
+    }) << "33 × 20";
+    QTest::newRow("266 wide") << bmp([](BmpSpec &s) { s.width = 266; }) << "266 × 16";
+    QTest::newRow("last row cut short")
+        << bmp([](BmpSpec &s) { s.cutBytes = 1; }) << "途中で切れています";
+    QTest::newRow("header cut short") << bmp([](BmpSpec &) {}).first(40) << "途中で切れています";
+    QTest::newRow("wrong signature") << bmp([](BmpSpec &s) { s.signature = "MB"; }) << "\"BM\"";
+}
+
+void TestFaults::badBmpFile() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    UiFixture f;
+    f.form->state().setCanvas(patterned(12, 9));
+    const Canvas before = f.form->state().canvas();
+    f.answer = f.path(QStringLiteral("bad.bmp"));
+    QVERIFY(writeAll(*f.answer, bytes));
+
+    f.form->Open_BMP();
+
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].contains(message), qPrintable(f.messages[0]));
+    QVERIFY2(f.messages[0].contains(QStringLiteral("bad.bmp")), qPrintable(f.messages[0]));
+    QVERIFY(f.form->state().canvas() == before);
+}
+
+void TestFaults::badPaletteFile_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message"); // empty: the file is read
+    const QByteArray shipped = UiFixture::shippedPalette();
+    QList<QByteArray> lines = shipped.split('\n');
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    // The shipped file with line 14 (swatch 13) replaced.
+    const auto withLine14 = [&](const QByteArray &line) {
+        QList<QByteArray> copy = lines;
+        copy[13] = line + '\r';
+        return copy.join('\n') + '\n';
+    };
+    QTest::newRow("191 values") << shipped.first(shipped.lastIndexOf(',')) << "191 個";
+    QTest::newRow("a fraction") << withLine14("255,25.5,255") << "14 行目";
+    QTest::newRow("a negative value") << withLine14("255,-1,255") << "「-1」";
+    QTest::newRow("text") << withLine14("white") << "「white」";
+    QTest::newRow("70000") << withLine14("255,70000,255") << "「70000」";
+    QTest::newRow("blanks instead of commas") << withLine14("255 255 255") << "「255 255 255」";
+    QTest::newRow("tabs and blanks around values") << withLine14(" 255 ,\t255\t, 255 ") << "";
+    QTest::newRow("LF line ends") << QByteArray(shipped).replace("\r\n", "\n") << "";
+    QTest::newRow("CR line ends") << QByteArray(shipped).replace("\r\n", "\r") << "";
+}
+
+void TestFaults::badPaletteFile() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    UiFixture f(true, bytes);
+    QCoreApplication::processEvents(); // the start-up reports an unusable file once it is shown
+
+    const PaletteColors shipped = readPalette(UiFixture::shippedPalette(), {}).value();
+    const PaletteColors &expected = message.isEmpty() ? shipped : builtInPalette();
+    const Palette &palette = f.form->state().palette();
+    QVERIFY(std::equal(expected.begin(), expected.end(), palette.swatches.begin()));
+    QCOMPARE(f.form->state().canvas().background, expected[kStartSwatch]);
+    if (message.isEmpty()) {
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join(QLatin1Char('\n'))));
+        return;
+    }
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].contains(message), qPrintable(f.messages[0]));
+    QVERIFY2(f.messages[0].contains(QStringLiteral("def.pal")), qPrintable(f.messages[0]));
+}
+
+int main(int argc, char *argv[]) {
+    if (argc > 1 && qstrcmp(argv[1], kHelperFlag) == 0)
+        return runHelper(argc, argv);
+    QApplication app(argc, argv);
+    TestFaults test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_faults.moc"
