@@ -18,6 +18,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -127,7 +129,9 @@ struct HelperOutput {
 };
 
 void startHelper(QProcess &process, const QStringList &args) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = process.processEnvironment();
+    if (env.isEmpty())
+        env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -149,6 +153,7 @@ private Q_SLOTS:
     void killedWhileSaving();
     void targetIsFolder_data();
     void targetIsFolder();
+    void readOnlyFolder_data();
     void readOnlyFolder();
     void badPictureFile_data();
     void badPictureFile();
@@ -289,48 +294,80 @@ void TestFaults::targetIsFolder() {
     QVERIFY(f.form->state().canvas() == before);
 }
 
+void TestFaults::readOnlyFolder_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("save over a file") << "save"
+                                      << "picture.kvq";
+    QTest::newRow("save a new file") << "save"
+                                     << "new.kvq";
+    QTest::newRow("export") << "export"
+                            << "new.html";
+    // The preview goes to the cache folder when the application folder cannot be written.
+    QTest::newRow("preview") << "preview"
+                             << "prev.htm";
+}
+
 void TestFaults::readOnlyFolder() {
-    if (geteuid() == 0)
-        QSKIP("running as root, for whom folder permissions do not bind: run the tests as "
-              "another user to check writes into a read-only folder");
-    UiFixture f;
-    const QString folder = f.path(QStringLiteral("read-only"));
-    QVERIFY(QDir().mkdir(folder));
+    QFETCH(QString, command);
+    QFETCH(QString, target);
+    // Root may write anywhere, so as root the child runs as the unprivileged user instead.
+    const passwd *nobody = getpwnam("nobody");
+    if (geteuid() == 0 && !nobody)
+        QSKIP("running as root without a user \"nobody\" to run the write as: permissions do "
+              "not bind root");
+    const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                     QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    QTemporaryDir base;
+    QVERIFY(QFile::setPermissions(base.path(), all));
+    const QString folder = base.filePath(QStringLiteral("app"));
+    const QString cache = base.filePath(QStringLiteral("cache"));
+    QVERIFY(QDir().mkdir(folder) && QDir().mkdir(cache));
+    QVERIFY(QFile::setPermissions(cache, all | QFile::WriteGroup | QFile::WriteOther));
+    QVERIFY(writeShippedPalette(folder));
     const QString earlierPath = folder + QStringLiteral("/picture.kvq");
     const QByteArray earlier = pictureBytes(patterned(10, 10, 3));
     QVERIFY(writeAll(earlierPath, earlier));
-    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-    const auto restore = qScopeGuard([&] {
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    });
+    const QStringList before = entries(folder);
+    QVERIFY(QFile::setPermissions(folder, all & ~QFile::WriteOwner));
+    const auto restore = qScopeGuard([&] { QFile::setPermissions(folder, all); });
 
-    for (const QString &name :
-         {QStringLiteral("picture.kvq"), QStringLiteral("new.kvq"), QStringLiteral("new.html")}) {
-        f.messages.clear();
-        f.answer = folder + QLatin1Char('/') + name;
-        if (name.endsWith(QLatin1String(".html")))
-            f.form->exportHtml();
-        else
-            f.form->Save_Image();
-        QCOMPARE(f.messages.size(), 1);
-        QVERIFY2(f.messages[0].contains(name), qPrintable(f.messages[0]));
+    QProcess helper;
+    if (geteuid() == 0) {
+        const uid_t uid = nobody->pw_uid;
+        const gid_t gid = nobody->pw_gid;
+        // The earlier file is the child's own, so that only the folder stands in its way.
+        QVERIFY(chown(qPrintable(earlierPath), uid, gid) == 0);
+        helper.setChildProcessModifier([uid, gid] {
+            if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
+                _exit(3);
+        });
     }
-    QCOMPARE(entries(folder), QStringList{QStringLiteral("picture.kvq")});
-    QCOMPARE(readAll(earlierPath), earlier);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
+    helper.setProcessEnvironment(env);
+    startHelper(helper, {command, folder, folder + QLatin1Char('/') + target, QStringLiteral("-1"),
+                         QStringLiteral("16"), QStringLiteral("16")});
+    QVERIFY(helper.waitForFinished(120000));
+    if (helper.exitCode() == 3)
+        QSKIP("could not switch to the user \"nobody\" to run the write as");
+    QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(helper.exitCode(), 0);
+    HelperOutput out;
+    out.parse(helper.readAllStandardOutput());
 
-    // An application folder that cannot be written sends the preview to the cache folder.
-    QVERIFY(QFile::setPermissions(f.folder.path(), QFile::ReadOwner | QFile::ExeOwner));
-    const auto restoreApp = qScopeGuard([&] {
-        QFile::setPermissions(f.folder.path(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    });
-    f.messages.clear();
-    f.form->previewHtml();
-    QVERIFY(f.messages.isEmpty());
-    QCOMPARE(f.opened.size(), 1);
-    QVERIFY(!f.opened[0].startsWith(f.folder.path()));
-    QCOMPARE(readAll(f.opened[0]),
-             toShiftJis(buildPage(f.form->state().canvas(), QStringLiteral("10"))));
+    QCOMPARE(entries(folder), before);
+    QCOMPARE(readAll(earlierPath), earlier);
+    if (command == QLatin1String("preview")) {
+        QVERIFY2(out.messages.isEmpty(), qPrintable(out.messages.join(QLatin1Char('\n'))));
+        QCOMPARE(out.opened.size(), 1);
+        QVERIFY2(out.opened[0].startsWith(cache), qPrintable(out.opened[0]));
+        QCOMPARE(readAll(out.opened[0]),
+                 toShiftJis(buildPage(patterned(16, 16), QStringLiteral("10"))));
+        return;
+    }
+    QCOMPARE(out.messages.size(), 1);
+    QVERIFY2(out.messages[0].contains(target), qPrintable(out.messages[0]));
 }
 
 void TestFaults::badPictureFile_data() {
