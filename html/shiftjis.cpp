@@ -1,5 +1,6 @@
 #include "html/shiftjis.h"
 
+#include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <bit>
@@ -19,6 +20,12 @@ QByteArray encodedAlone(QStringView character) {
     QStringEncoder encoder("Shift_JIS");
     QByteArray bytes = encoder.encode(character);
     if (encoder.hasError())
+        return {};
+    // The table writes a few characters (U+F86F) with the bytes of another ("№"), which is what
+    // a reader would get: such a character has no Shift_JIS form of its own either.
+    QStringDecoder decoder("Shift_JIS");
+    const QString back = decoder.decode(bytes);
+    if (decoder.hasError() || back != character)
         return {};
     return bytes;
 }

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -161,6 +162,8 @@ private Q_SLOTS:
     void badBmpFile();
     void badPaletteFile_data();
     void badPaletteFile();
+    void exportKeepsTypedText_data();
+    void exportKeepsTypedText();
 };
 
 void TestFaults::initTestCase() {
@@ -489,6 +492,26 @@ void TestFaults::badPaletteFile() {
     QCOMPARE(f.messages.size(), 1);
     QVERIFY2(f.messages[0].contains(message), qPrintable(f.messages[0]));
     QVERIFY2(f.messages[0].contains(QStringLiteral("def.pal")), qPrintable(f.messages[0]));
+}
+
+void TestFaults::exportKeepsTypedText_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("numero sign") << QStringLiteral("\u2116") << QByteArray("\x87\x82");
+    // Found by fuzzing: the encoder gave this private-use character the bytes of the numero
+    // sign, so the page showed "№" where something else had been typed.
+    QTest::newRow("U+F86F") << QStringLiteral("\uF86F") << QByteArray("&#63599;");
+}
+
+void TestFaults::exportKeepsTypedText() {
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, written);
+    UiFixture f;
+    f.child<QLineEdit>(QStringLiteral("Text2"))->setText(typed);
+    f.answer = f.path(QStringLiteral("page.html"));
+    f.form->exportHtml();
+    QVERIFY(f.messages.isEmpty());
+    QVERIFY(readAll(*f.answer).contains("font-size: " + written + "pt\""));
 }
 
 int main(int argc, char *argv[]) {
