@@ -23,14 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     KVQ_CHECK(canvas.background == current.background);
 
     // Only an uncompressed 24-bit file with the "BM" signature and its side lengths is taken,
-    // and its stored rows run bottom-up from the pixel-data offset, 3 w rounded up to 4 bytes.
+    // and its stored rows run bottom-up from the pixel-data offset, 3 w rounded up to 4 bytes;
+    // the last row may lack its fill bytes, which hold no pixel.
     KVQ_CHECK(bytes.size() >= 54 && bytes.startsWith("BM"));
     const auto *u = reinterpret_cast<const uchar *>(bytes.constData());
     KVQ_CHECK(qFromLittleEndian<qint32>(u + 18) == w && qFromLittleEndian<qint32>(u + 22) == h);
     KVQ_CHECK(qFromLittleEndian<quint16>(u + 28) == 24 && qFromLittleEndian<quint32>(u + 30) == 0);
     const qint64 offset = qFromLittleEndian<quint32>(u + 10);
     const qint64 rowBytes = (3 * w + 3) / 4 * 4;
-    KVQ_CHECK(offset + rowBytes * h <= bytes.size());
+    KVQ_CHECK(offset + rowBytes * (h - 1) + 3 * w <= bytes.size());
     for (qint32 i = 0; i < h; ++i)
         for (qint32 j = 0; j < w; ++j) {
             const uchar *pixel = u + offset + i * rowBytes + 3 * j;
