@@ -51,7 +51,8 @@ QStringList entries(const QString &folder) {
 void printLine(const QString &kind, const QString &text) {
     QString line = text;
     line.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    std::fputs(qPrintable(kind + QStringLiteral(": ") + line + QLatin1Char('\n')), stdout);
+    std::fputs((kind + QStringLiteral(": ") + line + QLatin1Char('\n')).toUtf8().constData(),
+               stdout);
     std::fflush(stdout);
 }
 
@@ -114,7 +115,6 @@ int runHelper(int argc, char **argv) {
 struct HelperOutput {
     QStringList messages;
     QStringList opened;
-    bool looping = false;
 
     void parse(const QByteArray &out) {
         for (const QByteArray &line : out.split('\n')) {
@@ -123,8 +123,6 @@ struct HelperOutput {
                 messages << text.mid(9);
             else if (text.startsWith(QLatin1String("opened: ")))
                 opened << text.mid(8);
-            else if (text.startsWith(QLatin1String("looping: ")))
-                looping = true;
         }
     }
 };
@@ -228,17 +226,15 @@ void TestFaults::killedWhileSaving() {
         QProcess helper;
         startHelper(helper, {QStringLiteral("save-loop"), folder.path(), path, QStringLiteral("-1"),
                              QStringLiteral("1"), QStringLiteral("1")});
-        HelperOutput out;
         QByteArray printed;
-        while (!out.looping && helper.waitForReadyRead(60000)) {
+        while (!printed.contains("looping: ") && helper.waitForReadyRead(60000))
             printed += helper.readAllStandardOutput();
-            out.parse(printed);
-        }
-        QVERIFY2(out.looping, "the helper never started saving");
+        QVERIFY2(printed.contains("looping: "), "the helper never started saving");
         const int delayMs = QRandomGenerator::global()->bounded(30);
         QTest::qSleep(delayMs);
         helper.kill();
         QVERIFY(helper.waitForFinished(60000));
+        HelperOutput out;
         out.parse(printed + helper.readAllStandardOutput());
 
         QVERIFY2(out.messages.isEmpty(), qPrintable(out.messages.join(QLatin1Char('\n'))));
