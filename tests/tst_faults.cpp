@@ -173,7 +173,8 @@ void TestFaults::writeFailsPartWay_data() {
     QTest::addColumn<QString>("target");
     QTest::addColumn<int>("side");
     QTest::addColumn<qint64>("limit");
-    // The small picture fails on its first flush; the large ones after many full buffers.
+    // The small picture fits the write buffer, so it fails only when that is flushed; the
+    // large ones fail after their first 40,000 bytes.
     QTest::newRow("save, small") << "save"
                                  << "picture.kvq" << 16 << qint64(100);
     QTest::newRow("save, large") << "save"
