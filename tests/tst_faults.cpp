@@ -404,7 +404,7 @@ void TestFaults::badPictureFile() {
 
 void TestFaults::badBmpFile_data() {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("message"); // empty: the file is imported
     const auto bmp = [](auto change) {
         BmpSpec spec;
         change(spec);
@@ -428,6 +428,8 @@ void TestFaults::badBmpFile_data() {
         << bmp([](BmpSpec &s) { s.cutBytes = 1; }) << "途中で切れています";
     QTest::newRow("header cut short") << bmp([](BmpSpec &) {}).first(40) << "途中で切れています";
     QTest::newRow("wrong signature") << bmp([](BmpSpec &s) { s.signature = "MB"; }) << "\"BM\"";
+    // Common tools write the 124-byte header; the pixel rows follow it, not byte 54.
+    QTest::newRow("124-byte header") << bmp([](BmpSpec &s) { s.infoHeaderBytes = 124; }) << "";
 }
 
 void TestFaults::badBmpFile() {
@@ -441,6 +443,17 @@ void TestFaults::badBmpFile() {
 
     f.form->Open_BMP();
 
+    if (message.isEmpty()) {
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join(QLatin1Char('\n'))));
+        const Canvas &now = f.form->state().canvas();
+        QCOMPARE(now.lngImgWid, 16);
+        QCOMPARE(now.lngImgHei, 16);
+        QCOMPARE(now.background, before.background);
+        const BmpSpec spec;
+        for (int k = 0; k < now.cellCount(); ++k)
+            QCOMPARE(now.cells[k], spec.pixel(k % 16, k / 16));
+        return;
+    }
     QCOMPARE(f.messages.size(), 1);
     QVERIFY2(f.messages[0].contains(message), qPrintable(f.messages[0]));
     QVERIFY2(f.messages[0].contains(QStringLiteral("bad.bmp")), qPrintable(f.messages[0]));
