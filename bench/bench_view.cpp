@@ -1,16 +1,22 @@
 // Widget benchmarks of the canvas view inside the real main window, on the offscreen platform:
 // a rebuild of the grid, a whole new picture, and one press on a cell, each timed from the
 // call or event to the end of the repaint that follows. A paint watcher collects every region
-// painted in the window, so that the press can show it repainted exactly the one cell.
+// painted in a window; repaint_ok is 1 when every timed repaint covered what it had to (the
+// whole view, or for a press exactly the one cell and nothing else).
+//
+// The floor is an empty main window with the same menus resized between the same two outer
+// sizes as the editor's rebuild, so that the table can show what resizing a window of that
+// size costs on the machine at all.
 
+#include "bench/floorwindow.h"
 #include "bench/patterns.h"
 #include "ui/canvasview.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
 #include "ui/messages.h"
+#include "ui/twips.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -18,6 +24,8 @@
 #include <QTest>
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <chrono>
 #include <memory>
@@ -39,6 +47,17 @@ public:
     void clear() { m_painted = QRegion(); }
     const QRegion &painted() const { return m_painted; }
 
+    // Runs the event loop until the rectangle (in the window) has been painted, as the
+    // program's own loop would; false when that never happened.
+    bool settle(const QRect &mustPaint) {
+        for (int round = 0; round < kMaxSettleRounds; ++round) {
+            QCoreApplication::processEvents();
+            if ((m_painted & QRegion(mustPaint)) == QRegion(mustPaint))
+                return true;
+        }
+        return false;
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::Paint && watched->isWidgetType()) {
@@ -55,6 +74,12 @@ private:
     QRegion m_painted;
 };
 
+void showAndWait(QWidget *window) {
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        qFatal("a window was never exposed");
+}
+
 struct Editor {
     QTemporaryDir folder;
     std::unique_ptr<Form1> form;
@@ -67,28 +92,14 @@ struct Editor {
         form = std::make_unique<Form1>(folder.path());
         view = form->findChild<CanvasView *>(QStringLiteral("Picture1"));
         watcher = std::make_unique<PaintWatcher>(form.get());
-        form->show();
-        if (!QTest::qWaitForWindowExposed(form.get()))
-            qFatal("the main window was never exposed");
-        settle(view->rect());
+        showAndWait(form.get());
+        settleView(view->rect());
     }
 
-    QRect viewRectInWindow(const QRect &r) const {
+    QRect inWindow(const QRect &r) const {
         return r.translated(view->mapTo(form.get(), QPoint(0, 0)));
     }
-
-    // Runs the event loop until the view has painted the rectangle, as the program's own
-    // loop would; false when that never happened.
-    bool settle(const QRect &mustPaint) {
-        const QRect target = viewRectInWindow(mustPaint);
-        for (int round = 0; round < kMaxSettleRounds; ++round) {
-            QCoreApplication::processEvents();
-            if (watcher->painted().contains(target) &&
-                (watcher->painted() & QRegion(target)) == QRegion(target))
-                return true;
-        }
-        return false;
-    }
+    bool settleView(const QRect &r) { return watcher->settle(inWindow(r)); }
 
     void rebuild(Size s) {
         watcher->clear();
@@ -96,8 +107,26 @@ struct Editor {
     }
 };
 
+// The floor window, sized as the editor's window is for a grid: outer size in twips
+// 2550 + 240 w by 2715 + 240 h.
+struct Floor {
+    std::unique_ptr<QMainWindow> window{bench::makeFloorWindow()};
+    std::unique_ptr<PaintWatcher> watcher = std::make_unique<PaintWatcher>(window.get());
+
+    Floor() { showAndWait(window.get()); }
+
+    void resizeFor(Size s) {
+        watcher->clear();
+        const QSize frame = window->frameGeometry().size() - window->geometry().size();
+        window->resize(twips::toPixels(2550 + 240 * s.width) - frame.width(),
+                       twips::toPixels(2715 + 240 * s.height) - frame.height());
+    }
+    bool settle() { return watcher->settle(window->rect()); }
+};
+
 // Made on first use and gone before the application object.
 std::unique_ptr<Editor> theEditor;
+std::unique_ptr<Floor> theFloor;
 
 Editor &editor() {
     if (!theEditor)
@@ -105,51 +134,107 @@ Editor &editor() {
     return *theEditor;
 }
 
-double msSince(Clock::time_point start) {
+Floor &floorWindow() {
+    if (!theFloor)
+        theFloor = std::make_unique<Floor>();
+    return *theFloor;
+}
+
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Times one iteration and counts the fresh pages the process touched in it.
+class Lap {
+public:
+    explicit Lap(benchmark::State &state) : m_state(state) {}
+    ~Lap() {
+        m_state.SetIterationTime(secondsSince(m_start));
+        m_state.counters["page_faults"] += static_cast<double>(minorFaults() - m_faults);
+    }
+
+private:
+    benchmark::State &m_state;
+    long m_faults = minorFaults();
+    Clock::time_point m_start = Clock::now();
+};
+
+void finish(benchmark::State &state, double budgetMs, bool repainted) {
+    state.counters["budget_ms"] = budgetMs;
+    state.counters["repaint_ok"] = repainted ? 1 : 0;
+    state.counters["page_faults"] =
+        benchmark::Counter(state.counters["page_faults"], benchmark::Counter::kAvgIterations);
 }
 
 // Creat_Label from one size to the other and the repaint of the whole view that follows.
 void viewRebuild(benchmark::State &state, Size from, Size to) {
     Editor &e = editor();
+    bool repainted = true;
     for (auto _ : state) {
         e.rebuild(from);
-        e.settle(e.view->rect());
-        const auto start = Clock::now();
-        e.rebuild(to);
-        const bool painted = e.settle(e.view->rect());
-        state.SetIterationTime(msSince(start));
-        if (!painted)
-            state.SkipWithError("the view was not repainted");
+        e.settleView(e.view->rect());
+        bool painted;
+        {
+            const Lap lap(state);
+            e.rebuild(to);
+            painted = e.settleView(e.view->rect());
+        }
+        repainted = repainted && painted;
     }
-    state.counters["budget_ms"] = kFrameBudgetMs;
+    finish(state, kFrameBudgetMs, repainted);
+}
+
+// The empty window resized alike, and its repaint.
+void floorResize(benchmark::State &state, Size from, Size to) {
+    Floor &f = floorWindow();
+    bool repainted = true;
+    for (auto _ : state) {
+        f.resizeFor(from);
+        f.settle();
+        bool painted;
+        {
+            const Lap lap(state);
+            f.resizeFor(to);
+            painted = f.settle();
+        }
+        repainted = repainted && painted;
+    }
+    finish(state, kFrameBudgetMs, repainted);
 }
 
 // A whole new picture, as a load or an import sets it, from the start-up grid.
 void viewLoad(benchmark::State &state, Size s, Pattern p) {
     Editor &e = editor();
     const Canvas picture = bench::makeCanvas(s, p);
+    bool repainted = true;
     for (auto _ : state) {
         e.rebuild({16, 16});
-        e.settle(e.view->rect());
+        e.settleView(e.view->rect());
         e.watcher->clear();
-        const auto start = Clock::now();
-        e.form->state().setCanvas(picture);
-        const bool painted = e.settle(e.view->rect());
-        state.SetIterationTime(msSince(start));
-        if (!painted)
-            state.SkipWithError("the view was not repainted");
+        bool painted;
+        {
+            const Lap lap(state);
+            e.form->state().setCanvas(picture);
+            painted = e.settleView(e.view->rect());
+        }
+        repainted = repainted && painted;
     }
-    state.counters["budget_ms"] = kFrameBudgetMs;
+    finish(state, kFrameBudgetMs, repainted);
 }
 
 // One press on a cell in the middle of the picture, alternating the buttons so that every
-// press changes the cell; from the event to the end of the repaint. region_ok is 1 when the
-// window repainted exactly that cell's box and nothing else.
+// press changes the cell; from the event to the end of the repaint, which must be exactly that
+// cell's box.
 void viewPress(benchmark::State &state, Size s, Pattern p) {
     Editor &e = editor();
     e.form->state().setCanvas(bench::makeCanvas(s, p));
-    e.settle(e.view->rect());
+    e.settleView(e.view->rect());
     e.form->state().pressSwatch(5, kLeftButton);
     const int k = (s.height / 2) * s.width + s.width / 2;
     const QRect cell = e.view->cellRect(k);
@@ -162,25 +247,24 @@ void viewPress(benchmark::State &state, Size s, Pattern p) {
         left = !left;
         QMouseEvent press(QEvent::MouseButtonPress, at, e.view->mapToGlobal(at), button, button,
                           Qt::NoModifier);
-        const auto start = Clock::now();
-        QApplication::sendEvent(e.view, &press);
-        const bool painted = e.settle(cell);
-        state.SetIterationTime(msSince(start));
-        exact = exact && painted && e.watcher->painted() == QRegion(e.viewRectInWindow(cell));
+        bool painted;
+        {
+            const Lap lap(state);
+            QApplication::sendEvent(e.view, &press);
+            painted = e.settleView(cell);
+        }
+        exact = exact && painted && e.watcher->painted() == QRegion(e.inWindow(cell));
         QMouseEvent release(QEvent::MouseButtonRelease, at, e.view->mapToGlobal(at), button,
                             Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(e.view, &release);
     }
-    state.counters["budget_ms"] = kPressBudgetMs;
-    state.counters["region_ok"] = exact ? 1 : 0;
+    finish(state, kPressBudgetMs, exact);
 }
 
-std::string name(const char *what, const std::string &rest) {
-    return std::string(what) + "/" + rest;
-}
-
-benchmark::internal::Benchmark *timed(benchmark::internal::Benchmark *b) {
-    return b->Unit(benchmark::kMicrosecond)->UseManualTime();
+void timed(const std::string &name, auto body, auto... args) {
+    benchmark::RegisterBenchmark(name.c_str(), body, args...)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseManualTime();
 }
 
 } // namespace
@@ -194,23 +278,23 @@ int main(int argc, char **argv) {
 
     const Size small{16, 16};
     const Size large{181, 181};
-    timed(benchmark::RegisterBenchmark("view_rebuild/16x16_to_181x181", viewRebuild, small, large));
-    timed(benchmark::RegisterBenchmark("view_rebuild/181x181_to_16x16", viewRebuild, large, small));
+    timed("view_rebuild/16x16_to_181x181", viewRebuild, small, large);
+    timed("view_rebuild/181x181_to_16x16", viewRebuild, large, small);
+    timed("floor_resize/16x16_to_181x181", floorResize, small, large);
+    timed("floor_resize/181x181_to_16x16", floorResize, large, small);
     for (Size s : bench::kSizes)
         for (Pattern p : bench::kPatterns)
-            timed(benchmark::RegisterBenchmark(
-                name("view_load", bench::sizeName(s) + "/" + bench::patternName(p)).c_str(),
-                viewLoad, s, p));
+            timed("view_load/" + bench::sizeName(s) + "/" + bench::patternName(p), viewLoad, s, p);
     for (Pattern p : bench::kPatterns)
-        timed(benchmark::RegisterBenchmark(
-            name("view_press", bench::sizeName(large) + "/" + bench::patternName(p)).c_str(),
-            viewPress, large, p));
+        timed("view_press/" + bench::sizeName(large) + "/" + bench::patternName(p), viewPress,
+              large, p);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    theFloor.reset();
     theEditor.reset();
     return 0;
 }

@@ -187,34 +187,63 @@ void CanvasView::paintEvent(QPaintEvent *event) {
     const int width = exposed.width();
     // At a scale other than 1 the lines are resampled as they are drawn, and one draw of the
     // whole rectangle samples them exactly as one picture-sized image would be sampled.
-    const int bandLines =
-        devicePixelRatioF() == 1.0 ? std::min(exposed.height(), kBandLines) : exposed.height();
+    const bool unscaled = devicePixelRatioF() == 1.0;
+    const int bandLines = unscaled ? std::min(exposed.height(), kBandLines) : exposed.height();
     if (m_band.width() < width || m_band.height() < bandLines)
         m_band = QImage(std::max(width, m_band.width()), std::max(bandLines, m_band.height()),
                         QImage::Format_RGB32);
 
+    // Lines through the ink are composed into the band and drawn a band at a time; unscaled,
+    // lines of background alone are filled where they lie, with nothing to copy.
     QPainter painter(this);
-    for (int top = exposed.top(); top <= exposed.bottom(); top += bandLines) {
-        const int lines = std::min(bandLines, exposed.bottom() + 1 - top);
-        int composedRow = -1; // the cell row whose ink line the previous line holds
-        for (int j = 0; j < lines; ++j) {
-            const int y = top + j;
-            auto *line = reinterpret_cast<quint32 *>(m_band.scanLine(j));
-            const int row = m_rows.cellAt(y);
-            const bool inInk = row >= 0 && y >= m_rows.inkBegin[static_cast<std::size_t>(row)] &&
-                               y < m_rows.inkEnd[static_cast<std::size_t>(row)];
-            if (!inInk) {
-                std::fill(line, line + width, m_backgroundPixel);
-                composedRow = -1;
-            } else if (row == composedRow) {
-                std::memcpy(line, m_band.constScanLine(j - 1), sizeof(quint32) * width);
-            } else {
-                composeLine(line, row, exposed.left(), exposed.left() + width);
-                composedRow = row;
-            }
+    int bandTop = exposed.top();
+    int composed = 0;
+    int blankTop = exposed.top();
+    int blank = 0;
+    const auto drawBand = [&] {
+        if (composed)
+            painter.drawImage(QPoint(exposed.left(), bandTop), m_band,
+                              QRect(0, 0, width, composed));
+        composed = 0;
+    };
+    const auto fillBlank = [&] {
+        if (blank)
+            painter.fillRect(QRect(exposed.left(), blankTop, width, blank),
+                             QColor::fromRgb(m_backgroundPixel));
+        blank = 0;
+    };
+    int composedRow = -1; // the cell row whose ink line the band's last line holds
+    for (int y = exposed.top(); y <= exposed.bottom(); ++y) {
+        const int row = m_rows.cellAt(y);
+        const bool inInk = row >= 0 && y >= m_rows.inkBegin[static_cast<std::size_t>(row)] &&
+                           y < m_rows.inkEnd[static_cast<std::size_t>(row)];
+        if (!inInk && unscaled) {
+            drawBand();
+            if (!blank)
+                blankTop = y;
+            ++blank;
+            composedRow = -1;
+            continue;
         }
-        painter.drawImage(QPoint(exposed.left(), top), m_band, QRect(0, 0, width, lines));
+        fillBlank();
+        if (composed == bandLines)
+            drawBand();
+        if (!composed)
+            bandTop = y;
+        auto *line = reinterpret_cast<quint32 *>(m_band.scanLine(composed));
+        if (!inInk) {
+            std::fill(line, line + width, m_backgroundPixel);
+            composedRow = -1;
+        } else if (row == composedRow && composed > 0) {
+            std::memcpy(line, m_band.constScanLine(composed - 1), sizeof(quint32) * width);
+        } else {
+            composeLine(line, row, exposed.left(), exposed.left() + width);
+            composedRow = row;
+        }
+        ++composed;
     }
+    drawBand();
+    fillBlank();
 }
 
 void CanvasView::mousePressEvent(QMouseEvent *event) {

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
+
+// The floor the editor is measured against: an empty main window with the editor's menus and
+// nothing else, built the same way.
+namespace bench {
+
+inline QMainWindow *makeFloorWindow() {
+    auto *window = new QMainWindow;
+    window->setCentralWidget(new QWidget(window));
+    QMenu *file = window->menuBar()->addMenu(QStringLiteral("(&F)ile"));
+    for (const char *item :
+         {"新規作成", "Save (KVQ Format)", "Load (KVQ Format)", "Open (BMP File)", "HTML出力"})
+        file->addAction(QString::fromUtf8(item));
+    file->addSeparator();
+    file->addAction(QStringLiteral("(&E)xit"));
+    QMenu *setting = window->menuBar()->addMenu(QStringLiteral("(&S)etting"));
+    setting->addAction(QStringLiteral("パレット編集"))->setEnabled(false);
+    QMenu *help = window->menuBar()->addMenu(QStringLiteral("(&H)elp"));
+    help->addAction(QStringLiteral("Help"));
+    return window;
+}
+
+} // namespace bench
