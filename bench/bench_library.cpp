@@ -40,13 +40,10 @@ QString tempFile(const char *name) {
 void htmlPage(benchmark::State &state, Size s, Pattern p) {
     const Canvas canvas = bench::makeCanvas(s, p);
     const QString fontSize = QStringLiteral("10");
-    qsizetype bytes = 0;
     for (auto _ : state) {
         const QByteArray page = toShiftJis(buildPage(canvas, fontSize));
-        bytes = page.size();
         benchmark::DoNotOptimize(page.constData());
     }
-    state.counters["bytes"] = static_cast<double>(bytes);
     state.counters["budget_ms"] = kHtmlBudgetMs;
 }
 

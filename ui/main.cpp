@@ -1,3 +1,4 @@
+#include "ui/firstpaint.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
 
@@ -9,6 +10,7 @@ int main(int argc, char *argv[]) {
     QCoreApplication::setApplicationVersion(QStringLiteral("1.2.0.1"));
     registerFontSubstitutes();
     Form1 window;
+    firstpaint::watch(&window);
     window.show();
     return app.exec();
 }
