@@ -1,11 +1,14 @@
 #include "ui/glyphink.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
 
-GlyphInk GlyphInk::measure(const QFont &font) {
+namespace {
+
+GlyphInk measureAnew(const QFont &font) {
     const QString square(QChar(0x25A0));
     const QFontMetrics metrics(font);
     const QSize box(std::max(1, metrics.horizontalAdvance(square)), std::max(1, metrics.height()));
@@ -33,6 +36,18 @@ GlyphInk GlyphInk::measure(const QFont &font) {
         return {box, QRect(box.width() / 8, box.height() / 8, box.width() * 3 / 4,
                            box.height() * 3 / 4)};
     return {box, QRect(QPoint(left, top), QPoint(right, bottom))};
+}
+
+} // namespace
+
+GlyphInk GlyphInk::measure(const QFont &font) {
+    // The window shows 67 glyphs in three fonts; each font is drawn and scanned once.
+    static QHash<QString, GlyphInk> measured;
+    const QString key = font.key();
+    const auto known = measured.constFind(key);
+    if (known != measured.constEnd())
+        return *known;
+    return *measured.insert(key, measureAnew(font));
 }
 
 QColor screenColor(Color c, const QPalette &palette) {
