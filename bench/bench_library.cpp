@@ -24,7 +24,9 @@ constexpr double kHtmlBudgetMs = 2.0;
 constexpr double kSmallFileBudgetMs = 0.5; // "well under 1 ms": half of it, up to 32 x 32
 constexpr double kLargeFileBudgetMs = 1.0;
 
-double fileBudget(Size s) { return s.width <= 32 ? kSmallFileBudgetMs : kLargeFileBudgetMs; }
+double fileBudget(Size s) {
+    return s.width <= 32 ? kSmallFileBudgetMs : kLargeFileBudgetMs;
+}
 
 // A file in memory where the system has such a folder, so that the figure is the program's
 // work and not the disk's: a save to disk adds the device's sync on top.

@@ -4,9 +4,9 @@
 // painted in a window; repaint_ok is 1 when every timed repaint covered what it had to (the
 // whole view, or for a press exactly the one cell and nothing else).
 //
-// The floor is an empty main window with the same menus resized between the same two outer
-// sizes as the editor's rebuild, so that the table can show what resizing a window of that
-// size costs on the machine at all.
+// The floor is an empty main window with the same menus, resized between the same two outer
+// sizes right after every timed rebuild or new picture (counter floor_ms), so that the table
+// can show what a window of that size costs on the machine by itself.
 
 #include "bench/floorwindow.h"
 #include "bench/patterns.h"
@@ -165,11 +165,24 @@ private:
     Clock::time_point m_start = Clock::now();
 };
 
+// The floor's resize between the same two sizes, timed right after the editor's, so that a
+// drift of the machine falls on both alike; summed into the counter floor_ms.
+void floorLap(benchmark::State &state, Size from, Size to) {
+    Floor &f = floorWindow();
+    f.resizeFor(from);
+    f.settle();
+    const auto start = Clock::now();
+    f.resizeFor(to);
+    f.settle();
+    state.counters["floor_ms"] += secondsSince(start) * 1e3;
+}
+
 void finish(benchmark::State &state, double budgetMs, bool repainted) {
     state.counters["budget_ms"] = budgetMs;
     state.counters["repaint_ok"] = repainted ? 1 : 0;
-    state.counters["page_faults"] =
-        benchmark::Counter(state.counters["page_faults"], benchmark::Counter::kAvgIterations);
+    for (const char *sum : {"page_faults", "floor_ms"})
+        state.counters[sum] =
+            benchmark::Counter(state.counters[sum], benchmark::Counter::kAvgIterations);
 }
 
 // Creat_Label from one size to the other and the repaint of the whole view that follows.
@@ -186,24 +199,7 @@ void viewRebuild(benchmark::State &state, Size from, Size to) {
             painted = e.settleView(e.view->rect());
         }
         repainted = repainted && painted;
-    }
-    finish(state, kFrameBudgetMs, repainted);
-}
-
-// The empty window resized alike, and its repaint.
-void floorResize(benchmark::State &state, Size from, Size to) {
-    Floor &f = floorWindow();
-    bool repainted = true;
-    for (auto _ : state) {
-        f.resizeFor(from);
-        f.settle();
-        bool painted;
-        {
-            const Lap lap(state);
-            f.resizeFor(to);
-            painted = f.settle();
-        }
-        repainted = repainted && painted;
+        floorLap(state, from, to);
     }
     finish(state, kFrameBudgetMs, repainted);
 }
@@ -224,6 +220,7 @@ void viewLoad(benchmark::State &state, Size s, Pattern p) {
             painted = e.settleView(e.view->rect());
         }
         repainted = repainted && painted;
+        floorLap(state, {16, 16}, s);
     }
     finish(state, kFrameBudgetMs, repainted);
 }
@@ -280,8 +277,6 @@ int main(int argc, char **argv) {
     const Size large{181, 181};
     timed("view_rebuild/16x16_to_181x181", viewRebuild, small, large);
     timed("view_rebuild/181x181_to_16x16", viewRebuild, large, small);
-    timed("floor_resize/16x16_to_181x181", floorResize, small, large);
-    timed("floor_resize/181x181_to_16x16", floorResize, large, small);
     for (Size s : bench::kSizes)
         for (Pattern p : bench::kPatterns)
             timed("view_load/" + bench::sizeName(s) + "/" + bench::patternName(p), viewLoad, s, p);
