@@ -1,18 +1,21 @@
 #include "files/picturefile.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kHeaderBytes = 8;
 
-// The three bytes of a colour's code "RRGGBB".
-void appendCodeBytes(QByteArray &out, Color c) {
-    if (!isSystemColor(c)) {
-        out.append(static_cast<char>(redOf(c)));
-        out.append(static_cast<char>(greenOf(c)));
-        out.append(static_cast<char>(blueOf(c)));
-        return;
+// Writes the three bytes of a colour's code "RRGGBB" and returns the place after them.
+char *putCodeBytes(char *out, Color c) {
+    if (isSystemColor(c)) {
+        const QByteArray bytes = QByteArray::fromHex(colorCode(c).toLatin1());
+        return std::copy(bytes.cbegin(), bytes.cend(), out);
     }
-    out.append(QByteArray::fromHex(colorCode(c).toLatin1()));
+    out[0] = static_cast<char>(redOf(c));
+    out[1] = static_cast<char>(greenOf(c));
+    out[2] = static_cast<char>(blueOf(c));
+    return out + 3;
 }
 
 Color colorAt(const QByteArray &bytes, qsizetype p) {
@@ -33,14 +36,14 @@ Result<QByteArray> writePicture(const Canvas &canvas) {
                 .arg(h)
                 .arg(kMaxPictureSide));
     const qsizetype count = static_cast<qsizetype>(w) * h;
-    QByteArray out;
-    out.reserve(kHeaderBytes + 3 * count);
-    out.append("JQX", 3);
-    out.append(static_cast<char>(w));
-    out.append(static_cast<char>(h));
-    appendCodeBytes(out, canvas.background);
+    QByteArray out(kHeaderBytes + 3 * count, Qt::Uninitialized);
+    char *p = std::copy_n("JQX", 3, out.data());
+    *p++ = static_cast<char>(w);
+    *p++ = static_cast<char>(h);
+    p = putCodeBytes(p, canvas.background);
+    const Color *cells = canvas.cells.constData();
     for (qsizetype k = 0; k < count; ++k)
-        appendCodeBytes(out, canvas.cells[k]);
+        p = putCodeBytes(p, cells[k]);
     return Result<QByteArray>::ok(std::move(out));
 }
 
