@@ -95,7 +95,6 @@ void Form1::buildControls() {
         b->setObjectName(name);
         b->setFont(font);
         b->setGeometry(twips::toPixels(tw.x(), tw.y(), tw.width(), tw.height()));
-        b->setFocusPolicy(Qt::TabFocus);
         return b;
     };
     const QFont minchoBold = designFont(kMincho, 9.75, true);
