@@ -10,7 +10,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace {
@@ -60,28 +59,21 @@ CanvasView::CanvasView(const EditorState &state, QWidget *parent)
 }
 
 QRect CanvasView::cellRect(int k) const {
-    const int w = columnsOf(m_state.canvas());
-    const int column = k % w;
-    const int row = k / w;
-    const int left = twips::toPixels(kCellOrigin + kCellPitch * column);
-    const int top = twips::toPixels(kCellOrigin + kCellPitch * row);
-    const int right = twips::toPixels(kCellOrigin + kCellPitch * (column + 1));
-    const int bottom = twips::toPixels(kCellOrigin + kCellPitch * (row + 1));
-    return QRect(left, top, right - left, bottom - top);
+    layOutCells();
+    const auto column = static_cast<std::size_t>(k % m_laidOutColumns);
+    const auto row = static_cast<std::size_t>(k / m_laidOutColumns);
+    return QRect(QPoint(m_columns.box[column], m_rows.box[row]),
+                 QPoint(m_columns.box[column + 1] - 1, m_rows.box[row + 1] - 1));
 }
 
 int CanvasView::cellAt(QPoint pos) const {
-    const Canvas &canvas = m_state.canvas();
-    const double scale = twips::dpi() / 1440.0;
-    const int column =
-        static_cast<int>(std::floor((pos.x() + 0.5 - kCellOrigin * scale) / (kCellPitch * scale)));
-    const int row =
-        static_cast<int>(std::floor((pos.y() + 0.5 - kCellOrigin * scale) / (kCellPitch * scale)));
-    const int w = columnsOf(canvas);
-    const int rows = canvas.cellCount() / w;
-    if (column < 0 || row < 0 || column >= w || row >= rows)
+    layOutCells();
+    const int column = m_columns.cellAt(pos.x());
+    const int row = m_rows.cellAt(pos.y());
+    if (column < 0 || row < 0)
         return -1;
-    return row * w + column;
+    const int k = row * m_laidOutColumns + column;
+    return k < m_state.canvas().cellCount() ? k : -1;
 }
 
 QSize CanvasView::sizeInTwips(const Canvas &canvas) {
@@ -114,7 +106,7 @@ int CanvasView::Axis::cellAt(int pixel) const {
     return static_cast<int>(after - box.begin()) - 1;
 }
 
-void CanvasView::layOutCells() {
+void CanvasView::layOutCells() const {
     const Canvas &canvas = m_state.canvas();
     const int columns = columnsOf(canvas);
     const int rows = rowsOf(canvas);

@@ -47,17 +47,19 @@ private:
         int cellAt(int pixel) const;
     };
 
-    void layOutCells();
+    // Lays the cells' boxes and ink out for the current grid and scale, when they changed.
+    void layOutCells() const;
     void onCellsChanged(const QList<int> &ks);
     void composeLine(quint32 *line, int row, int left, int right) const;
 
     const EditorState &m_state;
     GlyphInk m_glyph;
-    Axis m_columns;
-    Axis m_rows;
-    int m_laidOutColumns = -1; // the grid and scale the axes were laid out for
-    int m_laidOutRows = -1;
-    double m_laidOutDpi = 0;
+    // Derived from the grid and the scale on first use after either changes.
+    mutable Axis m_columns;
+    mutable Axis m_rows;
+    mutable int m_laidOutColumns = -1; // the grid and scale the axes were laid out for
+    mutable int m_laidOutRows = -1;
+    mutable double m_laidOutDpi = 0;
     // The background's pixel and a system colour's ink pixel, and the colours they were made of.
     quint32 m_backgroundPixel = 0;
     quint32 m_systemInkPixel = 0;
