@@ -308,18 +308,7 @@ void Form1::loadPicture() {
     CommonDialog1.Filter = kKvqFilter;
     if (!CommonDialog1.ShowOpen() || CommonDialog1.FileName.isEmpty())
         return;
-    const QString path = CommonDialog1.FileName;
-    const Result<QByteArray> bytes = readWholeFile(path, kMaxPictureFileBytes);
-    if (!bytes) {
-        showError(this, bytes.error());
-        return;
-    }
-    const Result<Canvas> picture = readPicture(bytes.value(), m_state.canvas());
-    if (!picture) {
-        showError(this, cannotRead(path, picture.error()));
-        return;
-    }
-    m_state.setCanvas(picture.value());
+    importPicture(CommonDialog1.FileName, kMaxPictureFileBytes, readPicture);
 }
 
 void Form1::Open_BMP() {
@@ -332,12 +321,16 @@ void Form1::Open_BMP() {
 }
 
 void Form1::Load_BMP(const QString &path) {
-    const Result<QByteArray> bytes = readWholeFile(path, kMaxBmpFileBytes);
+    importPicture(path, kMaxBmpFileBytes, decodeBmp);
+}
+
+void Form1::importPicture(const QString &path, qint64 maxBytes, Decoder decode) {
+    const Result<QByteArray> bytes = readWholeFile(path, maxBytes);
     if (!bytes) {
         showError(this, bytes.error());
         return;
     }
-    const Result<Canvas> picture = decodeBmp(bytes.value(), m_state.canvas());
+    const Result<Canvas> picture = decode(bytes.value(), m_state.canvas());
     if (!picture) {
         showError(this, cannotRead(path, picture.error()));
         return;

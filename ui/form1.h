@@ -70,6 +70,10 @@ private:
     void Arrange_Palette();
     void setOuterSize(int widthTwips, int heightTwips);
     void onReplaceModeChanged(bool on);
+    // Reads a file and replaces the picture with what the decoder makes of it; a file that
+    // cannot be read or decoded is reported and changes nothing.
+    using Decoder = Result<Canvas> (*)(const QByteArray &bytes, const Canvas &current);
+    void importPicture(const QString &path, qint64 maxBytes, Decoder decode);
     QString appFile(const QString &name) const;
     bool openDocument(const QString &path);
 
