@@ -60,10 +60,9 @@ void pictureWrite(benchmark::State &state, Size s, Pattern p) {
 
 void pictureRead(benchmark::State &state, Size s, Pattern p) {
     const QByteArray bytes = writePicture(bench::makeCanvas(s, p)).value();
-    const Canvas current;
     for (auto _ : state) {
-        const Result<Canvas> canvas = readPicture(bytes, current);
-        benchmark::DoNotOptimize(canvas.value().cells.constData());
+        const Result<Canvas> canvas = readPicture(bytes);
+        benchmark::DoNotOptimize(canvas.value().cells().data());
     }
     state.counters["budget_ms"] = fileBudget(s);
 }
@@ -73,7 +72,7 @@ void pictureSave(benchmark::State &state, Size s, Pattern p) {
     const Canvas canvas = bench::makeCanvas(s, p);
     const QString path = tempFile("save.kvq");
     for (auto _ : state) {
-        const Status written = writeWholeFile(path, writePicture(canvas).value());
+        const Result<> written = writeWholeFile(path, writePicture(canvas).value());
         if (!written)
             state.SkipWithError(written.error().toStdString().c_str());
     }
@@ -83,22 +82,21 @@ void pictureSave(benchmark::State &state, Size s, Pattern p) {
 // The load command after its dialog: the whole file read, then decoded.
 void pictureLoad(benchmark::State &state, Size s, Pattern p) {
     const QString path = tempFile("load.kvq");
-    writeWholeFile(path, writePicture(bench::makeCanvas(s, p)).value());
-    const Canvas current;
+    if (!writeWholeFile(path, writePicture(bench::makeCanvas(s, p)).value()))
+        state.SkipWithError("cannot write the picture file");
     for (auto _ : state) {
         const Result<QByteArray> bytes = readWholeFile(path, kMaxPictureFileBytes);
-        const Result<Canvas> canvas = readPicture(bytes.value(), current);
-        benchmark::DoNotOptimize(canvas.value().cells.constData());
+        const Result<Canvas> canvas = readPicture(bytes.value());
+        benchmark::DoNotOptimize(canvas.value().cells().data());
     }
     state.counters["budget_ms"] = fileBudget(s);
 }
 
 void bmpDecode(benchmark::State &state, Size s, Pattern p) {
     const QByteArray bytes = bench::makeBmp(bench::makeCanvas(s, p));
-    const Canvas current;
     for (auto _ : state) {
-        const Result<Canvas> canvas = decodeBmp(bytes, current);
-        benchmark::DoNotOptimize(canvas.value().cells.constData());
+        const Result<Canvas> canvas = decodeBmp(bytes);
+        benchmark::DoNotOptimize(canvas.value().cells().data());
     }
     state.counters["budget_ms"] = kSmallFileBudgetMs;
 }

@@ -58,19 +58,17 @@ inline Color colourAt(Pattern p, int row, int column, int width) {
 }
 
 inline Canvas makeCanvas(Size s, Pattern p) {
-    Canvas canvas;
-    canvas.background = 0xFFFFFF;
-    rebuildCanvas(canvas, s.width, s.height);
+    Canvas canvas = Canvas::sized(s.width, s.height, 0, 0xFFFFFF).value();
     for (int r = 0; r < s.height; ++r)
         for (int c = 0; c < s.width; ++c)
-            canvas.cells[r * s.width + c] = colourAt(p, r, c, s.width);
+            canvas.setCell(r * s.width + c, colourAt(p, r, c, s.width));
     return canvas;
 }
 
 // The canvas as an uncompressed, bottom-up, 24-bit BMP file.
 inline QByteArray makeBmp(const Canvas &canvas) {
-    const int w = canvas.lngImgWid;
-    const int h = canvas.lngImgHei;
+    const int w = canvas.lngImgWid();
+    const int h = canvas.lngImgHei();
     const int rowBytes = 3 * w + w % 4;
     const int offset = 14 + 40;
     QByteArray bytes(offset + rowBytes * h, '\0');
@@ -88,7 +86,7 @@ inline QByteArray makeBmp(const Canvas &canvas) {
     for (int i = 0; i < h; ++i) {
         char *row = bytes.data() + offset + i * rowBytes;
         for (int j = 0; j < w; ++j) {
-            const Color c = canvas.cells[(h - 1 - i) * w + j];
+            const Color c = canvas.cell((h - 1 - i) * w + j);
             row[3 * j] = static_cast<char>(blueOf(c));
             row[3 * j + 1] = static_cast<char>(greenOf(c));
             row[3 * j + 2] = static_cast<char>(redOf(c));

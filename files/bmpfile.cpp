@@ -14,13 +14,13 @@ quint16 uint16At(const QByteArray &bytes, qsizetype p) {
     return qFromLittleEndian<quint16>(bytes.constData() + p);
 }
 
-Result<Canvas> refuse(const QString &why) {
-    return Result<Canvas>::fail(why);
+Failure refuse(const QString &why) {
+    return {why};
 }
 
 } // namespace
 
-Result<Canvas> decodeBmp(const QByteArray &bytes, const Canvas &current) {
+Result<Canvas> decodeBmp(const QByteArray &bytes) {
     if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M')
         return refuse(
             QStringLiteral("BMP ファイルではありません（先頭が \"BM\" ではありません）。"));
@@ -64,14 +64,14 @@ Result<Canvas> decodeBmp(const QByteArray &bytes, const Canvas &current) {
                           .arg(h)
                           .arg(needed)
                           .arg(bytes.size()));
-    Canvas canvas = current;
-    rebuildCanvas(canvas, w, h);
+    // At most 32 x 32, so the size is always accepted.
+    Canvas canvas = Canvas::sized(w, h).value();
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
     for (qint32 i = 0; i < h; ++i) {
         const unsigned char *row = data + offset + i * rowBytes;
-        Color *cells = canvas.cells.data() + static_cast<qsizetype>(h - 1 - i) * w;
+        Color *cells = canvas.cells().data() + static_cast<qsizetype>(h - 1 - i) * w;
         for (qint32 j = 0; j < w; ++j)
             cells[j] = RGB(row[3 * j + 2], row[3 * j + 1], row[3 * j]);
     }
-    return Result<Canvas>::ok(std::move(canvas));
+    return canvas;
 }

@@ -5,9 +5,14 @@
 #include <QByteArray>
 #include <QString>
 
-// Reads a whole file; a file larger than maxBytes is refused, not read.
+// Reads a whole file; a file larger than maxBytes is refused, not read. A failure says why, in
+// words for the user; the caller names the file (cannotRead).
 Result<QByteArray> readWholeFile(const QString &path, qint64 maxBytes);
 
 // Replaces the file with exactly these bytes, through a temporary file: when anything fails the
-// file that was there is left whole.
-Status writeWholeFile(const QString &path, const QByteArray &bytes);
+// file that was there is left whole. A failure says why; the caller names the file (cannotWrite).
+Result<> writeWholeFile(const QString &path, const QByteArray &bytes);
+
+// The one message for a file that could not be read or written: its name, then the reason.
+QString cannotRead(const QString &path, const QString &why);
+QString cannotWrite(const QString &path, const QString &why);

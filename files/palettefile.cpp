@@ -2,8 +2,6 @@
 
 #include "files/fileio.h"
 
-#include <QDir>
-
 #include <algorithm>
 
 namespace {
@@ -15,16 +13,13 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-Result<PaletteColors> failAt(const QString &fileName, int line, const QString &what) {
-    return Result<PaletteColors>::fail(QStringLiteral("パレットファイル「%1」の %2 行目: %3")
-                                           .arg(QDir::toNativeSeparators(fileName))
-                                           .arg(line)
-                                           .arg(what));
+Failure failAt(int line, const QString &what) {
+    return {QStringLiteral("パレットファイルの %1 行目: %2").arg(line).arg(what)};
 }
 
 } // namespace
 
-Result<PaletteColors> readPalette(const QByteArray &bytes, const QString &fileName) {
+Result<PaletteColors> readPalette(const QByteArray &bytes) {
     int values[kValues];
     int count = 0;
     int line = 1;
@@ -48,7 +43,7 @@ Result<PaletteColors> readPalette(const QByteArray &bytes, const QString &fileNa
             field.isEmpty() && endsLine && (fieldStart == 0 || bytes[fieldStart - 1] != ',');
         if (!blankLine) {
             if (field.isEmpty())
-                return failAt(fileName, line, QStringLiteral("値がありません。"));
+                return failAt(line, QStringLiteral("値がありません。"));
             // Leading zeros are fine; counting stops just past the 16-bit limit.
             bool digits = true;
             int value = 0;
@@ -58,9 +53,8 @@ Result<PaletteColors> readPalette(const QByteArray &bytes, const QString &fileNa
                     value = std::min(10 * value + (c - '0'), kMaxValue + 1);
             }
             if (!digits || value > kMaxValue)
-                return failAt(fileName, line,
-                              QStringLiteral("「%1」は 0 から 255 までの整数ではありません。")
-                                  .arg(QString::fromUtf8(field.left(40))));
+                return failAt(line, QStringLiteral("「%1」は 0 から 255 までの整数ではありません。")
+                                        .arg(QString::fromUtf8(field.left(40))));
             values[count++] = value;
         }
         // Past the separator; CR LF is one line break.
@@ -76,23 +70,25 @@ Result<PaletteColors> readPalette(const QByteArray &bytes, const QString &fileNa
         }
     }
     if (count < kValues)
-        return failAt(fileName, line,
-                      QStringLiteral("値が %1 個しかありません。%2 個（64 色 × 赤・緑・青）"
-                                     "必要です。")
-                          .arg(count)
-                          .arg(kValues));
+        return failAt(line, QStringLiteral("値が %1 個しかありません。%2 個（64 色 × 赤・緑・青）"
+                                           "必要です。")
+                                .arg(count)
+                                .arg(kValues));
     PaletteColors colors;
     for (int k = 0; k < kPaletteColors; ++k)
         colors[static_cast<std::size_t>(k)] =
             RGB(values[3 * k], values[3 * k + 1], values[3 * k + 2]);
-    return Result<PaletteColors>::ok(colors);
+    return colors;
 }
 
 Result<PaletteColors> loadPaletteFile(const QString &path) {
     const Result<QByteArray> bytes = readWholeFile(path, kMaxPaletteFileBytes);
     if (!bytes)
-        return Result<PaletteColors>::fail(bytes.error());
-    return readPalette(bytes.value(), path);
+        return Failure{cannotRead(path, bytes.error())};
+    Result<PaletteColors> colors = readPalette(bytes.value());
+    if (!colors)
+        return Failure{cannotRead(path, colors.error())};
+    return colors;
 }
 
 const PaletteColors &builtInPalette() {

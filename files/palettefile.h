@@ -9,10 +9,10 @@
 inline constexpr qint64 kMaxPaletteFileBytes = 1 << 20;
 
 // Reads the 64 colours of a palette file: 192 whole numbers in sequence, separated by commas
-// and line breaks. fileName only names the file in the error message.
-Result<PaletteColors> readPalette(const QByteArray &bytes, const QString &fileName);
+// and line breaks. A failure names the line where reading stopped.
+Result<PaletteColors> readPalette(const QByteArray &bytes);
 
-// Reads the palette file at path.
+// Reads the palette file at path; a failure names the file.
 Result<PaletteColors> loadPaletteFile(const QString &path);
 
 // The colours of the shipped def.pal, for when that file cannot be used.

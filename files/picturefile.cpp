@@ -26,8 +26,8 @@ Color colorAt(const QByteArray &bytes, qsizetype p) {
 } // namespace
 
 Result<QByteArray> writePicture(const Canvas &canvas) {
-    const qint32 w = canvas.lngImgWid;
-    const qint32 h = canvas.lngImgHei;
+    const qint32 w = canvas.lngImgWid();
+    const qint32 h = canvas.lngImgHei();
     if (w > kMaxPictureSide || h > kMaxPictureSide || w < 0 || h < 0)
         return Result<QByteArray>::fail(
             QStringLiteral("%1 × %2 の画像は保存できません。KVQ 形式で保存できるのは幅・高さ"
@@ -40,14 +40,13 @@ Result<QByteArray> writePicture(const Canvas &canvas) {
     char *p = std::copy_n("JQX", 3, out.data());
     *p++ = static_cast<char>(w);
     *p++ = static_cast<char>(h);
-    p = putCodeBytes(p, canvas.background);
-    const Color *cells = canvas.cells.constData();
-    for (qsizetype k = 0; k < count; ++k)
-        p = putCodeBytes(p, cells[k]);
-    return Result<QByteArray>::ok(std::move(out));
+    p = putCodeBytes(p, canvas.background());
+    for (const Color c : canvas.cells().first(static_cast<std::size_t>(count)))
+        p = putCodeBytes(p, c);
+    return out;
 }
 
-Result<Canvas> readPicture(const QByteArray &bytes, const Canvas &current) {
+Result<Canvas> readPicture(const QByteArray &bytes) {
     if (bytes.size() < kHeaderBytes)
         return Result<Canvas>::fail(
             QStringLiteral("KVQ 画像として短すぎます（%1 バイト。少なくとも %2 バイト必要です）。")
@@ -73,10 +72,10 @@ Result<Canvas> readPicture(const QByteArray &bytes, const Canvas &current) {
                 .arg(h)
                 .arg(needed)
                 .arg(bytes.size()));
-    Canvas canvas = current;
-    rebuildCanvas(canvas, w, h);
-    canvas.background = colorAt(bytes, 5);
+    // Within the cell limit, so the size is always accepted.
+    Canvas canvas = Canvas::sized(w, h, 0, colorAt(bytes, 5)).value();
+    const std::span<Color> cells = canvas.cells();
     for (qsizetype k = 0; k < stored; ++k)
-        canvas.cells[k] = colorAt(bytes, kHeaderBytes + 3 * k);
-    return Result<Canvas>::ok(std::move(canvas));
+        cells[static_cast<std::size_t>(k)] = colorAt(bytes, kHeaderBytes + 3 * k);
+    return canvas;
 }

@@ -12,6 +12,6 @@ inline constexpr int kMaxPictureSide = 255;
 // The bytes of the picture file; refuses a side above 255.
 Result<QByteArray> writePicture(const Canvas &canvas);
 
-// The picture stored in the bytes, rebuilt from current as a load rebuilds the canvas. The magic
-// is not checked. Refuses a file shorter than its stored size needs and more than kMaxCells cells.
-Result<Canvas> readPicture(const QByteArray &bytes, const Canvas &current);
+// The picture stored in the bytes: size, background and every cell. The magic is not checked.
+// Refuses a file shorter than its stored size needs and more than kMaxCells cells.
+Result<Canvas> readPicture(const QByteArray &bytes);

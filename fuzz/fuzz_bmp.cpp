@@ -1,5 +1,5 @@
 // The BMP decoder: any bytes give a canvas of 10 to 32 cells a side holding the image's pixels
-// with the background kept, or a message; what it returns survives the picture file.
+// on a black background, or a message; what it returns survives the picture file.
 #include "fuzzcheck.h"
 
 #include "files/bmpfile.h"
@@ -8,8 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray bytes = bytesOf(data, size);
-    const Canvas current = currentCanvas();
-    const Result<Canvas> read = decodeBmp(bytes, current);
+    const Result<Canvas> read = decodeBmp(bytes);
     if (!read) {
         KVQ_CHECK(!read.error().isEmpty());
         return 0;
@@ -17,10 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     const Canvas &canvas = read.value();
     checkCanvasShape(canvas);
-    const qint32 w = canvas.lngImgWid;
-    const qint32 h = canvas.lngImgHei;
+    const qint32 w = canvas.lngImgWid();
+    const qint32 h = canvas.lngImgHei();
     KVQ_CHECK(w >= kMinBmpSide && w <= kMaxBmpSide && h >= kMinBmpSide && h <= kMaxBmpSide);
-    KVQ_CHECK(canvas.background == current.background);
+    KVQ_CHECK(canvas.background() == 0);
 
     // Only an uncompressed 24-bit file with the "BM" signature and its side lengths is taken,
     // and its stored rows run bottom-up from the pixel-data offset, 3 w rounded up to 4 bytes;
@@ -35,9 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (qint32 i = 0; i < h; ++i)
         for (qint32 j = 0; j < w; ++j) {
             const uchar *pixel = u + offset + i * rowBytes + 3 * j;
-            KVQ_CHECK(canvas.cells[(h - 1 - i) * w + j] == RGB(pixel[2], pixel[1], pixel[0]));
+            KVQ_CHECK(canvas.cell((h - 1 - i) * w + j) == RGB(pixel[2], pixel[1], pixel[0]));
         }
 
-    checkPictureRoundTrip(canvas, current);
+    checkPictureRoundTrip(canvas);
     return 0;
 }

@@ -105,26 +105,28 @@ QString undoControlRotation(QString text) {
 }
 
 Canvas canvasFrom(FuzzedDataProvider &in) {
-    Canvas canvas = currentCanvas();
+    Canvas canvas = Canvas::sized(16, 16, 0x00123456, 0x00654321).value();
     // Mostly small grids, which run fast; now and then any size, refused ones included.
     const bool anySize = in.ConsumeIntegralInRange<int>(0, 7) == 0;
     const qint32 w = anySize ? in.ConsumeIntegral<qint16>() : in.ConsumeIntegralInRange(-1, 40);
     const qint32 h = anySize ? in.ConsumeIntegral<qint16>() : in.ConsumeIntegralInRange(-1, 40);
     const Canvas before = canvas;
-    if (!rebuildCanvas(canvas, w, h)) {
+    if (!canvas.rebuild(w, h)) {
         KVQ_CHECK(canvas == before);
-        KVQ_CHECK(rebuildCanvas(canvas, std::abs(w) % 48, std::abs(h) % 48));
+        KVQ_CHECK(canvas.rebuild(std::abs(w) % 48, std::abs(h) % 48));
     }
     checkCanvasShape(canvas);
-    canvas.background = in.ConsumeIntegral<qint32>();
+    canvas.setBackground(in.ConsumeIntegral<qint32>());
     std::vector<Color> colors(in.ConsumeIntegralInRange<size_t>(1, 6));
     for (Color &c : colors)
         c = in.ConsumeIntegral<qint32>();
     std::string pattern = in.ConsumeRandomLengthString(64);
     if (pattern.empty())
         pattern.assign(1, '\0');
-    for (qsizetype k = 0; k < canvas.cellCount(); ++k)
-        canvas.cells[k] = colors[static_cast<uchar>(pattern[k % pattern.size()]) % colors.size()];
+    for (int k = 0; k < canvas.cellCount(); ++k)
+        canvas.setCell(k,
+                       colors[static_cast<uchar>(pattern[static_cast<size_t>(k) % pattern.size()]) %
+                              colors.size()]);
     return canvas;
 }
 
@@ -137,8 +139,8 @@ QString textFrom(FuzzedDataProvider &in) {
 }
 
 void checkBody(const QString &body, const Canvas &canvas) {
-    const qint64 w = canvas.lngImgWid;
-    const qint64 h = canvas.lngImgHei;
+    const qint64 w = canvas.lngImgWid();
+    const qint64 h = canvas.lngImgHei();
     KVQ_CHECK(body.startsWith(u"<FONT>"));
     KVQ_CHECK(body.endsWith(u"</FONT>\r\n"));
     KVQ_CHECK(body.count(kSquare) == w * h);
@@ -147,8 +149,8 @@ void checkBody(const QString &body, const Canvas &canvas) {
     KVQ_CHECK(fontTagsBalance(body));
     qint64 runs = 0;
     for (qsizetype k = 0; k < w * h; ++k)
-        runs += k == 0 || (canvas.cells[k] != canvas.cells[k - 1] &&
-                           colorCode(canvas.cells[k]) != colorCode(canvas.cells[k - 1]));
+        runs += k == 0 || (canvas.cell(k) != canvas.cell(k - 1) &&
+                           colorCode(canvas.cell(k)) != colorCode(canvas.cell(k - 1)));
     KVQ_CHECK(body.count(u"<FONT color=\"#") == runs);
 }
 
@@ -174,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
               body + kSpanClosing);
 
     const QString page = buildPage(canvas, fontSize);
-    const QString head = kPageHead + colorCode(canvas.background) + QStringLiteral("\">");
+    const QString head = kPageHead + colorCode(canvas.background()) + QStringLiteral("\">");
     KVQ_CHECK(page == head + fragment + kPageTail);
     KVQ_CHECK(fontTagsBalance(page));
     KVQ_CHECK(page.count(kSquare) == body.count(kSquare) + fontSize.count(kSquare));

@@ -16,8 +16,7 @@ Color colorAt(const QByteArray &bytes, qsizetype p) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray bytes = bytesOf(data, size);
-    const Canvas current = currentCanvas();
-    const Result<Canvas> read = readPicture(bytes, current);
+    const Result<Canvas> read = readPicture(bytes);
 
     // A file is taken exactly when it holds its header, at most kMaxCells cells and every
     // stored cell.
@@ -34,14 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     const Canvas &canvas = read.value();
     checkCanvasShape(canvas);
-    KVQ_CHECK(canvas.lngImgWid == w && canvas.lngImgHei == h);
-    KVQ_CHECK(canvas.background == colorAt(bytes, 5));
-    for (qsizetype k = 0; k < w * h; ++k)
-        KVQ_CHECK(canvas.cells[k] == colorAt(bytes, 8 + 3 * k));
+    KVQ_CHECK(canvas.lngImgWid() == w && canvas.lngImgHei() == h);
+    KVQ_CHECK(canvas.background() == colorAt(bytes, 5));
+    for (int k = 0; k < w * h; ++k)
+        KVQ_CHECK(canvas.cell(k) == colorAt(bytes, 8 + 3 * k));
     if (w * h == 0)
-        KVQ_CHECK(canvas.cells[0] == current.cells[0]);
+        KVQ_CHECK(canvas.cell(0) == 0);
 
-    checkPictureRoundTrip(canvas, current);
+    checkPictureRoundTrip(canvas);
     const QByteArray written = writePicture(canvas).value();
     KVQ_CHECK(written.first(3) == "JQX");
     KVQ_CHECK(written.sliced(3) == bytes.sliced(3, 5 + 3 * w * h));

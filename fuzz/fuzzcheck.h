@@ -21,30 +21,20 @@ inline QByteArray bytesOf(const uint8_t *data, size_t size) {
     return QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
 }
 
-// The canvas every reader is handed as the current picture: its cell 0 is what a rebuild to an
-// empty grid keeps.
-inline Canvas currentCanvas() {
-    Canvas canvas;
-    rebuildCanvas(canvas, 16, 16);
-    canvas.cells.fill(0x00123456);
-    canvas.background = 0x00654321;
-    return canvas;
-}
-
 // What every canvas a reader returns must satisfy.
 inline void checkCanvasShape(const Canvas &canvas) {
-    KVQ_CHECK(canvas.lngImgWid >= 0 && canvas.lngImgHei >= 0);
-    KVQ_CHECK(canvas.cellCount() == cellCountFor(canvas.lngImgWid, canvas.lngImgHei));
+    KVQ_CHECK(canvas.lngImgWid() >= 0 && canvas.lngImgHei() >= 0);
+    KVQ_CHECK(canvas.cellCount() == cellCountFor(canvas.lngImgWid(), canvas.lngImgHei()));
     KVQ_CHECK(canvas.cellCount() <= kMaxCells);
 }
 
 // A picture a reader returned survives being written and read back unchanged.
-inline void checkPictureRoundTrip(const Canvas &canvas, const Canvas &current) {
+inline void checkPictureRoundTrip(const Canvas &canvas) {
     const Result<QByteArray> written = writePicture(canvas);
     KVQ_CHECK(written);
     KVQ_CHECK(written.value().size() ==
-              8 + 3 * static_cast<qint64>(canvas.lngImgWid) * canvas.lngImgHei);
-    const Result<Canvas> reread = readPicture(written.value(), current);
+              8 + 3 * static_cast<qint64>(canvas.lngImgWid()) * canvas.lngImgHei());
+    const Result<Canvas> reread = readPicture(written.value());
     KVQ_CHECK(reread);
     KVQ_CHECK(reread.value() == canvas);
 }

@@ -35,16 +35,16 @@ qsizetype sideOf(qint32 side) {
 
 // The most characters the body can take: a run start at every cell.
 qsizetype bodyCapacity(const Canvas &canvas) {
-    const qsizetype w = sideOf(canvas.lngImgWid);
-    const qsizetype h = sideOf(canvas.lngImgHei);
+    const qsizetype w = sideOf(canvas.lngImgWid());
+    const qsizetype h = sideOf(canvas.lngImgHei());
     return kOpening.size() + w * h * kRunStart.size() + h * kRowEnd.size() + kClosing.size();
 }
 
 // Appends the body to text, writing straight into its buffer: one allocation for the whole
 // text, none per cell.
 void appendBody(QString &text, const Canvas &canvas) {
-    const qsizetype w = sideOf(canvas.lngImgWid);
-    const qsizetype h = sideOf(canvas.lngImgHei);
+    const qsizetype w = sideOf(canvas.lngImgWid());
+    const qsizetype h = sideOf(canvas.lngImgHei());
     const qsizetype start = text.size();
     text.resize(start + bodyCapacity(canvas));
     char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
@@ -54,7 +54,7 @@ void appendBody(QString &text, const Canvas &canvas) {
     Color previousColor = 0;
     char16_t previousCode[kCodeChars] = {};
     bool hasPrevious = false;
-    const Color *cell = canvas.cells.constData();
+    const Color *cell = canvas.cells().data();
     for (qsizetype r = 0; r < h; ++r) {
         for (qsizetype c = 0; c < w; ++c, ++cell) {
             const Color color = *cell;
@@ -151,7 +151,7 @@ QString buildPage(const Canvas &canvas, const QString &fontSize) {
     QString &text = reusedBuffer(kPageHead.size() + kCodeChars + kPageHeadEnd.size() +
                                  fragmentCapacity(canvas, size) + kPageTail.size());
     append(text, kPageHead);
-    text.append(colorCode(canvas.background));
+    text.append(colorCode(canvas.background()));
     append(text, kPageHeadEnd);
     appendFragment(text, canvas, size);
     append(text, kPageTail);

@@ -15,30 +15,37 @@ Result<qint32> widthFromVariant(const QVariant &width) {
         value = static_cast<qint32>(wide);
     }
     if (!ok)
-        return Result<qint32>::fail(
-            QStringLiteral("幅「%1」は整数ではありません。").arg(width.toString()));
-    return Result<qint32>::ok(value);
+        return Failure{QStringLiteral("幅「%1」は整数ではありません。").arg(width.toString())};
+    return value;
 }
 
-Status rebuildCanvas(Canvas &canvas, const QVariant &width, qint32 height) {
+Result<> Canvas::rebuild(const QVariant &width, qint32 height) {
     const Result<qint32> w = widthFromVariant(width);
     if (!w)
-        return Status::fail(w.error());
+        return w.failure();
     if (w.value() < 0 || height < 0)
-        return Status::fail(QStringLiteral("画像の大きさ %1 × %2 は負の値です。")
-                                .arg(w.value())
-                                .arg(height));
+        return Failure{
+            QStringLiteral("画像の大きさ %1 × %2 は負の値です。").arg(w.value()).arg(height)};
     const qint64 count = cellCountFor(w.value(), height);
     if (count > kMaxCells)
-        return Status::fail(QStringLiteral("画像の大きさ %1 × %2 は %3 マスで、上限の %4 "
-                                           "マスを超えています。")
-                                .arg(w.value())
-                                .arg(height)
-                                .arg(count)
-                                .arg(kMaxCells));
-    const Color first = canvas.cells.first();
-    canvas.lngImgWid = w.value();
-    canvas.lngImgHei = height;
-    canvas.cells.fill(first, static_cast<qsizetype>(count));
-    return Status::ok();
+        return Failure{QStringLiteral("画像の大きさ %1 × %2 は %3 マスで、上限の %4 "
+                                      "マスを超えています。")
+                           .arg(w.value())
+                           .arg(height)
+                           .arg(count)
+                           .arg(kMaxCells)};
+    const Color first = m_cells.first();
+    m_width = w.value();
+    m_height = height;
+    m_cells.fill(first, static_cast<qsizetype>(count));
+    return {};
+}
+
+Result<Canvas> Canvas::sized(const QVariant &width, qint32 height, Color fill, Color background) {
+    Canvas canvas;
+    canvas.m_cells[0] = fill;
+    canvas.m_background = background;
+    if (Result<> rebuilt = canvas.rebuild(width, height); !rebuilt)
+        return rebuilt.failure();
+    return canvas;
 }

@@ -3,30 +3,35 @@
 EditorState::EditorState(QObject *parent) : QObject(parent) {}
 
 void EditorState::startUp(const PaletteColors &colors) {
-    rebuildCanvas(m_canvas, 16, 16);
     m_palette = Palette::startUp(colors);
     for (int s = 0; s < kSwatchCount; ++s)
         Q_EMIT swatchChanged(s);
     setReadout(colors[kStartSwatch]);
-    m_canvas.background = m_palette.lngPenL;
+    // 16 x 16 is always within the limit.
+    m_canvas = Canvas::sized(16, 16, m_palette.lngPenL, m_palette.lngPenL).value();
     Q_EMIT backgroundChanged();
-    m_canvas.cells.fill(m_palette.lngPenL);
     Q_EMIT gridRebuilt();
 }
 
-Status EditorState::Creat_Label(const QVariant &lngWid, qint32 lngHei) {
-    Status status = rebuildCanvas(m_canvas, lngWid, lngHei);
-    if (status)
+Result<> EditorState::Creat_Label(const QVariant &lngWid, qint32 lngHei) {
+    Result<> rebuilt = m_canvas.rebuild(lngWid, lngHei);
+    if (rebuilt)
         Q_EMIT gridRebuilt();
-    return status;
+    return rebuilt;
 }
 
 void EditorState::setCanvas(const Canvas &canvas) {
-    const bool backgroundDiffers = canvas.background != m_canvas.background;
+    const bool backgroundDiffers = canvas.background() != m_canvas.background();
     m_canvas = canvas;
     if (backgroundDiffers)
         Q_EMIT backgroundChanged();
     Q_EMIT gridRebuilt();
+}
+
+void EditorState::importImage(const Canvas &image) {
+    Canvas picture = image;
+    picture.setBackground(m_canvas.background());
+    setCanvas(picture);
 }
 
 void EditorState::pressSwatch(int s, int button) {
@@ -44,14 +49,14 @@ void EditorState::pressCell(int k, int button) {
     if (k < 0 || k >= m_canvas.cellCount())
         return;
     if (m_blnReplace) {
-        Replace_Color(m_canvas.cells[k], button);
+        Replace_Color(m_canvas.cell(k), button);
         return;
     }
     const Color pen = m_palette.penFor(button);
-    if (m_canvas.cells[k] == pen)
+    if (m_canvas.cell(k) == pen)
         return;
-    m_canvas.cells[k] = pen;
-    Q_EMIT cellChanged(k);
+    m_canvas.setCell(k, pen);
+    Q_EMIT regionChanged(CellRegion::of({k}));
 }
 
 void EditorState::Replace_Color(Color old, int button) {
@@ -59,20 +64,21 @@ void EditorState::Replace_Color(Color old, int button) {
     if (pen == old)
         return;
     QList<int> changed;
-    for (int k = 0; k < m_canvas.cellCount(); ++k) {
-        if (m_canvas.cells[k] == old) {
-            m_canvas.cells[k] = pen;
+    const std::span<Color> cells = m_canvas.cells();
+    for (int k = 0; k < static_cast<int>(cells.size()); ++k) {
+        if (cells[static_cast<std::size_t>(k)] == old) {
+            cells[static_cast<std::size_t>(k)] = pen;
             changed.append(k);
         }
     }
     if (!changed.isEmpty())
-        Q_EMIT cellsChanged(changed);
+        Q_EMIT regionChanged(CellRegion::of(std::move(changed)));
 }
 
 void EditorState::fillBackground() {
-    if (m_canvas.background == m_palette.lngPenL)
+    if (m_canvas.background() == m_palette.lngPenL)
         return;
-    m_canvas.background = m_palette.lngPenL;
+    m_canvas.setBackground(m_palette.lngPenL);
     Q_EMIT backgroundChanged();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "model/canvas.h"
+#include "model/cellregion.h"
 #include "model/palette.h"
 
-#include <QList>
 #include <QObject>
 
 // The one owner of the picture, the palette, the pens and the replace mode. Every change goes
@@ -23,9 +23,11 @@ public:
     void startUp(const PaletteColors &colors);
 
     // Rebuilds the grid; every cell takes cell 0's colour. A refused size changes nothing.
-    Status Creat_Label(const QVariant &lngWid, qint32 lngHei);
-    // Replaces the whole picture, as a load or an import does.
+    Result<> Creat_Label(const QVariant &lngWid, qint32 lngHei);
+    // Replaces the whole picture, background included, as a load does.
     void setCanvas(const Canvas &canvas);
+    // Replaces size and cells with an imported image's; the background stays.
+    void importImage(const Canvas &image);
 
     void pressSwatch(int s, int button);
     // Paints cell k with the button's pen, or replaces its colour in replace mode.
@@ -36,8 +38,9 @@ public:
     void toggleReplace();
 
 Q_SIGNALS:
-    void cellChanged(int k);
-    void cellsChanged(const QList<int> &ks);
+    // Cells changed colour; the grid's size did not change.
+    void regionChanged(const CellRegion &region);
+    // The grid was rebuilt or replaced: its size and every cell may differ.
     void gridRebuilt();
     void backgroundChanged();
     void swatchChanged(int s);

@@ -5,34 +5,47 @@
 #include <optional>
 #include <utility>
 
-// A value or a message for the user; the library reports every failure this way.
-template <typename T> class Result {
+// A failure's message for the user; it turns into a failed Result of any type.
+struct Failure {
+    QString message;
+};
+
+// A value, or a message for the user saying why there is none. The library reports every
+// failure this way; Result<> (Result<void>) carries success alone.
+template <typename T = void> class [[nodiscard]] Result {
 public:
-    static Result ok(T value) { return Result(std::move(value), {}); }
-    static Result fail(QString message) { return Result(std::nullopt, std::move(message)); }
+    Result(T value) : m_value(std::move(value)) {}
+    Result(Failure failure) : m_error(std::move(failure.message)) {}
+
+    static Result ok(T value) { return Result(std::move(value)); }
+    static Result fail(QString message) { return Result(Failure{std::move(message)}); }
 
     explicit operator bool() const { return m_value.has_value(); }
-    const T &value() const { return *m_value; }
-    T &value() { return *m_value; }
+    const T &value() const & { return *m_value; }
+    T &value() & { return *m_value; }
+    T &&value() && { return std::move(*m_value); }
     const QString &error() const { return m_error; }
+    // The failure, to hand on as a failed Result of another type.
+    Failure failure() const { return {m_error}; }
 
 private:
-    Result(std::optional<T> value, QString error)
-        : m_value(std::move(value)), m_error(std::move(error)) {}
     std::optional<T> m_value;
     QString m_error;
 };
 
-// Success, or a message for the user.
-class Status {
+template <> class [[nodiscard]] Result<void> {
 public:
-    static Status ok() { return Status({}); }
-    static Status fail(QString message) { return Status(std::move(message)); }
+    Result() = default;
+    Result(Failure failure) : m_failed(true), m_error(std::move(failure.message)) {}
 
-    explicit operator bool() const { return m_error.isEmpty(); }
+    static Result ok() { return {}; }
+    static Result fail(QString message) { return Result(Failure{std::move(message)}); }
+
+    explicit operator bool() const { return !m_failed; }
     const QString &error() const { return m_error; }
+    Failure failure() const { return {m_error}; }
 
 private:
-    explicit Status(QString error) : m_error(std::move(error)) {}
+    bool m_failed = false;
     QString m_error;
 };

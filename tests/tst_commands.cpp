@@ -1,4 +1,5 @@
 #include "bmpfixture.h"
+#include "canvasfixture.h"
 #include "uifixture.h"
 
 #include "files/picturefile.h"
@@ -21,11 +22,7 @@ const QString kKvqFilter = QStringLiteral("Velmora ファイル (*.kvq)|*.kvq|")
 
 // The two-by-two picture with red and blue on the diagonals, on white.
 Canvas twoByTwo() {
-    Canvas c;
-    c.lngImgWid = 2;
-    c.lngImgHei = 2;
-    c.background = 0xFFFFFF;
-    c.cells = {0x0000FF, 0xFF0000, 0xFF0000, 0x0000FF};
+    Canvas c = canvasOf(2, 2, {0x0000FF, 0xFF0000, 0xFF0000, 0x0000FF}, 0xFFFFFF);
     return c;
 }
 
@@ -40,13 +37,9 @@ const QByteArray kTwoByTwoPage =
 
 // A picture with a cell of each kind, for round trips.
 Canvas sample(int w, int h) {
-    Canvas c;
-    c.lngImgWid = w;
-    c.lngImgHei = h;
-    c.background = RGB(1, 2, 3);
-    c.cells.resize(w * h);
+    Canvas c = Canvas::sized(w, h, 0, RGB(1, 2, 3)).value();
     for (int k = 0; k < w * h; ++k)
-        c.cells[k] = RGB(k % 256, (k * 7) % 256, (k * 13) % 256);
+        c.setCell(k, RGB(k % 256, (k * 7) % 256, (k * 13) % 256));
     return c;
 }
 
@@ -174,9 +167,9 @@ void TestCommands::saveOverLongerFile() {
 void TestCommands::saveStoresColourCodes() {
     UiFixture f;
     Canvas c = sample(10, 10);
-    c.cells[0] = RGB(255, 0, 0);
-    c.cells[1] = RGB(0, 0, 255);
-    c.cells[2] = kButtonTextColor; // painted with the right pen swatch's first colour
+    c.setCell(0, RGB(255, 0, 0));
+    c.setCell(1, RGB(0, 0, 255));
+    c.setCell(2, kButtonTextColor); // painted with the right pen swatch's first colour
     f.form->state().setCanvas(c);
     f.answer = f.path(QStringLiteral("pic.kvq"));
     f.child<QAction>(QStringLiteral("mnu_Save"))->trigger();
@@ -252,7 +245,7 @@ void TestCommands::loadRefusals_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("exists");
     QTest::addColumn<QString>("mentions");
-    QTest::newRow("missing file") << QByteArray() << false << QStringLiteral("開けません");
+    QTest::newRow("missing file") << QByteArray() << false << QStringLiteral("見つかりません");
     QTest::newRow("empty") << QByteArray() << true << QStringLiteral("短すぎ");
     QTest::newRow("5 bytes") << pictureFile(4, 4, 5) << true << QStringLiteral("短すぎ");
     QTest::newRow("7 bytes") << pictureFile(4, 4, 7) << true << QStringLiteral("短すぎ");
@@ -296,7 +289,7 @@ void TestCommands::bmpImport() {
     UiFixture f;
     f.form->state().pressSwatch(40, kLeftButton);
     f.form->state().fillBackground();
-    const Color background = f.form->state().canvas().background;
+    const Color background = f.form->state().canvas().background();
     BmpSpec spec;
     spec.width = w;
     spec.height = h;
@@ -305,12 +298,12 @@ void TestCommands::bmpImport() {
     f.child<QAction>(QStringLiteral("mnu_Open"))->trigger();
     QVERIFY(f.messages.isEmpty());
     const Canvas &c = f.form->state().canvas();
-    QCOMPARE(c.lngImgWid, w);
-    QCOMPARE(c.lngImgHei, h);
+    QCOMPARE(c.lngImgWid(), w);
+    QCOMPARE(c.lngImgHei(), h);
     QCOMPARE(c.cellCount(), w * h);
     for (int k = 0; k < w * h; ++k)
-        QCOMPARE(c.cells[k], spec.pixel(k % w, k / w));
-    QCOMPARE(c.background, background);
+        QCOMPARE(c.cell(k), spec.pixel(k % w, k / w));
+    QCOMPARE(c.background(), background);
     QCOMPARE(twips::fromPixels(f.form->frameGeometry().size()),
              QSize(2550 + 240 * w, 2715 + 240 * h));
 }

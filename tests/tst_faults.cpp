@@ -31,11 +31,9 @@ const char kHelperFlag[] = "--fault-helper";
 // A picture whose every cell differs from the one before it, so that its page is as long as a
 // page of that size gets.
 Canvas patterned(int w, int h, int seed = 0) {
-    Canvas c;
-    rebuildCanvas(c, w, h);
-    c.background = RGB(seed, 40, 80);
+    Canvas c = Canvas::sized(w, h, 0, RGB(seed, 40, 80)).value();
     for (int k = 0; k < c.cellCount(); ++k)
-        c.cells[k] = RGB((k + seed) % 256, (k / 256) % 256, (seed * 31) % 256);
+        c.setCell(k, RGB((k + seed) % 256, (k / 256) % 256, (seed * 31) % 256));
     return c;
 }
 
@@ -446,12 +444,12 @@ void TestFaults::badBmpFile() {
     if (message.isEmpty()) {
         QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join(QLatin1Char('\n'))));
         const Canvas &now = f.form->state().canvas();
-        QCOMPARE(now.lngImgWid, 16);
-        QCOMPARE(now.lngImgHei, 16);
-        QCOMPARE(now.background, before.background);
+        QCOMPARE(now.lngImgWid(), 16);
+        QCOMPARE(now.lngImgHei(), 16);
+        QCOMPARE(now.background(), before.background());
         const BmpSpec spec;
         for (int k = 0; k < now.cellCount(); ++k)
-            QCOMPARE(now.cells[k], spec.pixel(k % 16, k / 16));
+            QCOMPARE(now.cell(k), spec.pixel(k % 16, k / 16));
         return;
     }
     QCOMPARE(f.messages.size(), 1);
@@ -490,11 +488,11 @@ void TestFaults::badPaletteFile() {
     UiFixture f(true, bytes);
     QCoreApplication::processEvents(); // the start-up reports an unusable file once it is shown
 
-    const PaletteColors shipped = readPalette(UiFixture::shippedPalette(), {}).value();
+    const PaletteColors shipped = readPalette(UiFixture::shippedPalette()).value();
     const PaletteColors &expected = message.isEmpty() ? shipped : builtInPalette();
     const Palette &palette = f.form->state().palette();
     QVERIFY(std::equal(expected.begin(), expected.end(), palette.swatches.begin()));
-    QCOMPARE(f.form->state().canvas().background, expected[kStartSwatch]);
+    QCOMPARE(f.form->state().canvas().background(), expected[kStartSwatch]);
     if (message.isEmpty()) {
         QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join(QLatin1Char('\n'))));
         return;

@@ -1,4 +1,5 @@
 #include "bmpfixture.h"
+#include "canvasfixture.h"
 
 #include "files/bmpfile.h"
 #include "files/fileio.h"
@@ -58,20 +59,9 @@ QList<Color> toList(const PaletteColors &colors) {
 
 // A w x h picture in which neighbouring cells, the background and cell 0 all differ.
 Canvas testPicture(int w, int h) {
-    Canvas canvas;
-    rebuildCanvas(canvas, w, h);
-    canvas.background = RGB(1, 2, 3);
+    Canvas canvas = Canvas::sized(w, h, 0, RGB(1, 2, 3)).value();
     for (int k = 0; k < canvas.cellCount(); ++k)
-        canvas.cells[k] = RGB(k % 251, (k / 251) % 256, (37 * k + 11) % 256);
-    return canvas;
-}
-
-// What a load starts from: a white 16 x 16 picture on a grey background.
-Canvas currentPicture() {
-    Canvas canvas;
-    canvas.cells[0] = RGB(255, 255, 255);
-    rebuildCanvas(canvas, 16, 16);
-    canvas.background = RGB(128, 128, 128);
+        canvas.setCell(k, RGB(k % 251, (k / 251) % 256, (37 * k + 11) % 256));
     return canvas;
 }
 
@@ -182,7 +172,7 @@ void TestFiles::paletteAccepted_data() {
 void TestFiles::paletteAccepted() {
     QFETCH(QByteArray, text);
     QFETCH(QList<Color>, colors);
-    const Result<PaletteColors> palette = readPalette(text, QStringLiteral("def.pal"));
+    const Result<PaletteColors> palette = readPalette(text);
     QVERIFY2(palette, qPrintable(palette.error()));
     QCOMPARE(toList(palette.value()), colors);
 }
@@ -210,16 +200,21 @@ void TestFiles::paletteRefused_data() {
     QTest::newRow("line count with CR") << paletteTextWith(11, "1;2;3", "\r") << 12 << "1;2;3";
 }
 
-// A refusal names the file, the line and, where there is one, the value.
+// A refusal names the line and, where there is one, the value; the file's loader names the file.
 void TestFiles::paletteRefused() {
     QFETCH(QByteArray, text);
     QFETCH(int, line);
     QFETCH(QString, value);
-    const QString fileName = QStringLiteral("palettes/def.pal");
-    const Result<PaletteColors> palette = readPalette(text, fileName);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("def.pal"));
+    QVERIFY(writeBytes(path, text));
+    const Result<PaletteColors> palette = readPalette(text);
     QVERIFY(!palette);
+    const Result<PaletteColors> loaded = loadPaletteFile(path);
+    QVERIFY(!loaded);
+    QCOMPARE(loaded.error().count(path), 1);
+    QVERIFY2(loaded.error().contains(palette.error()), qPrintable(loaded.error()));
     const QString message = palette.error();
-    QVERIFY2(message.contains(fileName), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral(" %1 行目").arg(line)), qPrintable(message));
     if (!value.isEmpty())
         QVERIFY2(message.contains(QStringLiteral("「%1」").arg(value)), qPrintable(message));
@@ -276,10 +271,7 @@ void TestFiles::pictureSizes() {
     QFETCH(int, w);
     QFETCH(int, h);
     QFETCH(int, size);
-    Canvas canvas;
-    canvas.cells[0] = RGB(10, 20, 30);
-    canvas.background = canvas.cells[0];
-    QVERIFY(rebuildCanvas(canvas, w, h));
+    const Canvas canvas = Canvas::sized(w, h, RGB(10, 20, 30), RGB(10, 20, 30)).value();
 
     const Result<QByteArray> bytes = writePicture(canvas);
     QVERIFY2(bytes, qPrintable(bytes.error()));
@@ -306,10 +298,8 @@ void TestFiles::pictureColorBytes_data() {
 void TestFiles::pictureColorBytes() {
     QFETCH(Color, color);
     QFETCH(QByteArray, stored);
-    Canvas canvas;
-    QVERIFY(rebuildCanvas(canvas, 2, 1));
-    canvas.background = color;
-    canvas.cells[1] = color;
+    Canvas canvas = Canvas::sized(2, 1, 0, color).value();
+    canvas.setCell(1, color);
 
     const Result<QByteArray> bytes = writePicture(canvas);
     QVERIFY(bytes);
@@ -330,9 +320,7 @@ void TestFiles::pictureWideSideRefused_data() {
 void TestFiles::pictureWideSideRefused() {
     QFETCH(int, w);
     QFETCH(int, h);
-    Canvas canvas;
-    QVERIFY(rebuildCanvas(canvas, w, h));
-    const Result<QByteArray> bytes = writePicture(canvas);
+    const Result<QByteArray> bytes = writePicture(Canvas::sized(w, h).value());
     QVERIFY(!bytes);
     QVERIFY(!bytes.error().isEmpty());
 }
@@ -363,7 +351,7 @@ void TestFiles::pictureRead() {
     QVERIFY(written);
     const QByteArray bytes = magic + written.value().mid(3) + trailer;
 
-    const Result<Canvas> read = readPicture(bytes, currentPicture());
+    const Result<Canvas> read = readPicture(bytes);
     QVERIFY2(read, qPrintable(read.error()));
     QCOMPARE(read.value(), picture);
 }
@@ -381,14 +369,11 @@ void TestFiles::pictureReadRefused_data() {
     QTest::newRow("129 x 255") << pictureBytes(129, 255, 129 * 255);
 }
 
-// A refused file changes nothing, not even the size of the picture it was loaded onto.
 void TestFiles::pictureReadRefused() {
     QFETCH(QByteArray, bytes);
-    const Canvas current = currentPicture();
-    const Result<Canvas> read = readPicture(bytes, current);
+    const Result<Canvas> read = readPicture(bytes);
     QVERIFY(!read);
     QVERIFY(!read.error().isEmpty());
-    QCOMPARE(current, currentPicture());
 }
 
 // A smaller picture saved over a larger one leaves exactly the smaller picture.
@@ -403,7 +388,7 @@ void TestFiles::writeReplacesLongerFile() {
     const Result<QByteArray> read = readWholeFile(path, kMaxPictureFileBytes);
     QVERIFY2(read, qPrintable(read.error()));
     QCOMPARE(read.value(), smaller);
-    QCOMPARE(readPicture(read.value(), currentPicture()).value(), testPicture(10, 10));
+    QCOMPARE(readPicture(read.value()).value(), testPicture(10, 10));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList{QStringLiteral("new.kvq")});
 }
@@ -411,20 +396,25 @@ void TestFiles::writeReplacesLongerFile() {
 void TestFiles::writeRefused_data() {
     QTest::addColumn<QString>("target"); // relative to a fresh folder
 
-    QTest::newRow("a folder") << "sub";
-    QTest::newRow("in a missing folder") << "missing/new.kvq";
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("a folder") << "sub"
+                              << "フォルダ";
+    QTest::newRow("in a missing folder") << "missing/new.kvq"
+                                         << "見つかりません";
 }
 
-// A refused write says which file, and leaves the folder as it was.
+// A refused write says why in words of its own, and leaves the folder as it was.
 void TestFiles::writeRefused() {
     QFETCH(QString, target);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
     const QString path = dir.filePath(target);
 
-    const Status status = writeWholeFile(path, QByteArray("JQX\0\0\0\0\0", 8));
+    const Result<> status = writeWholeFile(path, QByteArray("JQX\0\0\0\0\0", 8));
     QVERIFY(!status);
-    QVERIFY2(status.error().contains(path), qPrintable(status.error()));
+    QVERIFY2(status.error().contains(reason), qPrintable(status.error()));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
              QStringList{QStringLiteral("sub")});
     QVERIFY(QDir(dir.filePath(QStringLiteral("sub"))).isEmpty());
@@ -434,14 +424,17 @@ void TestFiles::readRefused_data() {
     QTest::addColumn<QString>("target");
     QTest::addColumn<qint64>("maxBytes");
 
-    QTest::newRow("missing") << "missing.kvq" << qint64(100);
-    QTest::newRow("a folder") << "sub" << qint64(100);
-    QTest::newRow("larger than the limit") << "eleven.kvq" << qint64(10);
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("missing") << "missing.kvq" << qint64(100) << "見つかりません";
+    QTest::newRow("a folder") << "sub" << qint64(100) << "フォルダ";
+    QTest::newRow("larger than the limit") << "eleven.kvq" << qint64(10) << "大きすぎます";
 }
 
 void TestFiles::readRefused() {
     QFETCH(QString, target);
     QFETCH(qint64, maxBytes);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
     QVERIFY(writeBytes(dir.filePath(QStringLiteral("eleven.kvq")), "01234567890"));
@@ -449,7 +442,7 @@ void TestFiles::readRefused() {
 
     const Result<QByteArray> read = readWholeFile(path, maxBytes);
     QVERIFY(!read);
-    QVERIFY2(read.error().contains(path), qPrintable(read.error()));
+    QVERIFY2(read.error().contains(reason), qPrintable(read.error()));
     QVERIFY(readWholeFile(dir.filePath(QStringLiteral("eleven.kvq")), 11));
 }
 
@@ -477,7 +470,7 @@ void TestFiles::bmpAccepted_data() {
     QTest::newRow("last row without its fill bytes") << makeBmp(noFill) << 10 << 10 << 372;
 }
 
-// One cell per pixel, the bottom stored row becoming the bottom canvas row; the background stays.
+// One cell per pixel, the bottom stored row becoming the bottom canvas row.
 void TestFiles::bmpAccepted() {
     QFETCH(QByteArray, bytes);
     QFETCH(int, w);
@@ -485,22 +478,21 @@ void TestFiles::bmpAccepted() {
     QFETCH(int, size);
     QCOMPARE(bytes.size(), size);
 
-    const Result<Canvas> image = decodeBmp(bytes, currentPicture());
+    const Result<Canvas> image = decodeBmp(bytes);
     QVERIFY2(image, qPrintable(image.error()));
     const Canvas &canvas = image.value();
-    QCOMPARE(canvas.lngImgWid, w);
-    QCOMPARE(canvas.lngImgHei, h);
-    QCOMPARE(canvas.background, currentPicture().background);
+    QCOMPARE(canvas.lngImgWid(), w);
+    QCOMPARE(canvas.lngImgHei(), h);
     QList<Color> expected;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             expected.append(pixelColor(x, y));
-    QCOMPARE(canvas.cells, expected);
+    QCOMPARE(cellsOf(canvas), expected);
 
     // The first stored pixel, blue green red at the pixel offset, is the bottom-left cell.
     const auto at = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
     const qsizetype first = qFromLittleEndian<quint32>(bytes.constData() + 10);
-    QCOMPARE(canvas.cells[(h - 1) * w], RGB(at(first + 2), at(first + 1), at(first)));
+    QCOMPARE(canvas.cell((h - 1) * w), RGB(at(first + 2), at(first + 1), at(first)));
 }
 
 void TestFiles::bmpRefused_data() {
@@ -546,7 +538,7 @@ void TestFiles::bmpRefused_data() {
 
 void TestFiles::bmpRefused() {
     QFETCH(QByteArray, bytes);
-    const Result<Canvas> image = decodeBmp(bytes, currentPicture());
+    const Result<Canvas> image = decodeBmp(bytes);
     QVERIFY(!image);
     QVERIFY(!image.error().isEmpty());
 }

@@ -1,3 +1,4 @@
+#include "canvasfixture.h"
 #include "html/dotart.h"
 #include "html/shiftjis.h"
 
@@ -12,15 +13,6 @@ constexpr Color kBlue = 0xFF0000;
 constexpr Color kWhite = 0xFFFFFF;
 
 const QByteArray kPageHeadBytes = "<HTML><HEAD><TITLE>TEST</TITLE></HEAD><BODY bgcolor=";
-
-Canvas canvasOf(int w, int h, const QList<Color> &cells, Color background = kWhite) {
-    Canvas canvas;
-    canvas.lngImgWid = w;
-    canvas.lngImgHei = h;
-    canvas.cells = cells;
-    canvas.background = background;
-    return canvas;
-}
 
 // The picture of the worked example: red, blue / blue, red on white.
 Canvas workedExample() {

@@ -1,3 +1,4 @@
+#include "canvasfixture.h"
 #include "model/canvas.h"
 #include "model/color.h"
 #include "model/editorstate.h"
@@ -24,7 +25,7 @@ QString readoutOf(Color c) {
 }
 
 QList<Color> cellsOf(const EditorState &state) {
-    return state.canvas().cells;
+    return cellsOf(state.canvas());
 }
 
 } // namespace
@@ -189,11 +190,11 @@ void TestModel::rebuild() {
     QSignalSpy rebuilt(&state, &EditorState::gridRebuilt);
 
     QVERIFY(state.Creat_Label(width, height));
-    QCOMPARE(state.canvas().lngImgWid, storedWidth);
-    QCOMPARE(state.canvas().lngImgHei, height);
+    QCOMPARE(state.canvas().lngImgWid(), storedWidth);
+    QCOMPARE(state.canvas().lngImgHei(), height);
     QCOMPARE(state.canvas().cellCount(), cells);
     QCOMPARE(cellsOf(state), QList<Color>(cells, swatch(5)));
-    QCOMPARE(state.canvas().background, swatch(13));
+    QCOMPARE(state.canvas().background(), swatch(13));
     QCOMPARE(state.palette(), palette);
     QCOMPARE(state.readout(), readout);
     QCOMPARE(rebuilt.count(), 1);
@@ -226,7 +227,7 @@ void TestModel::rebuildRefused() {
     const Canvas before = state.canvas();
     QSignalSpy rebuilt(&state, &EditorState::gridRebuilt);
 
-    const Status status = state.Creat_Label(width, height);
+    const Result<> status = state.Creat_Label(width, height);
     QVERIFY(!status);
     QVERIFY(!status.error().isEmpty());
     QCOMPARE(state.canvas(), before);
@@ -240,10 +241,10 @@ void TestModel::startUp() {
     state.startUp(testPalette());
 
     const Canvas &canvas = state.canvas();
-    QCOMPARE(canvas.lngImgWid, 16);
-    QCOMPARE(canvas.lngImgHei, 16);
-    QCOMPARE(canvas.cells, QList<Color>(256, swatch(13)));
-    QCOMPARE(canvas.background, swatch(13));
+    QCOMPARE(canvas.lngImgWid(), 16);
+    QCOMPARE(canvas.lngImgHei(), 16);
+    QCOMPARE(cellsOf(canvas), QList<Color>(256, swatch(13)));
+    QCOMPARE(canvas.background(), swatch(13));
 
     const Palette &palette = state.palette();
     for (int k = 0; k < kPaletteColors; ++k)
@@ -350,8 +351,7 @@ void TestModel::paint() {
     if (pickedSwatch >= 0)
         state.pressSwatch(pickedSwatch, pickButton);
     const QString readout = state.readout();
-    QSignalSpy changed(&state, &EditorState::cellChanged);
-    QSignalSpy others(&state, &EditorState::cellsChanged);
+    QSignalSpy changed(&state, &EditorState::regionChanged);
     QSignalSpy background(&state, &EditorState::backgroundChanged);
 
     state.pressCell(cell, button);
@@ -362,11 +362,10 @@ void TestModel::paint() {
         QCOMPARE(changed.count(), 0);
     } else {
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(changed.first().first().toInt(), cell);
+        QCOMPARE(changed.first().first().value<CellRegion>(), CellRegion::of({cell}));
     }
-    QCOMPARE(others.count(), 0);
     QCOMPARE(background.count(), 0);
-    QCOMPARE(state.canvas().background, swatch(13));
+    QCOMPARE(state.canvas().background(), swatch(13));
     QCOMPARE(state.readout(), readout);
 }
 
@@ -377,7 +376,7 @@ void TestModel::pressOutsideGrid() {
     const Canvas canvas = state.canvas();
     const Palette palette = state.palette();
     const QString readout = state.readout();
-    QSignalSpy cell(&state, &EditorState::cellChanged);
+    QSignalSpy cell(&state, &EditorState::regionChanged);
     QSignalSpy swatches(&state, &EditorState::swatchChanged);
     QSignalSpy readouts(&state, &EditorState::readoutChanged);
 
@@ -431,25 +430,18 @@ void TestModel::replace() {
     state.startUp(testPalette());
     state.pressSwatch(5, kLeftButton);
     state.pressSwatch(6, kRightButton);
-    Canvas picture;
-    picture.lngImgWid = 3;
-    picture.lngImgHei = 2;
-    picture.background = before[pressed];
-    picture.cells = before;
-    state.setCanvas(picture);
+    state.setCanvas(canvasOf(3, 2, before, before[pressed]));
     state.toggleReplace();
-    QSignalSpy cells(&state, &EditorState::cellsChanged);
-    QSignalSpy cell(&state, &EditorState::cellChanged);
+    QSignalSpy cells(&state, &EditorState::regionChanged);
 
     state.pressCell(pressed, button);
     QCOMPARE(cellsOf(state), after);
-    QCOMPARE(state.canvas().background, before[pressed]);
-    QCOMPARE(cell.count(), 0);
+    QCOMPARE(state.canvas().background(), before[pressed]);
     if (changed.isEmpty()) {
         QCOMPARE(cells.count(), 0);
     } else {
         QCOMPARE(cells.count(), 1);
-        QCOMPARE(cells.first().first().value<QList<int>>(), changed);
+        QCOMPARE(cells.first().first().value<CellRegion>(), CellRegion::of(changed));
     }
 }
 
@@ -462,7 +454,7 @@ void TestModel::fillBackground() {
     QSignalSpy background(&state, &EditorState::backgroundChanged);
 
     state.fillBackground();
-    QCOMPARE(state.canvas().background, swatch(5));
+    QCOMPARE(state.canvas().background(), swatch(5));
     QCOMPARE(cellsOf(state), cells);
     QCOMPARE(background.count(), 1);
     state.fillBackground();

@@ -1,3 +1,4 @@
+#include "canvasfixture.h"
 #include "uifixture.h"
 
 #include "files/palettefile.h"
@@ -84,10 +85,10 @@ void TestUi::startUpState() {
     const EditorState &s = f.form->state();
     const Color start = builtInPalette()[kStartSwatch];
     QCOMPARE(start, kWhite);
-    QCOMPARE(s.canvas().lngImgWid, 16);
-    QCOMPARE(s.canvas().lngImgHei, 16);
-    QCOMPARE(s.canvas().cells, QList<Color>(256, start));
-    QCOMPARE(s.canvas().background, start);
+    QCOMPARE(s.canvas().lngImgWid(), 16);
+    QCOMPARE(s.canvas().lngImgHei(), 16);
+    QCOMPARE(cellsOf(s.canvas()), QList<Color>(256, start));
+    QCOMPARE(s.canvas().background(), start);
     QCOMPARE(s.palette().lngPenL, start);
     QCOMPARE(s.palette().lngPenR, 0);
     QCOMPARE(f.child<Swatch>(QStringLiteral("Label1(64)"))->color(), start);
@@ -118,7 +119,7 @@ void TestUi::startUpWithoutUsablePalette() {
     QVERIFY2(f.messages[0].contains(QStringLiteral("def.pal")), qPrintable(f.messages[0]));
     QVERIFY2(f.messages[0].contains(mentions), qPrintable(f.messages[0]));
     QCOMPARE(f.form->state().palette().swatches[0], builtInPalette()[0]);
-    QCOMPARE(f.form->state().canvas().background, builtInPalette()[kStartSwatch]);
+    QCOMPARE(f.form->state().canvas().background(), builtInPalette()[kStartSwatch]);
     QTest::qWait(20);
     QCOMPARE(f.messages.size(), 1); // told once
 }
@@ -199,7 +200,7 @@ void TestUi::layout() {
         QCOMPARE(f.child<Swatch>(QStringLiteral("Label1(%1)").arg(s))->pos(), expected);
     }
     const int last = f.form->state().canvas().cellCount() - 1;
-    const int columns = f.form->state().canvas().lngImgWid;
+    const int columns = f.form->state().canvas().lngImgWid();
     QCOMPARE(picture->cellRect(last).topLeft(),
              twips::toPixels(100 + 240 * (last % columns), 100 + 240 * (last / columns)));
 }
@@ -289,8 +290,8 @@ void TestUi::painting() {
     const Color expected =
         expectedSwatch < 0 ? 0 : f.form->state().palette().swatches[expectedSwatch];
     for (int k = 0; k < c.cellCount(); ++k)
-        QCOMPARE(c.cells[k], k == 17 ? expected : kWhite);
-    QCOMPARE(c.background, kWhite);
+        QCOMPARE(c.cell(k), k == 17 ? expected : kWhite);
+    QCOMPARE(c.background(), kWhite);
     QCOMPARE(f.child<QLabel>(QStringLiteral("Label4"))->text(), readout);
 }
 
@@ -341,12 +342,12 @@ void TestUi::replaceMode() {
     QTest::mousePress(view, Qt::RightButton, {}, cellCentre(view, 200));
     const Canvas &c = f.form->state().canvas();
     for (int k = 0; k < c.cellCount(); ++k)
-        QCOMPARE(c.cells[k], (k == 1 || k == 200) ? p.swatches[9] : kWhite);
+        QCOMPARE(c.cell(k), (k == 1 || k == 200) ? p.swatches[9] : kWhite);
     // Replacing white with the left pen (swatch 4) recolours every white cell, not the background.
     QTest::mousePress(view, Qt::LeftButton, {}, cellCentre(view, 0));
     for (int k = 0; k < c.cellCount(); ++k)
-        QCOMPARE(c.cells[k], (k == 1 || k == 200) ? p.swatches[9] : p.swatches[4]);
-    QCOMPARE(c.background, kWhite);
+        QCOMPARE(c.cell(k), (k == 1 || k == 200) ? p.swatches[9] : p.swatches[4]);
+    QCOMPARE(c.background(), kWhite);
 
     QTest::mouseClick(toggle, Qt::LeftButton);
     QVERIFY(!f.form->state().blnReplace());
@@ -364,10 +365,10 @@ void TestUi::backgroundFill() {
     QTest::mousePress(f.child<Swatch>(QStringLiteral("Label1(6)")), Qt::RightButton);
     QTest::mouseClick(f.child<QPushButton>(QStringLiteral("Command1")), Qt::LeftButton);
     const Canvas &c = f.form->state().canvas();
-    QCOMPARE(c.background, f.form->state().palette().swatches[5]);
-    QCOMPARE(c.cells, QList<Color>(256, kWhite));
+    QCOMPARE(c.background(), f.form->state().palette().swatches[5]);
+    QCOMPARE(cellsOf(c), QList<Color>(256, kWhite));
     const QImage shown = f.child<CanvasView>(QStringLiteral("Picture1"))->grab().toImage();
-    QCOMPARE(QColor(shown.pixel(1, 1)), screenColor(c.background, QPalette()));
+    QCOMPARE(QColor(shown.pixel(1, 1)), screenColor(c.background(), QPalette()));
 }
 
 void TestUi::newDialogOpens() {
@@ -424,10 +425,10 @@ void TestUi::newDialogOk() {
     QTRY_VERIFY(!openDialog());
     QVERIFY(f.form->isEnabled());
     const Canvas &c = f.form->state().canvas();
-    QCOMPARE(c.lngImgWid, 20);
-    QCOMPARE(c.lngImgHei, 8);
-    QCOMPARE(c.cells, QList<Color>(160, cell0));
-    QCOMPARE(c.background, kWhite);
+    QCOMPARE(c.lngImgWid(), 20);
+    QCOMPARE(c.lngImgHei(), 8);
+    QCOMPARE(cellsOf(c), QList<Color>(160, cell0));
+    QCOMPARE(c.background(), kWhite);
     QCOMPARE(outerTwips(f.form.get()), QSize(7350, 4635));
     QVERIFY(f.messages.isEmpty());
 }

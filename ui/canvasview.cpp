@@ -19,11 +19,11 @@ constexpr int kCellPitch = 240;  // twips from one cell to the next
 constexpr int kViewMargin = 350; // twips the view adds to the cells' extent
 constexpr int kBandLines = 32;   // lines composed before they are drawn
 
-// More changed cells than this repaint the whole view in one go.
+// Up to this many changed cells repaint cell by cell; more repaint each touched row's span.
 constexpr qsizetype kMaxSeparateCells = 64;
 
 int columnsOf(const Canvas &canvas) {
-    return std::max(canvas.lngImgWid, 1);
+    return std::max(canvas.lngImgWid(), 1);
 }
 
 // Rows that hold at least one cell; the last may be partly filled.
@@ -52,8 +52,7 @@ quint32 backgroundPixel(const QColor &color) {
 CanvasView::CanvasView(const EditorState &state, QWidget *parent)
     : QWidget(parent), m_state(state), m_glyph(GlyphInk::measure(designFont(kGothic, 12))) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(&state, &EditorState::cellChanged, this, [this](int k) { update(cellRect(k)); });
-    connect(&state, &EditorState::cellsChanged, this, &CanvasView::onCellsChanged);
+    connect(&state, &EditorState::regionChanged, this, &CanvasView::onRegionChanged);
     connect(&state, &EditorState::backgroundChanged, this, qOverload<>(&QWidget::update));
     connect(&state, &EditorState::gridRebuilt, this, &CanvasView::rebuild);
 }
@@ -77,8 +76,8 @@ int CanvasView::cellAt(QPoint pos) const {
 }
 
 QSize CanvasView::sizeInTwips(const Canvas &canvas) {
-    return {kViewMargin + kCellPitch * std::max(canvas.lngImgWid, 0),
-            kViewMargin + kCellPitch * std::max(canvas.lngImgHei, 0)};
+    return {kViewMargin + kCellPitch * std::max(canvas.lngImgWid(), 0),
+            kViewMargin + kCellPitch * std::max(canvas.lngImgHei(), 0)};
 }
 
 void CanvasView::rebuild() {
@@ -121,15 +120,35 @@ void CanvasView::layOutCells() const {
     m_laidOutDpi = dpi;
 }
 
-void CanvasView::onCellsChanged(const QList<int> &ks) {
-    if (ks.size() > kMaxSeparateCells) {
-        update();
-        return;
+QRegion CanvasView::pixelsOf(const CellRegion &region) const {
+    if (region.isWhole())
+        return rect();
+    const QList<int> &ks = region.cells();
+    QRegion pixels;
+    if (ks.size() <= kMaxSeparateCells) {
+        for (int k : ks)
+            pixels += cellRect(k);
+        return pixels;
     }
-    QRegion region;
-    for (int k : ks)
-        region += cellRect(k);
-    update(region);
+    // One rectangle a row, from its first to its last changed cell: banded by construction, so
+    // the region is set in one go instead of merged rectangle by rectangle.
+    layOutCells();
+    std::vector<QRect> spans;
+    for (qsizetype i = 0; i < ks.size();) {
+        const int row = ks[i] / m_laidOutColumns;
+        const int first = ks[i] % m_laidOutColumns;
+        int last = first;
+        for (; i < ks.size() && ks[i] / m_laidOutColumns == row; ++i)
+            last = ks[i] % m_laidOutColumns;
+        spans.push_back(cellRect(row * m_laidOutColumns + first)
+                            .united(cellRect(row * m_laidOutColumns + last)));
+    }
+    pixels.setRects(spans.data(), static_cast<int>(spans.size()));
+    return pixels;
+}
+
+void CanvasView::onRegionChanged(const CellRegion &region) {
+    update(pixelsOf(region));
 }
 
 // Pixels [left, right) of a line through the ink of cell row `row`: the background with the ink
@@ -140,7 +159,7 @@ void CanvasView::composeLine(quint32 *line, int row, int left, int right) const 
     const int columns = m_laidOutColumns;
     const int first = row * columns;
     const int inRow = std::min(columns, canvas.cellCount() - first);
-    const Color *cells = canvas.cells.constData() + first;
+    const Color *cells = canvas.cells().data() + first;
     // The first column whose box reaches past left.
     const auto boxEnds = m_columns.box.begin() + 1;
     const int begin =
@@ -167,7 +186,7 @@ void CanvasView::paintEvent(QPaintEvent *event) {
         return;
     layOutCells();
     const Canvas &canvas = m_state.canvas();
-    const QColor background = screenColor(canvas.background, palette());
+    const QColor background = screenColor(canvas.background(), palette());
     const QColor buttonText = palette().color(QPalette::ButtonText);
     if (background != m_pixelsForBackground || buttonText != m_pixelsForButtonText) {
         m_backgroundPixel = backgroundPixel(background);

@@ -8,8 +8,9 @@
 
 #include <vector>
 
+class Canvas;
+class CellRegion;
 class EditorState;
-struct Canvas;
 
 // The canvas view: one widget draws every cell as a "■" in its colour on the background.
 // A paint composes the pixels of just the exposed rectangle straight from the cells, band by
@@ -23,6 +24,8 @@ public:
     int cellAt(QPoint pos) const;
     // The box of cell k inside the view, in pixels.
     QRect cellRect(int k) const;
+    // The pixels of the view that show the cells of a region.
+    QRegion pixelsOf(const CellRegion &region) const;
     // The view's size for a grid, in twips.
     static QSize sizeInTwips(const Canvas &canvas);
     // Lays the view out for the current grid and repaints it whole.
@@ -49,7 +52,7 @@ private:
 
     // Lays the cells' boxes and ink out for the current grid and scale, when they changed.
     void layOutCells() const;
-    void onCellsChanged(const QList<int> &ks);
+    void onRegionChanged(const CellRegion &region);
     void composeLine(quint32 *line, int row, int left, int right) const;
 
     const EditorState &m_state;

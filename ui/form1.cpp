@@ -42,11 +42,6 @@ constexpr int kPaletteRise = 2200;       // from the window's bottom edge to the
 constexpr int kSwatchPitch = 360;
 constexpr int kPaletteLeft = 240;
 
-QString cannotRead(const QString &path, const QString &why) {
-    return QStringLiteral("「%1」を読み込めませんでした。\n%2")
-        .arg(QDir::toNativeSeparators(path), why);
-}
-
 } // namespace
 
 Form1::Form1(const QString &appFolder, QWidget *parent)
@@ -217,7 +212,7 @@ void Form1::startUp() {
     Command4->setToolTip(QString());
 }
 
-Status Form1::Creat_Label(const QVariant &lngWid, qint32 lngHei) {
+Result<> Form1::Creat_Label(const QVariant &lngWid, qint32 lngHei) {
     return m_state.Creat_Label(lngWid, lngHei);
 }
 
@@ -285,88 +280,89 @@ void Form1::newPicture() {
     setEnabled(false);
 }
 
-void Form1::Save_Image() {
+std::optional<QString> Form1::chooseFile(CommonDialog::Mode mode, const QString &initialName,
+                                         const QString &filter) {
     CommonDialog1.CancelError = true;
-    CommonDialog1.FileName = appFile(QStringLiteral("new.kvq"));
-    CommonDialog1.Filter = kKvqFilter;
-    if (!CommonDialog1.ShowSave() || CommonDialog1.FileName.isEmpty())
+    CommonDialog1.FileName = initialName;
+    CommonDialog1.Filter = filter;
+    const bool shown =
+        mode == CommonDialog::Mode::Open ? CommonDialog1.ShowOpen() : CommonDialog1.ShowSave();
+    if (!shown || CommonDialog1.FileName.isEmpty())
+        return std::nullopt;
+    return CommonDialog1.FileName;
+}
+
+void Form1::Save_Image() {
+    const std::optional<QString> path =
+        chooseFile(CommonDialog::Mode::Save, appFile(QStringLiteral("new.kvq")), kKvqFilter);
+    if (!path)
         return;
-    const QString path = CommonDialog1.FileName;
     const Result<QByteArray> bytes = writePicture(m_state.canvas());
     if (!bytes) {
         showError(this, bytes.error());
         return;
     }
-    const Status written = writeWholeFile(path, bytes.value());
-    if (!written)
-        showError(this, written.error());
+    writeFile(*path, bytes.value());
 }
 
 void Form1::loadPicture() {
-    CommonDialog1.CancelError = true;
-    CommonDialog1.FileName.clear();
-    CommonDialog1.Filter = kKvqFilter;
-    if (!CommonDialog1.ShowOpen() || CommonDialog1.FileName.isEmpty())
-        return;
-    importPicture(CommonDialog1.FileName, kMaxPictureFileBytes, readPicture);
+    if (const std::optional<QString> path = chooseFile(CommonDialog::Mode::Open, {}, kKvqFilter))
+        importPicture(*path, kMaxPictureFileBytes, readPicture, false);
 }
 
 void Form1::Open_BMP() {
-    CommonDialog1.CancelError = true;
-    CommonDialog1.FileName.clear();
-    CommonDialog1.Filter = kBmpFilter;
-    if (!CommonDialog1.ShowOpen() || CommonDialog1.FileName.isEmpty())
-        return;
-    Load_BMP(CommonDialog1.FileName);
+    if (const std::optional<QString> path = chooseFile(CommonDialog::Mode::Open, {}, kBmpFilter))
+        Load_BMP(*path);
 }
 
 void Form1::Load_BMP(const QString &path) {
-    importPicture(path, kMaxBmpFileBytes, decodeBmp);
+    importPicture(path, kMaxBmpFileBytes, decodeBmp, true);
 }
 
-void Form1::importPicture(const QString &path, qint64 maxBytes, Decoder decode) {
+void Form1::importPicture(const QString &path, qint64 maxBytes, Decoder decode,
+                          bool keepBackground) {
     const Result<QByteArray> bytes = readWholeFile(path, maxBytes);
     if (!bytes) {
-        showError(this, bytes.error());
+        showError(this, cannotRead(path, bytes.error()));
         return;
     }
-    const Result<Canvas> picture = decode(bytes.value(), m_state.canvas());
+    const Result<Canvas> picture = decode(bytes.value());
     if (!picture) {
         showError(this, cannotRead(path, picture.error()));
         return;
     }
-    m_state.setCanvas(picture.value());
+    if (keepBackground)
+        m_state.importImage(picture.value());
+    else
+        m_state.setCanvas(picture.value());
+}
+
+bool Form1::writeFile(const QString &path, const QByteArray &bytes) {
+    const Result<> written = writeWholeFile(path, bytes);
+    if (!written)
+        showError(this, cannotWrite(path, written.error()));
+    return bool(written);
 }
 
 void Form1::exportHtml() {
-    CommonDialog1.CancelError = true;
-    CommonDialog1.FileName = appFile(QStringLiteral("new.html"));
-    CommonDialog1.Filter = kHtmlFilter;
-    if (!CommonDialog1.ShowSave() || CommonDialog1.FileName.isEmpty())
-        return;
-    const Status written = writeWholeFile(CommonDialog1.FileName,
-                                          toShiftJis(buildPage(m_state.canvas(), Text2->text())));
-    if (!written)
-        showError(this, written.error());
+    const std::optional<QString> path =
+        chooseFile(CommonDialog::Mode::Save, appFile(QStringLiteral("new.html")), kHtmlFilter);
+    if (path)
+        writeFile(*path, toShiftJis(buildPage(m_state.canvas(), Text2->text())));
 }
 
 QString Form1::previewPath() const {
     if (QFileInfo(m_appFolder).isWritable())
         return appFile(QStringLiteral("prev.htm"));
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    QDir().mkpath(cache);
-    return cache + QStringLiteral("/prev.htm");
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+           QStringLiteral("/prev.htm");
 }
 
 void Form1::previewHtml() {
     const QString path = previewPath();
-    const Status written =
-        writeWholeFile(path, toShiftJis(buildPage(m_state.canvas(), Text2->text())));
-    if (!written) {
-        showError(this, QStringLiteral("プレビューを表示できませんでした。\n") + written.error());
-        return;
-    }
-    openDocument(path);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (writeFile(path, toShiftJis(buildPage(m_state.canvas(), Text2->text()))))
+        openDocument(path);
 }
 
 void Form1::copyFragment() {

@@ -32,11 +32,10 @@ public:
     static QString title();
 
     EditorState &state() { return m_state; }
-    const QString &appFolder() const { return m_appFolder; }
     void setOpener(Opener opener) { m_opener = std::move(opener); }
 
     // Rebuilds the grid and lays the view, the window and the palette out for it.
-    Status Creat_Label(const QVariant &lngWid, qint32 lngHei);
+    Result<> Creat_Label(const QVariant &lngWid, qint32 lngHei);
     QString Creat_HTML() const;
 
     // The file dialog the file commands share.
@@ -72,8 +71,15 @@ private:
     void onReplaceModeChanged(bool on);
     // Reads a file and replaces the picture with what the decoder makes of it; a file that
     // cannot be read or decoded is reported and changes nothing.
-    using Decoder = Result<Canvas> (*)(const QByteArray &bytes, const Canvas &current);
-    void importPicture(const QString &path, qint64 maxBytes, Decoder decode);
+    // An image import keeps the editor's background; a picture file brings its own.
+    using Decoder = Result<Canvas> (*)(const QByteArray &bytes);
+    void importPicture(const QString &path, qint64 maxBytes, Decoder decode, bool keepBackground);
+    // The file dialog's protocol: cancel error on, initial name, filter, show; the chosen path,
+    // or nothing when the user cancelled or chose no name.
+    std::optional<QString> chooseFile(CommonDialog::Mode mode, const QString &initialName,
+                                      const QString &filter);
+    // Writes the file whole, or tells the user why not; true when it was written.
+    bool writeFile(const QString &path, const QByteArray &bytes);
     QString appFile(const QString &name) const;
     bool openDocument(const QString &path);
 

@@ -104,7 +104,7 @@ void Form2::ok() {
         showError(this, problem);
         return;
     }
-    const Status rebuilt = m_main->Creat_Label(txtWid->text(), h);
+    const Result<> rebuilt = m_main->Creat_Label(txtWid->text(), h);
     if (!rebuilt) {
         showError(this, rebuilt.error());
         return;

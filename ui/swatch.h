@@ -13,7 +13,6 @@ class Swatch : public QWidget {
 public:
     Swatch(int index, QWidget *parent = nullptr);
 
-    int index() const { return m_index; }
     Color color() const { return m_color; }
     void setColor(Color c);
     // Sets the glyph's font and takes the size of the "■" it shows.
