@@ -63,6 +63,7 @@ class TestCommands : public QObject {
 private Q_SLOTS:
     void dialogSetupAndCancel_data();
     void dialogSetupAndCancel();
+    void qtFilter_data();
     void qtFilter();
     void saveBytes_data();
     void saveBytes();
@@ -82,6 +83,7 @@ private Q_SLOTS:
     void exportPage();
     void previewReplacesAndOpens();
     void previewThatCannotBeWritten();
+    void previewThatNothingOpens();
     void clipboardHoldsTheFragment();
 };
 
@@ -121,11 +123,30 @@ void TestCommands::dialogSetupAndCancel() {
     QVERIFY(f.messages.isEmpty());
 }
 
+void TestCommands::qtFilter_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("qt");
+
+    QTest::newRow("picture file") << "Velmora ファイル (*.kvq)|*.kvq|"
+                                  << "Velmora ファイル (*.kvq)";
+    QTest::newRow("BMP, pattern in another case") << "BMP ファイル (*.BMP)|*.bmp|"
+                                                  << "BMP ファイル (*.BMP)";
+    QTest::newRow("HTML") << "HTML ファイル (*.html)|*.html|"
+                          << "HTML ファイル (*.html)";
+    QTest::newRow("descriptions without a pattern") << "A|*.a|B|*.b|"
+                                                    << "A (*.a);;B (*.b)";
+    QTest::newRow("a description naming another pattern") << "Text (*.txt)|*.htm|"
+                                                          << "Text (*.txt) (*.htm)";
+}
+
+// Each filter line names its pattern once, and Qt reads the pattern that filters from it.
 void TestCommands::qtFilter() {
-    QCOMPARE(CommonDialog::toQtFilter(QStringLiteral("BMP ファイル (*.BMP)|*.bmp|")),
-             QStringLiteral("BMP ファイル (*.BMP) (*.bmp)"));
-    QCOMPARE(CommonDialog::toQtFilter(QStringLiteral("A|*.a|B|*.b|")),
-             QStringLiteral("A (*.a);;B (*.b)"));
+    QFETCH(QString, filter);
+    QFETCH(QString, qt);
+    QCOMPARE(CommonDialog::toQtFilter(filter), qt);
+    const QString pattern = filter.section(QLatin1Char('|'), 1, 1);
+    QVERIFY(qt.section(QLatin1String(";;"), 0, 0)
+                .endsWith(QStringLiteral("(%1)").arg(pattern), Qt::CaseInsensitive));
 }
 
 void TestCommands::saveBytes_data() {
@@ -389,6 +410,19 @@ void TestCommands::previewThatCannotBeWritten() {
     QCOMPARE(f.messages.size(), 1);
     QVERIFY(f.opened.isEmpty()); // no stale page is opened
     QVERIFY(QFileInfo(f.path(QStringLiteral("prev.htm"))).isDir());
+}
+
+// A page that nothing can open was still written; the message says where.
+void TestCommands::previewThatNothingOpens() {
+    UiFixture f;
+    f.form->setOpener([](const QString &) { return false; });
+    f.form->state().setCanvas(twoByTwo());
+    QTest::mouseClick(f.child<QPushButton>(QStringLiteral("Command2")), Qt::LeftButton);
+    const QString preview = f.path(QStringLiteral("prev.htm"));
+    QCOMPARE(readAll(preview), kTwoByTwoPage);
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].contains(preview), qPrintable(f.messages[0]));
+    QCOMPARE(f.messageParents[0], f.form.get());
 }
 
 void TestCommands::clipboardHoldsTheFragment() {

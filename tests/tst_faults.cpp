@@ -486,7 +486,9 @@ void TestFaults::badPaletteFile() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
     UiFixture f(true, bytes);
-    QCoreApplication::processEvents(); // the start-up reports an unusable file once it is shown
+    f.form->show(); // the start-up reports an unusable file once the window is on screen
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    QTest::qWait(20);
 
     const PaletteColors shipped = readPalette(UiFixture::shippedPalette()).value();
     const PaletteColors &expected = message.isEmpty() ? shipped : builtInPalette();

@@ -17,6 +17,7 @@
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -76,6 +77,7 @@ private Q_SLOTS:
     void newDialogRefusesBadSizes();
     void newDialogKeys();
     void help();
+    void newDialogIsTransient();
     void exitAsksNothing();
 };
 
@@ -115,7 +117,12 @@ void TestUi::startUpWithoutUsablePalette() {
     QFETCH(QByteArray, content);
     QFETCH(QString, mentions);
     UiFixture f(present, content);
+    QTest::qWait(20);
+    QVERIFY(f.messages.isEmpty()); // not before the window is on screen
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
     QTRY_COMPARE(f.messages.size(), 1);
+    QCOMPARE(f.messageParents[0], f.form.get());
     QVERIFY2(f.messages[0].contains(QStringLiteral("def.pal")), qPrintable(f.messages[0]));
     QVERIFY2(f.messages[0].contains(mentions), qPrintable(f.messages[0]));
     QCOMPARE(f.form->state().palette().swatches[0], builtInPalette()[0]);
@@ -514,6 +521,31 @@ void TestUi::help() {
     QVERIFY(writeAll(f.path(QStringLiteral("help/index.html")), "<html></html>"));
     f.child<QAction>(QStringLiteral("mnu_Helper"))->trigger();
     QCOMPARE(f.opened, QStringList(f.path(QStringLiteral("help/index.html"))));
+    QVERIFY(f.messages.isEmpty());
+
+    // When nothing can open the page, the user learns where it is.
+    f.form->setOpener([](const QString &) { return false; });
+    f.child<QAction>(QStringLiteral("mnu_Helper"))->trigger();
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].contains(f.path(QStringLiteral("help/index.html"))),
+             qPrintable(f.messages[0]));
+    QCOMPARE(f.messageParents[0], f.form.get());
+}
+
+// The dialog has no owner, yet stays above the main window for a window manager.
+void TestUi::newDialogIsTransient() {
+    UiFixture f;
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    f.child<QAction>(QStringLiteral("mnu_New"))->trigger();
+    Form2 *dialog = openDialog();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->parentWidget(), nullptr);
+    QVERIFY(dialog->windowHandle());
+    QCOMPARE(dialog->windowHandle()->transientParent(), f.form->windowHandle());
+    QVERIFY(!f.form->isEnabled());
+    dialog->close();
+    QVERIFY(f.form->isEnabled());
 }
 
 void TestUi::exitAsksNothing() {

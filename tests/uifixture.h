@@ -24,6 +24,7 @@ struct UiFixture {
     QTemporaryDir folder;
     std::unique_ptr<Form1> form;
     QStringList messages;
+    QList<QWidget *> messageParents; // the window each message stood over
     QStringList opened;
     QList<DialogCall> dialogCalls;
     std::optional<QString> answer; // what the file dialog returns; nothing means cancel
@@ -35,7 +36,10 @@ struct UiFixture {
             file.open(QIODevice::WriteOnly);
             file.write(palette.isEmpty() ? shippedPalette() : palette);
         }
-        setMessageSink([this](QWidget *, const QString &text) { messages << text; });
+        setMessageSink([this](QWidget *parent, const QString &text) {
+            messages << text;
+            messageParents << parent;
+        });
         form = std::make_unique<Form1>(folder.path());
         form->setOpener([this](const QString &p) {
             opened << p;

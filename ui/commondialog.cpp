@@ -31,7 +31,13 @@ QString CommonDialog::toQtFilter(const QString &filter) {
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i].isEmpty() && parts[i + 1].isEmpty())
             continue;
-        lines << parts[i] + QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')');
+        // Qt filters by the patterns in the line's last parentheses, ignoring case. A description
+        // that already ends with its own pattern is shown as it is, not with the pattern twice.
+        const QString ownPattern = QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')');
+        if (parts[i].endsWith(ownPattern, Qt::CaseInsensitive))
+            lines << parts[i];
+        else
+            lines << parts[i] + ownPattern;
     }
     return lines.join(QStringLiteral(";;"));
 }

@@ -28,7 +28,8 @@ public:
 
     void setChooser(Chooser chooser) { m_chooser = std::move(chooser); }
 
-    // "desc|pattern|" pairs as Qt's "desc (pattern)" lines.
+    // "desc|pattern|" pairs as Qt's "desc (pattern)" lines; a description that already ends with
+    // "(pattern)", in any case, stands alone.
     static QString toQtFilter(const QString &filter);
 
 private:

@@ -27,6 +27,9 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
+
+#include <utility>
 
 namespace {
 
@@ -202,11 +205,8 @@ void Form1::startUp() {
     const QString palettePath = appFile(QStringLiteral("def.pal"));
     const Result<PaletteColors> colors = loadPaletteFile(palettePath);
     m_state.startUp(colors ? colors.value() : builtInPalette());
-    if (!colors) {
-        const QString message =
-            colors.error() + QStringLiteral("\n\n組み込みのパレットで起動します。");
-        QTimer::singleShot(0, this, [this, message] { showError(this, message); });
-    }
+    if (!colors)
+        m_startUpMessage = colors.error() + QStringLiteral("\n\n組み込みのパレットで起動します。");
 
     Text2->setText(QStringLiteral("10"));
     Command4->setToolTip(QString());
@@ -247,6 +247,27 @@ void Form1::resizeEvent(QResizeEvent *event) {
     Arrange_Palette();
 }
 
+void Form1::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    if (m_startUpMessage.isEmpty())
+        return;
+    // A message shown before the window manager has placed the window would open at the
+    // screen's edge: wait until the window is on screen, then centre the message on it.
+    windowHandle()->installEventFilter(this);
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose &&
+        windowHandle()->isExposed() && !m_startUpMessage.isEmpty()) {
+        windowHandle()->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] {
+            const QString message = std::exchange(m_startUpMessage, QString());
+            showError(this, message);
+        });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void Form1::closeEvent(QCloseEvent *event) {
     if (m_newDialog)
         m_newDialog->close();
@@ -274,6 +295,12 @@ void Form1::newPicture() {
     if (m_newDialog && m_newDialog->isVisible())
         return;
     m_newDialog = new Form2(this);
+    // No owner, but transient for the main window, so that a window manager keeps it above the
+    // window that takes no input while it is open.
+    if (QWindow *owner = windowHandle()) {
+        m_newDialog->winId();
+        m_newDialog->windowHandle()->setTransientParent(owner);
+    }
     m_newDialog->show();
     m_newDialog->raise();
     m_newDialog->activateWindow();
@@ -361,8 +388,12 @@ QString Form1::previewPath() const {
 void Form1::previewHtml() {
     const QString path = previewPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (writeFile(path, toShiftJis(buildPage(m_state.canvas(), Text2->text()))))
-        openDocument(path);
+    if (writeFile(path, toShiftJis(buildPage(m_state.canvas(), Text2->text()))) &&
+        !openDocument(path))
+        showError(this, QStringLiteral("プレビューのページを「%1」に書き出しましたが、開ける"
+                                       "アプリケーションが見つかりませんでした。このファイルを"
+                                       "ブラウザーで開いてください。")
+                            .arg(QDir::toNativeSeparators(path)));
 }
 
 void Form1::copyFragment() {
@@ -371,6 +402,8 @@ void Form1::copyFragment() {
 
 void Form1::showHelp() {
     const QString path = appFile(QStringLiteral("help/index.html"));
-    if (QFileInfo::exists(path))
-        openDocument(path);
+    if (QFileInfo::exists(path) && !openDocument(path))
+        showError(this, QStringLiteral("ヘルプのページ「%1」を開けるアプリケーションが見つかり"
+                                       "ませんでした。このファイルをブラウザーで開いてください。")
+                            .arg(QDir::toNativeSeparators(path)));
 }

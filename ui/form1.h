@@ -58,6 +58,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -87,6 +89,7 @@ private:
     EditorState m_state;
     Opener m_opener;
     QPointer<Form2> m_newDialog;
+    QString m_startUpMessage; // shown once the window is on screen
 
     std::array<Swatch *, 66> Label1{}; // 64 palette swatches, then the left and right pen swatch
     std::array<QLabel *, 2> Label3{};  // headings over the pens and the font-size box
