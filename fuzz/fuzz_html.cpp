@@ -20,7 +20,9 @@ const QString kSquare = QStringLiteral("■");
 const QString kSpanOpening = QStringLiteral("<B><SPAN style=\"font-size: ");
 const QString kSpanOpeningEnd = QStringLiteral("pt\">");
 const QString kSpanClosing = QStringLiteral("</SPAN></B>");
-const QString kPageHead = QStringLiteral("<HTML><HEAD><TITLE>TEST</TITLE></HEAD><BODY bgcolor=\"#");
+const QString kPageHead =
+    QStringLiteral("<HTML><HEAD><META http-equiv=\"Content-Type\" content=\"text/html; "
+                   "charset=Shift_JIS\"><TITLE>TEST</TITLE></HEAD><BODY bgcolor=\"#");
 const QString kPageTail = QStringLiteral("</BODY></HTML>");
 
 // Every FONT tag closes the one before it; none is left open at the end.

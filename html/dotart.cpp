@@ -12,7 +12,8 @@ constexpr std::u16string_view kRowEnd = u"<BR>\r\n";
 constexpr std::u16string_view kOpening = u"<FONT>";
 constexpr std::u16string_view kClosing = u"</FONT>\r\n";
 constexpr std::u16string_view kPageHead =
-    u"<HTML><HEAD><TITLE>TEST</TITLE></HEAD><BODY bgcolor=\"#";
+    u"<HTML><HEAD><META http-equiv=\"Content-Type\" content=\"text/html; "
+    u"charset=Shift_JIS\"><TITLE>TEST</TITLE></HEAD><BODY bgcolor=\"#";
 constexpr std::u16string_view kPageHeadEnd = u"\">";
 constexpr std::u16string_view kSpanOpening = u"<B><SPAN style=\"font-size: ";
 constexpr std::u16string_view kSpanOpeningEnd = u"pt\">";

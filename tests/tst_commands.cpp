@@ -31,8 +31,8 @@ const QByteArray kTwoByTwoBody =
     "\x81\xA1</FONT><FONT color=\"#FF0000\">\x81\xA1<BR>\r\n"
     "</FONT>\r\n";
 const QByteArray kTwoByTwoPage =
-    "<HTML><HEAD><TITLE>TEST</TITLE></HEAD><BODY bgcolor=\"#FFFFFF\"><B><SPAN style=\"font-size: "
-    "10pt\">" +
+    "<HTML><HEAD><META http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"
+    "<TITLE>TEST</TITLE></HEAD><BODY bgcolor=\"#FFFFFF\"><B><SPAN style=\"font-size: 10pt\">" +
     kTwoByTwoBody + "</SPAN></B></BODY></HTML>";
 
 // A picture with a cell of each kind, for round trips.
@@ -383,7 +383,7 @@ void TestCommands::exportPage() {
     QVERIFY(writeAll(*f.answer, QByteArray(5000, 'x')));
     f.child<QAction>(QStringLiteral("mnu_Creat_HTML"))->trigger();
     QCOMPARE(readAll(*f.answer), kTwoByTwoPage);
-    QCOMPARE(kTwoByTwoPage.size(), 242);
+    QCOMPARE(kTwoByTwoPage.size(), 313);
 
     f.child<QLineEdit>(QStringLiteral("Text2"))->setText(QStringLiteral("12.5\"><script>"));
     f.child<QAction>(QStringLiteral("mnu_Creat_HTML"))->trigger();

@@ -12,7 +12,9 @@ constexpr Color kRed = 0x0000FF;
 constexpr Color kBlue = 0xFF0000;
 constexpr Color kWhite = 0xFFFFFF;
 
-const QByteArray kPageHeadBytes = "<HTML><HEAD><TITLE>TEST</TITLE></HEAD><BODY bgcolor=";
+const QByteArray kPageHeadBytes =
+    "<HTML><HEAD><META http-equiv=\"Content-Type\" content=\"text/html; "
+    "charset=Shift_JIS\"><TITLE>TEST</TITLE></HEAD><BODY bgcolor=";
 
 // The picture of the worked example: red, blue / blue, red on white.
 Canvas workedExample() {
@@ -70,10 +72,10 @@ void TestHtml::workedExample() {
 
     const QString page = buildPage(canvas, QStringLiteral("10"));
     QCOMPARE(page, goldenText("worked-page.txt"));
-    QCOMPARE(page.size(), 238);
+    QCOMPARE(page.size(), 309);
     const QByteArray bytes = toShiftJis(page);
     QCOMPARE(bytes, golden("worked-page.html"));
-    QCOMPARE(bytes.size(), 242);
+    QCOMPARE(bytes.size(), 313);
 }
 
 void TestHtml::body_data() {
