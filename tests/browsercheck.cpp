@@ -68,11 +68,9 @@ bool pictureNamed(const QString &name, Picture &picture) {
 
 // The one place that builds a Canvas, kept apart so that it follows the Canvas interface alone.
 Canvas canvasOf(const Picture &p) {
-    Canvas canvas;
-    canvas.lngImgWid = p.width;
-    canvas.lngImgHei = p.height;
-    canvas.background = p.background;
-    canvas.cells = QList<Color>(p.cells.begin(), p.cells.end());
+    Canvas canvas = Canvas::sized(p.width, p.height, 0, p.background).value();
+    for (int k = 0; k < canvas.cellCount(); ++k)
+        canvas.setCell(k, p.cells[static_cast<std::size_t>(k)]);
     return canvas;
 }
 
