@@ -6,18 +6,21 @@
 #include "files/picturefile.h"
 #include "html/dotart.h"
 #include "html/shiftjis.h"
+#include "ui/appfolder.h"
 #include "ui/canvasview.h"
 #include "ui/fonts.h"
 #include "ui/form2.h"
 #include "ui/messages.h"
 #include "ui/swatch.h"
 #include "ui/twips.h"
+#include "ui/version.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -69,10 +72,7 @@ Form1::~Form1() {
 }
 
 QString Form1::title() {
-    return QStringLiteral("KVQ EDITOR Ver%1.%2%3")
-        .arg(KVQ_VERSION_MAJOR)
-        .arg(KVQ_VERSION_MINOR)
-        .arg(KVQ_VERSION_REVISION);
+    return QStringLiteral("KVQ EDITOR Ver") + kvqVersion();
 }
 
 void Form1::buildControls() {
@@ -268,7 +268,11 @@ void Form1::onReplaceModeChanged(bool on) {
 }
 
 QString Form1::appFile(const QString &name) const {
-    return m_appFolder + QLatin1Char('/') + name;
+    return findAppFile(m_appFolder, name);
+}
+
+QString Form1::documentFile(const QString &name) const {
+    return documentFolder(m_appFolder) + QLatin1Char('/') + name;
 }
 
 bool Form1::openDocument(const QString &path) {
@@ -287,7 +291,7 @@ void Form1::newPicture() {
 
 void Form1::Save_Image() {
     CommonDialog1.CancelError = true;
-    CommonDialog1.FileName = appFile(QStringLiteral("new.kvq"));
+    CommonDialog1.FileName = documentFile(QStringLiteral("new.kvq"));
     CommonDialog1.Filter = kKvqFilter;
     if (!CommonDialog1.ShowSave() || CommonDialog1.FileName.isEmpty())
         return;
@@ -324,6 +328,19 @@ void Form1::Load_BMP(const QString &path) {
     importPicture(path, kMaxBmpFileBytes, decodeBmp);
 }
 
+void Form1::openFile(const QString &path) {
+    // The first bytes tell a picture file from a BMP; the name decides for a file too short or
+    // too odd to tell, so that its message is the one Load or BMP import would give.
+    QFile file(path);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(3) : QByteArray();
+    file.close();
+    const bool bmpName = path.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive);
+    if (!head.startsWith("JQX") && (head.startsWith("BM") || bmpName))
+        Load_BMP(path);
+    else
+        importPicture(path, kMaxPictureFileBytes, readPicture);
+}
+
 void Form1::importPicture(const QString &path, qint64 maxBytes, Decoder decode) {
     const Result<QByteArray> bytes = readWholeFile(path, maxBytes);
     if (!bytes) {
@@ -340,7 +357,7 @@ void Form1::importPicture(const QString &path, qint64 maxBytes, Decoder decode) 
 
 void Form1::exportHtml() {
     CommonDialog1.CancelError = true;
-    CommonDialog1.FileName = appFile(QStringLiteral("new.html"));
+    CommonDialog1.FileName = documentFile(QStringLiteral("new.html"));
     CommonDialog1.Filter = kHtmlFilter;
     if (!CommonDialog1.ShowSave() || CommonDialog1.FileName.isEmpty())
         return;
@@ -352,14 +369,14 @@ void Form1::exportHtml() {
 
 QString Form1::previewPath() const {
     if (QFileInfo(m_appFolder).isWritable())
-        return appFile(QStringLiteral("prev.htm"));
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    QDir().mkpath(cache);
-    return cache + QStringLiteral("/prev.htm");
+        return m_appFolder + QStringLiteral("/prev.htm");
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+           QStringLiteral("/prev.htm");
 }
 
 void Form1::previewHtml() {
     const QString path = previewPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
     const Status written =
         writeWholeFile(path, toShiftJis(buildPage(m_state.canvas(), Text2->text())));
     if (!written) {

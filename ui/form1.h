@@ -25,7 +25,8 @@ public:
     // Opens a document with its default application; false when that failed.
     using Opener = std::function<bool(const QString &path)>;
 
-    // appFolder holds def.pal and help/, and gets prev.htm; the program's own folder by default.
+    // appFolder is the program's folder (its own by default): def.pal and help/ are found
+    // beside it or in the installed data folder, and it gets prev.htm while it can be written.
     explicit Form1(const QString &appFolder = QString(), QWidget *parent = nullptr);
     ~Form1() override;
 
@@ -48,6 +49,8 @@ public:
     void loadPicture();
     void Open_BMP();
     void Load_BMP(const QString &path);
+    // Opens a picture file or a BMP named on the command line, as Load or BMP import would.
+    void openFile(const QString &path);
     void exportHtml();
     void previewHtml();
     void copyFragment();
@@ -75,6 +78,7 @@ private:
     using Decoder = Result<Canvas> (*)(const QByteArray &bytes, const Canvas &current);
     void importPicture(const QString &path, qint64 maxBytes, Decoder decode);
     QString appFile(const QString &name) const;
+    QString documentFile(const QString &name) const;
     bool openDocument(const QString &path);
 
     QString m_appFolder;
