@@ -47,13 +47,13 @@ bool findView(const QImage &shot, QRgb colour, QPoint &view) {
 
 } // namespace
 
-// screencheck start SHOT RRGGBB: every cell and the left pen swatch in the start-up colour;
-//   prints the view's corner and the screen points of palette swatch 0 and of cell 17.
+// screencheck start SHOT RRGGBB [PEN]: every cell in the colour RRGGBB and the left pen swatch in
+//   PEN (the same colour by default); prints the screen points of palette swatch 0 and of cell 17.
 // screencheck painted SHOT RRGGBB PEN: cell 17 shows PEN, its neighbours the start-up colour.
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
-    if (!((mode == QLatin1String("start") && argc == 4) ||
+    if (!((mode == QLatin1String("start") && (argc == 4 || argc == 5)) ||
           (mode == QLatin1String("painted") && argc == 5)))
         return fail(QStringLiteral("usage: screencheck start|painted SHOT.png RRGGBB [PEN]"));
     const QImage shot(QString::fromLocal8Bit(argv[2]));
@@ -82,10 +82,10 @@ int main(int argc, char *argv[]) {
         if (shot.pixel(cellCentre(view, k)) != colour)
             return fail(
                 QStringLiteral("cell %1 shows %2").arg(k).arg(colourAt(cellCentre(view, k))));
-    // The left pen swatch, right of the pens' heading, shows the start-up colour as well.
+    // The left pen swatch, right of the pens' heading, shows the start-up colour of the palette.
     const QPoint client = view - QPoint(px(1560), px(120));
     const QPoint pen = client + QPoint(px(480 + 150), px(360 + 150));
-    if (shot.pixel(pen) != colour)
+    if (shot.pixel(pen) != (argc == 5 ? rgbOf(argv[4]) : colour))
         return fail(QStringLiteral("the left pen swatch shows %1").arg(colourAt(pen)));
     const QPoint swatch0 = client + QPoint(px(240 + 120), px(6555 - 2200 + 120));
     const QPoint cell17 = cellCentre(view, 17);

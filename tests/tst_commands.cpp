@@ -12,9 +12,12 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(CommonDialog::Mode)
+Q_DECLARE_METATYPE(Canvas)
 
 namespace {
 
@@ -80,6 +83,9 @@ private Q_SLOTS:
     void bmpImport();
     void bmpRefusals_data();
     void bmpRefusals();
+    void openFile_data();
+    void openFile();
+    void namesOutsideAFolderThatCannotBeWritten();
     void exportPage();
     void previewReplacesAndOpens();
     void previewThatCannotBeWritten();
@@ -374,6 +380,76 @@ void TestCommands::bmpRefusals() {
     QCOMPARE(f.messages.size(), 1);
     QVERIFY2(f.messages[0].contains(mentions), qPrintable(f.messages[0]));
     QCOMPARE(f.form->state().canvas(), sample(12, 11));
+}
+
+void TestCommands::openFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes"); // null: no such file
+    QTest::addColumn<QString>("mentions"); // empty: the file opens
+    QTest::addColumn<Canvas>("opened");
+    const QByteArray picture = writePicture(sample(3, 2)).value();
+    const BmpSpec spec;
+    const QByteArray bmp = makeBmp(spec);
+    Canvas image = sample(16, 16);
+    image.setBackground(sample(12, 11).background()); // a BMP keeps the background
+    for (int k = 0; k < 256; ++k)
+        image.setCell(k, spec.pixel(k % 16, k / 16));
+    const Canvas kept = sample(12, 11);
+    QTest::newRow("picture file") << "pic.kvq" << picture << QString() << sample(3, 2);
+    QTest::newRow("picture file named .bmp") << "pic.bmp" << picture << QString() << sample(3, 2);
+    QTest::newRow("picture file, no suffix") << "pic" << picture << QString() << sample(3, 2);
+    QTest::newRow("BMP") << "image.BMP" << bmp << QString() << image;
+    QTest::newRow("BMP named .kvq") << "image.kvq" << bmp << QString() << image;
+    QTest::newRow("missing picture file") << "gone.kvq" << QByteArray() << "見つかりません" << kept;
+    QTest::newRow("missing BMP") << "gone.bmp" << QByteArray() << "見つかりません" << kept;
+    QTest::newRow("short picture file") << "short.kvq" << pictureFile(4, 4, 5) << "短すぎ" << kept;
+    QTest::newRow("BMP of 8 bits") << "eight.bmp" << makeBmp([] {
+        BmpSpec s;
+        s.bitsPerPixel = 8;
+        return s;
+    }()) << "8 ビット" << kept;
+    QTest::newRow("text named .bmp") << "notes.bmp" << QByteArray("hello") << "BM" << kept;
+    QTest::newRow("text") << "notes.txt" << QByteArray("hello, world") << "途中で切れて" << kept;
+}
+
+void TestCommands::openFile() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, mentions);
+    QFETCH(Canvas, opened);
+    UiFixture f;
+    f.form->state().setCanvas(sample(12, 11));
+    if (!bytes.isNull())
+        QVERIFY(writeAll(f.path(name), bytes));
+    f.form->openFile(f.path(name));
+    QCOMPARE(f.form->state().canvas(), opened);
+    if (mentions.isEmpty()) {
+        QCOMPARE(f.messages, QStringList());
+        return;
+    }
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].contains(mentions), qPrintable(f.messages[0]));
+    QVERIFY2(f.messages[0].contains(name), qPrintable(f.messages[0]));
+    QVERIFY(f.dialogCalls.isEmpty());
+}
+
+void TestCommands::namesOutsideAFolderThatCannotBeWritten() {
+    UiFixture f;
+    QFile::setPermissions(f.folder.path(), QFile::ReadOwner | QFile::ExeOwner);
+    const auto restore = qScopeGuard([&] {
+        QFile::setPermissions(f.folder.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    if (QFileInfo(f.folder.path()).isWritable())
+        QSKIP("this user can write any folder");
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString expected = QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+    f.child<QAction>(QStringLiteral("mnu_Save"))->trigger();
+    f.child<QAction>(QStringLiteral("mnu_Creat_HTML"))->trigger();
+    QCOMPARE(f.dialogCalls.size(), 2);
+    QCOMPARE(f.dialogCalls[0].fileName, expected + QStringLiteral("/new.kvq"));
+    QCOMPARE(f.dialogCalls[1].fileName, expected + QStringLiteral("/new.html"));
+    QVERIFY(!f.form->previewPath().startsWith(f.folder.path()));
 }
 
 void TestCommands::exportPage() {

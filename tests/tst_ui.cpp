@@ -5,6 +5,7 @@
 #include "ui/canvasview.h"
 #include "ui/form2.h"
 #include "ui/swatch.h"
+#include "ui/translation.h"
 #include "ui/twips.h"
 
 #include <QAction>
@@ -14,10 +15,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QWindow>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -78,6 +82,9 @@ private Q_SLOTS:
     void newDialogKeys();
     void help();
     void newDialogIsTransient();
+    void appFilesBesideOrInstalled_data();
+    void appFilesBesideOrInstalled();
+    void qtTextsInJapanese();
     void exitAsksNothing();
 };
 
@@ -546,6 +553,71 @@ void TestUi::newDialogIsTransient() {
     QVERIFY(!f.form->isEnabled());
     dialog->close();
     QVERIFY(f.form->isEnabled());
+}
+
+void TestUi::appFilesBesideOrInstalled_data() {
+    QTest::addColumn<bool>("beside");
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("beside the program") << true << false;
+    QTest::newRow("in the data folder") << false << true;
+    QTest::newRow("both: beside wins") << true << true;
+}
+
+void TestUi::appFilesBesideOrInstalled() {
+    QFETCH(bool, beside);
+    QFETCH(bool, installed);
+    // An installed program's layout: bin/ holds the program, share/kvq-editor/ its files.
+    QTemporaryDir prefix;
+    const QString bin = prefix.path() + QStringLiteral("/bin");
+    const QString data = prefix.path() + QStringLiteral("/share/kvq-editor");
+    QVERIFY(QDir().mkpath(bin));
+    // A palette whose start-up colour tells which file was read.
+    const auto place = [](const QString &folder, int red) {
+        QByteArray palette;
+        for (int s = 0; s < kPaletteColors; ++s)
+            palette += QByteArray::number(s == kStartSwatch ? red : 0) + ",0,0\r\n";
+        return QDir().mkpath(folder + QStringLiteral("/help")) &&
+               writeAll(folder + QStringLiteral("/def.pal"), palette) &&
+               writeAll(folder + QStringLiteral("/help/index.html"), "<html></html>");
+    };
+    QVERIFY(!beside || place(bin, 10));
+    QVERIFY(!installed || place(data, 20));
+    const QString from = beside ? bin : data;
+
+    QStringList messages;
+    QStringList opened;
+    setMessageSink([&](QWidget *, const QString &text) { messages << text; });
+    const auto restore = qScopeGuard([] { setMessageSink({}); });
+    Form1 form(bin);
+    form.setOpener([&](const QString &path) {
+        opened << path;
+        return true;
+    });
+    QCoreApplication::processEvents();
+    QCOMPARE(messages, QStringList());
+    QCOMPARE(form.state().canvas().background(), RGB(beside ? 10 : 20, 0, 0));
+    form.findChild<QAction *>(QStringLiteral("mnu_Helper"))->trigger();
+    QCOMPARE(opened, QStringList(from + QStringLiteral("/help/index.html")));
+    QCOMPARE(form.previewPath(), bin + QStringLiteral("/prev.htm"));
+}
+
+void TestUi::qtTextsInJapanese() {
+    const auto cancelText = [] {
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Save | QMessageBox::Cancel);
+        return box.button(QMessageBox::Cancel)->text();
+    };
+    QTemporaryDir empty;
+    QVERIFY(!installJapaneseTranslation(*qApp, empty.path())); // missing: Qt's own texts stay
+    QCOMPARE(cancelText(), QStringLiteral("Cancel"));
+    QVERIFY(installJapaneseTranslation(*qApp));
+    const auto cleanup = qScopeGuard([] {
+        for (QTranslator *t : qApp->findChildren<QTranslator *>()) {
+            QCoreApplication::removeTranslator(t);
+            delete t;
+        }
+    });
+    QCOMPARE(cancelText(), QStringLiteral("キャンセル"));
 }
 
 void TestUi::exitAsksNothing() {

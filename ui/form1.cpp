@@ -6,18 +6,21 @@
 #include "files/picturefile.h"
 #include "html/dotart.h"
 #include "html/shiftjis.h"
+#include "ui/appfolder.h"
 #include "ui/canvasview.h"
 #include "ui/fonts.h"
 #include "ui/form2.h"
 #include "ui/messages.h"
 #include "ui/swatch.h"
 #include "ui/twips.h"
+#include "ui/version.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -67,10 +70,7 @@ Form1::~Form1() {
 }
 
 QString Form1::title() {
-    return QStringLiteral("KVQ EDITOR Ver%1.%2%3")
-        .arg(KVQ_VERSION_MAJOR)
-        .arg(KVQ_VERSION_MINOR)
-        .arg(KVQ_VERSION_REVISION);
+    return QStringLiteral("KVQ EDITOR Ver") + kvqVersion();
 }
 
 void Form1::buildControls() {
@@ -284,7 +284,11 @@ void Form1::onReplaceModeChanged(bool on) {
 }
 
 QString Form1::appFile(const QString &name) const {
-    return m_appFolder + QLatin1Char('/') + name;
+    return findAppFile(m_appFolder, name);
+}
+
+QString Form1::documentFile(const QString &name) const {
+    return documentFolder(m_appFolder) + QLatin1Char('/') + name;
 }
 
 bool Form1::openDocument(const QString &path) {
@@ -321,7 +325,7 @@ std::optional<QString> Form1::chooseFile(CommonDialog::Mode mode, const QString 
 
 void Form1::Save_Image() {
     const std::optional<QString> path =
-        chooseFile(CommonDialog::Mode::Save, appFile(QStringLiteral("new.kvq")), kKvqFilter);
+        chooseFile(CommonDialog::Mode::Save, documentFile(QStringLiteral("new.kvq")), kKvqFilter);
     if (!path)
         return;
     const Result<QByteArray> bytes = writePicture(m_state.canvas());
@@ -344,6 +348,19 @@ void Form1::Open_BMP() {
 
 void Form1::Load_BMP(const QString &path) {
     importPicture(path, kMaxBmpFileBytes, decodeBmp, true);
+}
+
+void Form1::openFile(const QString &path) {
+    // The first bytes tell a picture file from a BMP; the name decides for a file too short or
+    // too odd to tell, so that its message is the one Load or BMP import would give.
+    QFile file(path);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(3) : QByteArray();
+    file.close();
+    const bool bmpName = path.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive);
+    if (!head.startsWith("JQX") && (head.startsWith("BM") || bmpName))
+        Load_BMP(path);
+    else
+        importPicture(path, kMaxPictureFileBytes, readPicture, false);
 }
 
 void Form1::importPicture(const QString &path, qint64 maxBytes, Decoder decode,
@@ -373,14 +390,14 @@ bool Form1::writeFile(const QString &path, const QByteArray &bytes) {
 
 void Form1::exportHtml() {
     const std::optional<QString> path =
-        chooseFile(CommonDialog::Mode::Save, appFile(QStringLiteral("new.html")), kHtmlFilter);
+        chooseFile(CommonDialog::Mode::Save, documentFile(QStringLiteral("new.html")), kHtmlFilter);
     if (path)
         writeFile(*path, toShiftJis(buildPage(m_state.canvas(), Text2->text())));
 }
 
 QString Form1::previewPath() const {
     if (QFileInfo(m_appFolder).isWritable())
-        return appFile(QStringLiteral("prev.htm"));
+        return m_appFolder + QStringLiteral("/prev.htm");
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
            QStringLiteral("/prev.htm");
 }

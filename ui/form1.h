@@ -25,7 +25,8 @@ public:
     // Opens a document with its default application; false when that failed.
     using Opener = std::function<bool(const QString &path)>;
 
-    // appFolder holds def.pal and help/, and gets prev.htm; the program's own folder by default.
+    // appFolder is the program's folder (its own by default): def.pal and help/ are found
+    // beside it or in the installed data folder, and it gets prev.htm while it can be written.
     explicit Form1(const QString &appFolder = QString(), QWidget *parent = nullptr);
     ~Form1() override;
 
@@ -47,6 +48,8 @@ public:
     void loadPicture();
     void Open_BMP();
     void Load_BMP(const QString &path);
+    // Opens a picture file or a BMP named on the command line, as Load or BMP import would.
+    void openFile(const QString &path);
     void exportHtml();
     void previewHtml();
     void copyFragment();
@@ -83,6 +86,7 @@ private:
     // Writes the file whole, or tells the user why not; true when it was written.
     bool writeFile(const QString &path, const QByteArray &bytes);
     QString appFile(const QString &name) const;
+    QString documentFile(const QString &name) const;
     bool openDocument(const QString &path);
 
     QString m_appFolder;
