@@ -20,8 +20,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <QWindow>
 #include <QTranslator>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
