@@ -1,13 +1,6 @@
 #include "model/history.h"
 
-#include <utility>
 #include <vector>
-
-void HistoryStep::redo() {
-    if (std::exchange(m_standing, false))
-        return;
-    forward();
-}
 
 const HistoryStep *History::stepAt(int i) const {
     return static_cast<const HistoryStep *>(m_stack.command(i));
