@@ -1,8 +1,9 @@
 // Widget benchmarks of the canvas view inside the real main window, on the offscreen platform:
-// a rebuild of the grid, a whole new picture, and one press on a cell, each timed from the
-// call or event to the end of the repaint that follows. A paint watcher collects every region
-// painted in a window; repaint_ok is 1 when every timed repaint covered what it had to (the
-// whole view, or for a press exactly the one cell and nothing else).
+// a rebuild of the grid, a whole new picture, one press on a cell, and the undo keys after a
+// press or a replace, each timed from the call or event to the end of the repaint that follows.
+// A paint watcher collects every region painted in a window; repaint_ok is 1 when every timed
+// repaint covered what it had to (the whole view, or for a press and its undo or redo exactly
+// the one cell and nothing else).
 //
 // The floor is an empty main window with the same menus, resized between the same two outer
 // sizes right after every timed rebuild or new picture (counter floor_ms), so that the table
@@ -52,7 +53,9 @@ public:
     bool settle(const QRect &mustPaint) {
         for (int round = 0; round < kMaxSettleRounds; ++round) {
             QCoreApplication::processEvents();
-            if ((m_painted & QRegion(mustPaint)) == QRegion(mustPaint))
+            // By difference: a region made of many rectangles differs in form from the one
+            // rectangle it covers, and QRegion's == compares form.
+            if ((QRegion(mustPaint) - m_painted).isEmpty())
                 return true;
         }
         return false;
@@ -104,7 +107,7 @@ struct Editor {
     void rebuild(Size s) {
         watcher->clear();
         if (!form->Creat_Label(s.width, s.height))
-            std::abort();
+            qFatal("a benchmark size was refused");
     }
 };
 
@@ -259,6 +262,89 @@ void viewPress(benchmark::State &state, Size s, Pattern p) {
     finish(state, kPressBudgetMs, exact);
 }
 
+// The undo keys go through Qt's shortcut handling, which serves only the active window.
+void activate(Editor &e) {
+    e.form->activateWindow();
+    if (!QTest::qWaitForWindowActive(e.form.get()))
+        qFatal("the editor's window never became active");
+}
+
+// A press on cell k with whichever pen changes it, settled.
+void paintCell(Editor &e, int k, const QRect &cell) {
+    const QPointF at = QRectF(cell).center();
+    const bool left = e.form->state().canvas().cell(k) != e.form->state().palette().lngPenL;
+    const Qt::MouseButton button = left ? Qt::LeftButton : Qt::RightButton;
+    QMouseEvent press(QEvent::MouseButtonPress, at, e.view->mapToGlobal(at), button, button,
+                      Qt::NoModifier);
+    QApplication::sendEvent(e.view, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, e.view->mapToGlobal(at), button,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(e.view, &release);
+    e.settleView(cell);
+}
+
+// Ctrl+Z after one painted cell in the middle of the picture, or Ctrl+Y after that undo: from
+// the key press to the end of the repaint, which must be exactly that cell's box.
+void viewUndo(benchmark::State &state, Size s, Pattern p, bool redo) {
+    Editor &e = editor();
+    activate(e);
+    e.form->state().setCanvas(bench::makeCanvas(s, p));
+    e.settleView(e.view->rect());
+    e.form->state().pressSwatch(5, kLeftButton);
+    const int k = (s.height / 2) * s.width + s.width / 2;
+    const QRect cell = e.view->cellRect(k);
+    const Qt::Key key = redo ? Qt::Key_Y : Qt::Key_Z;
+    bool exact = true;
+    for (auto _ : state) {
+        paintCell(e, k, cell);
+        if (redo) {
+            QTest::keyClick(e.form.get(), Qt::Key_Z, Qt::ControlModifier);
+            e.settleView(cell);
+        }
+        const Color before = e.form->state().canvas().cell(k);
+        e.watcher->clear();
+        bool painted;
+        {
+            const Lap lap(state);
+            QTest::keyPress(e.form.get(), key, Qt::ControlModifier);
+            painted = e.settleView(cell);
+        }
+        QTest::keyRelease(e.form.get(), key, Qt::ControlModifier);
+        exact = exact && painted && e.watcher->painted() == QRegion(e.inWindow(cell)) &&
+                e.form->state().canvas().cell(k) != before;
+    }
+    finish(state, kPressBudgetMs, exact);
+}
+
+// Ctrl+Z after a replace that recoloured every cell of a one-colour picture: from the key press
+// to the end of the repaint of every cell, which must show the picture as it was.
+void viewUndoReplace(benchmark::State &state, Size s) {
+    Editor &e = editor();
+    activate(e);
+    const Canvas picture = bench::makeCanvas(s, Pattern::OneColour);
+    e.form->state().setCanvas(picture);
+    e.settleView(e.view->rect());
+    e.form->state().pressSwatch(5, kLeftButton);
+    e.form->state().toggleReplace();
+    const QRect cells = e.view->cellRect(0).united(e.view->cellRect(picture.cellCount() - 1));
+    bool whole = true;
+    for (auto _ : state) {
+        paintCell(e, 0, e.view->cellRect(0));
+        e.settleView(cells);
+        e.watcher->clear();
+        bool painted;
+        {
+            const Lap lap(state);
+            QTest::keyPress(e.form.get(), Qt::Key_Z, Qt::ControlModifier);
+            painted = e.settleView(cells);
+        }
+        QTest::keyRelease(e.form.get(), Qt::Key_Z, Qt::ControlModifier);
+        whole = whole && painted && e.form->state().canvas() == picture;
+    }
+    e.form->state().toggleReplace();
+    finish(state, kFrameBudgetMs, whole);
+}
+
 void timed(const std::string &name, auto body, auto... args) {
     benchmark::RegisterBenchmark(name.c_str(), body, args...)
         ->Unit(benchmark::kMicrosecond)
@@ -284,6 +370,12 @@ int main(int argc, char **argv) {
     for (Pattern p : bench::kPatterns)
         timed("view_press/" + bench::sizeName(large) + "/" + bench::patternName(p), viewPress,
               large, p);
+    for (bool redo : {false, true})
+        for (Pattern p : bench::kPatterns)
+            timed(std::string(redo ? "view_redo/" : "view_undo/") + bench::sizeName(large) + "/" +
+                      bench::patternName(p),
+                  viewUndo, large, p, redo);
+    timed("view_undo_replace/" + bench::sizeName(large) + "/every_cell", viewUndoReplace, large);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -1,5 +1,115 @@
 #include "model/editorstate.h"
 
+#include <algorithm>
+#include <utility>
+
+// One cell painted. The step holds the colour the cell does not show: the pen's while undone,
+// the one painted over while it stands.
+class EditorState::PaintStep : public HistoryStep {
+public:
+    PaintStep(EditorState &state, int k, Color other) : m_state(state), m_k(k), m_other(other) {}
+    qsizetype stateBytes() const override { return sizeof(m_k) + sizeof(m_other); }
+    std::unique_ptr<HistoryStep> clone() const override {
+        return std::make_unique<PaintStep>(m_state, m_k, m_other);
+    }
+
+protected:
+    void forward() override { swap(); }
+    void backward() override { swap(); }
+
+private:
+    void swap() {
+        const Color shown = m_state.m_canvas.cell(m_k);
+        m_state.m_canvas.setCell(m_k, m_other);
+        m_other = shown;
+        Q_EMIT m_state.regionChanged(CellRegion::of({m_k}));
+    }
+
+    EditorState &m_state;
+    int m_k;
+    Color m_other;
+};
+
+// One replace: every listed cell went from one colour to the other.
+class EditorState::ReplaceStep : public HistoryStep {
+public:
+    ReplaceStep(EditorState &state, QList<int> ascending, Color from, Color to)
+        : m_state(state), m_cells(std::move(ascending)), m_from(from), m_to(to) {}
+    qsizetype stateBytes() const override {
+        return m_cells.size() * qsizetype(sizeof(int)) + qsizetype(sizeof(m_from) + sizeof(m_to));
+    }
+    std::unique_ptr<HistoryStep> clone() const override {
+        return std::make_unique<ReplaceStep>(m_state, m_cells, m_from, m_to);
+    }
+
+protected:
+    void forward() override { paint(m_to); }
+    void backward() override { paint(m_from); }
+
+private:
+    void paint(Color c) {
+        const std::span<Color> cells = m_state.m_canvas.cells();
+        for (int k : m_cells)
+            cells[static_cast<std::size_t>(k)] = c;
+        Q_EMIT m_state.regionChanged(CellRegion::of(m_cells));
+    }
+
+    EditorState &m_state;
+    QList<int> m_cells;
+    Color m_from;
+    Color m_to;
+};
+
+// One background fill; the step holds the background not shown.
+class EditorState::BackgroundStep : public HistoryStep {
+public:
+    BackgroundStep(EditorState &state, Color other) : m_state(state), m_other(other) {}
+    qsizetype stateBytes() const override { return sizeof(m_other); }
+    std::unique_ptr<HistoryStep> clone() const override {
+        return std::make_unique<BackgroundStep>(m_state, m_other);
+    }
+
+protected:
+    void forward() override { swap(); }
+    void backward() override { swap(); }
+
+private:
+    void swap() {
+        const Color shown = m_state.m_canvas.background();
+        m_state.m_canvas.setBackground(m_other);
+        m_other = shown;
+        Q_EMIT m_state.backgroundChanged();
+    }
+
+    EditorState &m_state;
+    Color m_other;
+};
+
+// One whole picture replaced, by a rebuild, a load or an import. The step holds the picture not
+// shown, so it never keeps two; it is counted at the larger of the two.
+class EditorState::PictureStep : public HistoryStep {
+public:
+    PictureStep(EditorState &state, Canvas other, qsizetype bytes)
+        : m_state(state), m_other(std::move(other)), m_bytes(bytes) {}
+    PictureStep(EditorState &state, Canvas other)
+        : PictureStep(state, other,
+                      std::max(state.m_canvas.memoryBytes(), other.memoryBytes()) +
+                          qsizetype(sizeof(Canvas))) {}
+    qsizetype stateBytes() const override { return m_bytes; }
+    std::unique_ptr<HistoryStep> clone() const override {
+        return std::make_unique<PictureStep>(m_state, m_other, m_bytes);
+    }
+
+protected:
+    void forward() override { m_state.swapPicture(m_other); }
+    void backward() override { m_state.swapPicture(m_other); }
+
+private:
+    EditorState &m_state;
+    Canvas m_other;
+    qsizetype m_bytes;
+};
+
 EditorState::EditorState(QObject *parent) : QObject(parent) {}
 
 void EditorState::startUp(const PaletteColors &colors) {
@@ -9,21 +119,31 @@ void EditorState::startUp(const PaletteColors &colors) {
     setReadout(colors[kStartSwatch]);
     // 16 x 16 is always within the limit.
     m_canvas = Canvas::sized(16, 16, m_palette.lngPenL, m_palette.lngPenL).value();
+    m_history.clear();
     Q_EMIT backgroundChanged();
     Q_EMIT gridRebuilt();
 }
 
 Result<> EditorState::Creat_Label(const QVariant &lngWid, qint32 lngHei) {
-    Result<> rebuilt = m_canvas.rebuild(lngWid, lngHei);
-    if (rebuilt)
-        Q_EMIT gridRebuilt();
-    return rebuilt;
+    Canvas rebuilt = m_canvas;
+    if (Result<> status = rebuilt.rebuild(lngWid, lngHei); !status)
+        return status;
+    setCanvas(rebuilt);
+    return {};
 }
 
 void EditorState::setCanvas(const Canvas &canvas) {
-    const bool backgroundDiffers = canvas.background() != m_canvas.background();
-    m_canvas = canvas;
-    if (backgroundDiffers)
+    // The same picture again changes nothing to take back; the grid is laid out anew all the same.
+    if (canvas == m_canvas) {
+        Q_EMIT gridRebuilt();
+        return;
+    }
+    m_history.push(std::make_unique<PictureStep>(*this, canvas));
+}
+
+void EditorState::swapPicture(Canvas &other) {
+    std::swap(m_canvas, other);
+    if (m_canvas.background() != other.background())
         Q_EMIT backgroundChanged();
     Q_EMIT gridRebuilt();
 }
@@ -55,8 +175,7 @@ void EditorState::pressCell(int k, int button) {
     const Color pen = m_palette.penFor(button);
     if (m_canvas.cell(k) == pen)
         return;
-    m_canvas.setCell(k, pen);
-    Q_EMIT regionChanged(CellRegion::of({k}));
+    m_history.push(std::make_unique<PaintStep>(*this, k, pen));
 }
 
 void EditorState::Replace_Color(Color old, int button) {
@@ -64,22 +183,19 @@ void EditorState::Replace_Color(Color old, int button) {
     if (pen == old)
         return;
     QList<int> changed;
-    const std::span<Color> cells = m_canvas.cells();
+    const std::span<const Color> cells = std::as_const(m_canvas).cells();
     for (int k = 0; k < static_cast<int>(cells.size()); ++k) {
-        if (cells[static_cast<std::size_t>(k)] == old) {
-            cells[static_cast<std::size_t>(k)] = pen;
+        if (cells[static_cast<std::size_t>(k)] == old)
             changed.append(k);
-        }
     }
     if (!changed.isEmpty())
-        Q_EMIT regionChanged(CellRegion::of(std::move(changed)));
+        m_history.push(std::make_unique<ReplaceStep>(*this, std::move(changed), old, pen));
 }
 
 void EditorState::fillBackground() {
     if (m_canvas.background() == m_palette.lngPenL)
         return;
-    m_canvas.setBackground(m_palette.lngPenL);
-    Q_EMIT backgroundChanged();
+    m_history.push(std::make_unique<BackgroundStep>(*this, m_palette.lngPenL));
 }
 
 void EditorState::toggleReplace() {

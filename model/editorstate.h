@@ -2,12 +2,14 @@
 
 #include "model/canvas.h"
 #include "model/cellregion.h"
+#include "model/history.h"
 #include "model/palette.h"
 
 #include <QObject>
 
-// The one owner of the picture, the palette, the pens and the replace mode. Every change goes
-// through it, and it says exactly what changed so that a view repaints only that.
+// The one owner of the picture, the palette, the pens, the replace mode and the history of the
+// picture's changes. Every change goes through it, and it says exactly what changed so that a
+// view repaints only that; an undo or redo says so in the same signals.
 class EditorState : public QObject {
     Q_OBJECT
 public:
@@ -18,6 +20,7 @@ public:
     bool blnReplace() const { return m_blnReplace; }
     // The colour readout: "#" and the code of the swatch picked last.
     const QString &readout() const { return m_readout; }
+    const History &history() const { return m_history; }
 
     // Start-up: a 16 x 16 grid, the palette, and pen, background and cells in swatch 13's colour.
     void startUp(const PaletteColors &colors);
@@ -37,6 +40,13 @@ public:
     void fillBackground();
     void toggleReplace();
 
+    // Take back the newest change to the picture that stands, or make the newest undone one
+    // again; pens, readout and replace mode stay as they are.
+    void undo() { m_history.undo(); }
+    void redo() { m_history.redo(); }
+    // Bounds the bytes the history keeps (64 MiB unless set), from the next change on.
+    void setHistoryLimit(qsizetype bytes) { m_history.setMaxBytes(bytes); }
+
 Q_SIGNALS:
     // Cells changed colour; the grid's size did not change.
     void regionChanged(const CellRegion &region);
@@ -48,10 +58,19 @@ Q_SIGNALS:
     void replaceModeChanged(bool on);
 
 private:
+    // The steps of the history, one kind of change each.
+    class PaintStep;
+    class ReplaceStep;
+    class BackgroundStep;
+    class PictureStep;
+
     void setReadout(Color c);
+    // Makes the picture the given one and keeps the one before in its place.
+    void swapPicture(Canvas &other);
 
     Canvas m_canvas;
     Palette m_palette;
     bool m_blnReplace = false;
     QString m_readout;
+    History m_history;
 };

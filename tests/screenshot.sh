@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real editor under Xvfb from a folder of its own, with a palette whose start-up
 # colour is unmistakable; checks the canvas in a screenshot, paints one cell with the mouse and
-# checks again.
+# checks again, then undoes the paint with Ctrl+Z and checks once more.
 set -euo pipefail
 editor="$1"
 checker="$2"
@@ -33,6 +33,12 @@ xdotool mousemove "$cx" "$cy" click 1
 sleep 0.5
 import -window root "$work/painted.png"
 "$checker" painted "$work/painted.png" C81E5A 000000
+# Ctrl+Z takes the paint back: cell 17 shows the start-up colour again.
+xdotool key ctrl+z
+sleep 0.5
+import -window root "$work/undone.png"
+"$checker" painted "$work/undone.png" C81E5A C81E5A
+echo "screenshot: Ctrl+Z gave cell 17 back its start-up colour"
 EOS
 chmod +x "$work/session.sh"
 status=0

@@ -28,6 +28,48 @@ QList<Color> cellsOf(const EditorState &state) {
     return cellsOf(state.canvas());
 }
 
+// The changes the history keeps, each made on a 3 x 2 picture with the pens at swatches 5 and 6.
+enum class Change { Paint, Replace, Background, Rebuild, Load, Import };
+
+void make(EditorState &state, Change change) {
+    switch (change) {
+    case Change::Paint:
+        state.pressCell(1, kLeftButton);
+        break;
+    case Change::Replace:
+        state.toggleReplace();
+        state.pressCell(0, kRightButton);
+        break;
+    case Change::Background:
+        state.fillBackground();
+        break;
+    case Change::Rebuild:
+        QVERIFY(state.Creat_Label(4, 5));
+        break;
+    case Change::Load:
+        state.setCanvas(canvasOf(2, 2, {swatch(20), swatch(21), swatch(22), swatch(23)}, 0));
+        break;
+    case Change::Import:
+        state.importImage(canvasOf(2, 2, {swatch(20), swatch(21), swatch(22), swatch(23)}, 0));
+        break;
+    }
+}
+
+// Counts what an undo or redo says: the regions, rebuilds and background changes.
+struct Signals {
+    QSignalSpy region;
+    QSignalSpy rebuilt;
+    QSignalSpy background;
+    explicit Signals(EditorState &state)
+        : region(&state, &EditorState::regionChanged), rebuilt(&state, &EditorState::gridRebuilt),
+          background(&state, &EditorState::backgroundChanged) {}
+    void clear() {
+        region.clear();
+        rebuilt.clear();
+        background.clear();
+    }
+};
+
 } // namespace
 
 class TestModel : public QObject {
@@ -56,6 +98,14 @@ private Q_SLOTS:
     void replace();
     void fillBackground();
     void toggleReplace();
+
+    void undoRedo_data();
+    void undoRedo();
+    void changesThatMakeNoStep();
+    void newChangeDropsUndoneSteps();
+    void undoAcrossARebuild();
+    void historyBound();
+    void historyBoundWithPictures();
 };
 
 void TestModel::colorCodes_data() {
@@ -480,6 +530,184 @@ void TestModel::toggleReplace() {
     QList<Color> expected(256, swatch(13));
     expected[7] = swatch(5);
     QCOMPARE(cellsOf(state), expected);
+}
+
+void TestModel::undoRedo_data() {
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<CellRegion>("region"); // what an undo or redo repaints cell by cell
+    QTest::addColumn<bool>("rebuilt");
+    QTest::addColumn<bool>("background");
+
+    QTest::newRow("paint") << Change::Paint << CellRegion::of({1}) << false << false;
+    QTest::newRow("replace, one step for every cell")
+        << Change::Replace << CellRegion::of({0, 2, 4, 5}) << false << false;
+    QTest::newRow("background fill") << Change::Background << CellRegion() << false << true;
+    QTest::newRow("rebuild") << Change::Rebuild << CellRegion() << true << false;
+    QTest::newRow("load with another background") << Change::Load << CellRegion() << true << true;
+    QTest::newRow("import keeps the background") << Change::Import << CellRegion() << true << false;
+}
+
+// Each change is one step: undo restores the size, the background and every cell, redo makes
+// the change again, and both say what they changed as the change itself did. Pens, readout and
+// replace mode are no part of it.
+void TestModel::undoRedo() {
+    QFETCH(Change, change);
+    QFETCH(CellRegion, region);
+    QFETCH(bool, rebuilt);
+    QFETCH(bool, background);
+
+    EditorState state;
+    state.startUp(testPalette());
+    state.pressSwatch(5, kLeftButton);
+    state.pressSwatch(6, kRightButton);
+    const Color a = swatch(1);
+    const Color b = swatch(2);
+    state.setCanvas(canvasOf(3, 2, {a, b, a, b, a, a}, swatch(9)));
+    const Canvas before = state.canvas();
+    const int steps = state.history().count();
+
+    make(state, change);
+    const Canvas after = state.canvas();
+    QVERIFY(after != before);
+    QCOMPARE(state.history().count(), steps + 1);
+    const Palette palette = state.palette();
+    const QString readout = state.readout();
+    const bool replacing = state.blnReplace();
+
+    Signals said(state);
+    for (bool undo : {true, false}) {
+        if (undo)
+            state.undo();
+        else
+            state.redo();
+        QCOMPARE(state.canvas(), undo ? before : after);
+        QCOMPARE(said.region.count(), region.isEmpty() ? 0 : 1);
+        if (!region.isEmpty())
+            QCOMPARE(said.region.first().first().value<CellRegion>(), region);
+        QCOMPARE(said.rebuilt.count(), rebuilt ? 1 : 0);
+        QCOMPARE(said.background.count(), background ? 1 : 0);
+        QCOMPARE(state.palette(), palette);
+        QCOMPARE(state.readout(), readout);
+        QCOMPARE(state.blnReplace(), replacing);
+        said.clear();
+    }
+    QCOMPARE(state.history().count(), steps + 1);
+}
+
+void TestModel::changesThatMakeNoStep() {
+    EditorState state;
+    state.startUp(testPalette());
+    state.pressSwatch(5, kLeftButton);
+    state.pressCell(3, kLeftButton);
+    QCOMPARE(state.history().count(), 1);
+
+    state.pressCell(3, kLeftButton);    // a cell already in the pen's colour
+    state.pressSwatch(7, kRightButton); // pen picks
+    state.toggleReplace();              // replace mode on and off
+    state.pressCell(3, kLeftButton);    // a replace of the pen's own colour
+    state.toggleReplace();
+    state.pressSwatch(13, kLeftButton);
+    state.fillBackground(); // the background it already has
+    state.setCanvas(state.canvas());
+    QCOMPARE(state.history().count(), 1);
+
+    state.undo();
+    QCOMPARE(cellsOf(state), QList<Color>(256, swatch(13)));
+    QVERIFY(!state.history().canUndo());
+    state.undo(); // nothing left: nothing happens
+    QCOMPARE(cellsOf(state), QList<Color>(256, swatch(13)));
+}
+
+void TestModel::newChangeDropsUndoneSteps() {
+    EditorState state;
+    state.startUp(testPalette());
+    state.pressSwatch(5, kLeftButton);
+    for (int k : {1, 2, 3})
+        state.pressCell(k, kLeftButton);
+    state.undo();
+    state.undo();
+    QVERIFY(state.history().canRedo());
+
+    state.pressCell(9, kLeftButton);
+    QVERIFY(!state.history().canRedo());
+    QCOMPARE(state.history().count(), 2);
+    state.redo(); // nothing to redo
+    QList<Color> expected(256, swatch(13));
+    expected[1] = expected[9] = swatch(5);
+    QCOMPARE(cellsOf(state), expected);
+    state.undo();
+    expected[9] = swatch(13);
+    QCOMPARE(cellsOf(state), expected);
+}
+
+// Paints on a rebuilt grid are undone first, then the rebuild brings back the old grid whole.
+void TestModel::undoAcrossARebuild() {
+    EditorState state;
+    state.startUp(testPalette());
+    state.pressSwatch(5, kLeftButton);
+    state.pressCell(0, kLeftButton);
+    state.pressSwatch(6, kLeftButton);
+    state.pressCell(255, kLeftButton);
+    const Canvas start = state.canvas();
+    QVERIFY(state.Creat_Label(40, 30));
+    const Canvas rebuilt = state.canvas();
+    state.pressCell(1199, kLeftButton);
+    state.fillBackground();
+
+    state.undo();
+    state.undo();
+    QCOMPARE(state.canvas(), rebuilt);
+    state.undo();
+    QCOMPARE(state.canvas(), start);
+    for (int i = 0; i < 3; ++i)
+        state.redo();
+    QCOMPARE(state.canvas().lngImgWid(), 40);
+    QCOMPARE(state.canvas().cell(1199), swatch(6));
+    QCOMPARE(state.canvas().background(), swatch(6));
+}
+
+// Past the bound the oldest steps go first; what is left still undoes and redoes.
+void TestModel::historyBound() {
+    EditorState state;
+    state.startUp(testPalette());
+    const qsizetype bound = 10 * (History::kStepBookkeepingBytes + 8);
+    state.setHistoryLimit(bound);
+    state.pressSwatch(5, kLeftButton);
+    for (int k = 0; k < 30; ++k) {
+        state.pressCell(k, kLeftButton);
+        QVERIFY(state.history().bytes() <= bound);
+    }
+    const int kept = state.history().count();
+    QVERIFY(kept >= 5 && kept <= 10);
+
+    state.undo();
+    QCOMPARE(state.canvas().cell(29), swatch(13));
+    state.redo();
+    QCOMPARE(state.canvas().cell(29), swatch(5));
+    while (state.history().canUndo())
+        state.undo();
+    for (int k = 0; k < 30; ++k)
+        QCOMPARE(state.canvas().cell(k), k < 30 - kept ? swatch(5) : swatch(13));
+}
+
+// A picture-sized step counts its picture; one larger than the whole bound is kept by nobody.
+void TestModel::historyBoundWithPictures() {
+    EditorState state;
+    state.startUp(testPalette());
+    const qsizetype picture = qsizetype(kMaxCells) * qsizetype(sizeof(Color));
+    state.setHistoryLimit(3 * picture);
+    for (int i = 0; i < 6; ++i) {
+        QVERIFY(state.Creat_Label(i % 2 ? 128 : 16, i % 2 ? 256 : 16));
+        QVERIFY(state.history().bytes() <= 3 * picture);
+    }
+    QVERIFY(state.history().count() >= 1);
+    QVERIFY(state.history().count() < 6);
+
+    state.setHistoryLimit(picture / 2);
+    QVERIFY(state.Creat_Label(16, 16));
+    QCOMPARE(state.history().count(), 0);
+    QCOMPARE(state.history().bytes(), 0);
+    QCOMPARE(state.canvas().cellCount(), 256);
 }
 
 QTEST_GUILESS_MAIN(TestModel)

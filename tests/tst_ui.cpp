@@ -54,6 +54,17 @@ public:
     }
 };
 
+// Shows the window and makes it the active one, as a window the user works in is.
+bool activate(QWidget *window) {
+    window->show();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
+void pressUndo(QWidget *target) {
+    QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+}
+
 } // namespace
 
 class TestUi : public QObject {
@@ -86,6 +97,12 @@ private Q_SLOTS:
     void appFilesBesideOrInstalled();
     void qtTextsInJapanese();
     void exitAsksNothing();
+
+    void undoKeys_data();
+    void undoKeys();
+    void undoRepaintsWhatChanged();
+    void undoKeysWhileNewDialogOpen();
+    void fontSizeBoxKeepsItsOwnUndo();
 };
 
 void TestUi::startUpState() {
@@ -628,6 +645,108 @@ void TestUi::exitAsksNothing() {
     f.child<QAction>(QStringLiteral("mnu_Exit"))->trigger();
     QVERIFY(!f.form->isVisible());
     QVERIFY(f.messages.isEmpty());
+}
+
+void TestUi::undoKeys_data() {
+    QTest::addColumn<bool>("replacing");
+    QTest::addColumn<Qt::Key>("redoKey");
+    QTest::addColumn<Qt::KeyboardModifiers>("redoModifiers");
+    QTest::newRow("Ctrl+Y") << false << Qt::Key_Y << Qt::KeyboardModifiers(Qt::ControlModifier);
+    QTest::newRow("Ctrl+Shift+Z") << false << Qt::Key_Z
+                                  << (Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::newRow("replace mode, Ctrl+Y")
+        << true << Qt::Key_Y << Qt::KeyboardModifiers(Qt::ControlModifier);
+}
+
+// The keys undo and redo the picture from anywhere in the window, in replace mode too, which
+// they leave on.
+void TestUi::undoKeys() {
+    QFETCH(bool, replacing);
+    QFETCH(Qt::Key, redoKey);
+    QFETCH(Qt::KeyboardModifiers, redoModifiers);
+    UiFixture f;
+    QVERIFY(activate(f.form.get()));
+    auto *view = f.child<CanvasView>(QStringLiteral("Picture1"));
+    QTest::mousePress(f.child<Swatch>(QStringLiteral("Label1(3)")), Qt::LeftButton);
+    if (replacing)
+        QTest::mouseClick(f.child<QPushButton>(QStringLiteral("Command5")), Qt::LeftButton);
+    QTest::mousePress(view, Qt::LeftButton, {}, cellCentre(view, 17));
+    const QList<Color> painted = cellsOf(f.form->state().canvas());
+    QCOMPARE(painted[17], f.form->state().palette().swatches[3]);
+
+    pressUndo(f.form.get());
+    QCOMPARE(cellsOf(f.form->state().canvas()), QList<Color>(256, kWhite));
+    QCOMPARE(f.form->state().blnReplace(), replacing);
+    QTest::keyClick(f.child<QPushButton>(QStringLiteral("Command5")), redoKey, redoModifiers);
+    QCOMPARE(cellsOf(f.form->state().canvas()), painted);
+    QCOMPARE(f.form->state().blnReplace(), replacing);
+}
+
+// An undo repaints just the cell it changed; an undone New lays the window out for the old size.
+void TestUi::undoRepaintsWhatChanged() {
+    UiFixture f;
+    QVERIFY(activate(f.form.get()));
+    QVERIFY(f.form->Creat_Label(181, 181));
+    const QSize window = outerTwips(f.form.get());
+    auto *view = f.child<CanvasView>(QStringLiteral("Picture1"));
+    QTest::mousePress(f.child<Swatch>(QStringLiteral("Label1(0)")), Qt::LeftButton);
+    const int k = 181 * 90 + 45;
+    QTest::mousePress(view, Qt::LeftButton, {}, cellCentre(view, k));
+    QCoreApplication::processEvents();
+    PaintRecorder recorder;
+    view->installEventFilter(&recorder);
+    pressUndo(f.form.get());
+    QTRY_VERIFY(!recorder.painted.isEmpty());
+    QCOMPARE(recorder.painted, QRegion(view->cellRect(k)));
+    QCOMPARE(QColor(view->grab().toImage().pixel(cellCentre(view, k))), QColor(Qt::white));
+
+    QVERIFY(f.form->Creat_Label(20, 8));
+    QCOMPARE(outerTwips(f.form.get()), QSize(7350, 4635));
+    pressUndo(f.form.get());
+    QCOMPARE(f.form->state().canvas().lngImgWid(), 181);
+    QCOMPARE(outerTwips(f.form.get()), window);
+    QCOMPARE(view->size(), twips::toPixels(CanvasView::sizeInTwips(f.form->state().canvas())));
+}
+
+void TestUi::undoKeysWhileNewDialogOpen() {
+    UiFixture f;
+    QVERIFY(activate(f.form.get()));
+    auto *view = f.child<CanvasView>(QStringLiteral("Picture1"));
+    QTest::mousePress(view, Qt::RightButton, {}, cellCentre(view, 5));
+    const Canvas painted = f.form->state().canvas();
+    f.child<QAction>(QStringLiteral("mnu_New"))->trigger();
+    Form2 *dialog = openDialog();
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    for (QWidget *target : {static_cast<QWidget *>(dialog), static_cast<QWidget *>(f.form.get())})
+        pressUndo(target);
+    QCOMPARE(f.form->state().canvas(), painted);
+    dialog->close();
+    QVERIFY(activate(f.form.get()));
+    pressUndo(f.form.get());
+    QCOMPARE(cellsOf(f.form->state().canvas()), QList<Color>(256, kWhite));
+}
+
+// In the font-size box the undo key undoes the box's typing, as in any line edit; the picture
+// keeps its paint.
+void TestUi::fontSizeBoxKeepsItsOwnUndo() {
+    UiFixture f;
+    QVERIFY(activate(f.form.get()));
+    auto *view = f.child<CanvasView>(QStringLiteral("Picture1"));
+    QTest::mousePress(view, Qt::RightButton, {}, cellCentre(view, 5));
+    const Canvas painted = f.form->state().canvas();
+    auto *box = f.child<QLineEdit>(QStringLiteral("Text2"));
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClicks(box, QStringLiteral("5"));
+    QCOMPARE(box->text(), QStringLiteral("105"));
+    pressUndo(box);
+    QCOMPARE(box->text(), QStringLiteral("10"));
+    QCOMPARE(f.form->state().canvas(), painted);
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(box->text(), QStringLiteral("105"));
+    QCOMPARE(f.form->state().canvas(), painted);
 }
 
 QTEST_MAIN(TestUi)

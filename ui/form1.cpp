@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
@@ -145,6 +146,15 @@ void Form1::buildControls() {
     connect(Command5, &QPushButton::clicked, &m_state, &EditorState::toggleReplace);
     connect(Command2, &QPushButton::clicked, this, &Form1::previewHtml);
     connect(Command4, &QPushButton::clicked, this, &Form1::copyFragment);
+
+    // Undo and redo are keys of the whole window, in no menu. A focused line edit claims Ctrl+Z
+    // before a shortcut sees it, so the font-size box keeps undoing its own text.
+    const auto bind = [this](QKeyCombination keys, void (EditorState::*step)()) {
+        connect(new QShortcut(QKeySequence(keys), this), &QShortcut::activated, &m_state, step);
+    };
+    bind(Qt::CTRL | Qt::Key_Z, &EditorState::undo);
+    bind(Qt::CTRL | Qt::Key_Y, &EditorState::redo);
+    bind(Qt::CTRL | Qt::SHIFT | Qt::Key_Z, &EditorState::redo);
 }
 
 void Form1::buildMenus() {
