@@ -14,5 +14,6 @@ QString escapeHtml(const QString &text);
 // The bold, sized SPAN around the body, with the font-size text as typed.
 QString buildFragment(const Canvas &canvas, const QString &fontSize);
 
-// The whole page: head with the background colour, the fragment, and the tail.
-QString buildPage(const Canvas &canvas, const QString &fontSize);
+// The whole page: head with the background colour, the fragment, and the tail. A charset given
+// is declared in a META element right after <HEAD>, for a page written in that encoding.
+QString buildPage(const Canvas &canvas, const QString &fontSize, const QString &charset = {});
