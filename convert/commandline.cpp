@@ -1,5 +1,6 @@
 #include "convert/commandline.h"
 
+#include "convert/imagemodule.h"
 #include "files/fileio.h"
 
 #include <QDir>
@@ -280,6 +281,7 @@ int runConverter(const QStringList &arguments) {
         QDir().mkpath(line.output);
 
     Reporter report(static_cast<int>(line.inputs.size()), line.quiet);
+    const ImageDecoder images = moduleImageDecoder();
     QSet<QString> written;
     bool anyFailed = false;
     int done = 0;
@@ -315,7 +317,7 @@ int runConverter(const QStringList &arguments) {
             continue;
         }
         const Result<InputPicture> picture =
-            readInput(bytes.value(), input, line.options.background);
+            readInput(bytes.value(), input, line.options.background, images);
         if (!picture) {
             fail(cannotRead(input, picture.error()));
             continue;

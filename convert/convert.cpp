@@ -1,13 +1,13 @@
 #include "convert/convert.h"
 
-#include "convert/imageinput.h"
 #include "files/bmpfile.h"
 #include "files/picturefile.h"
 #include "html/dotart.h"
 #include "html/dotartreader.h"
 #include "html/shiftjis.h"
 
-Result<InputPicture> readInput(const QByteArray &bytes, const QString &fileName, Color background) {
+Result<InputPicture> readInput(const QByteArray &bytes, const QString &fileName, Color background,
+                               const ImageDecoder &images) {
     if (bytes.isEmpty())
         return Failure{QStringLiteral("ファイルが空です。")};
     if (looksLikeDotArt(bytes)) {
@@ -23,6 +23,7 @@ Result<InputPicture> readInput(const QByteArray &bytes, const QString &fileName,
             return read.failure();
         return InputPicture{std::move(read).value(), InputKind::Picture, {}};
     }
+    std::optional<Failure> bmpRefused;
     if (bytes.startsWith("BM")) {
         Result<Canvas> read = decodeBmp(bytes);
         if (read) {
@@ -30,15 +31,16 @@ Result<InputPicture> readInput(const QByteArray &bytes, const QString &fileName,
             read.value().setBackground(background);
             return InputPicture{std::move(read).value(), InputKind::Bmp, {}};
         }
-        if (!isQtImage(bytes))
-            return read.failure();
+        bmpRefused = read.failure();
     }
-    if (isQtImage(bytes)) {
-        Result<Canvas> read = decodeImage(bytes, background);
-        if (!read)
-            return read.failure();
-        return InputPicture{std::move(read).value(), InputKind::Image, {}};
+    if (std::optional<Result<Canvas>> image = images(bytes, background)) {
+        if (!*image)
+            return image->failure();
+        return InputPicture{std::move(*image).value(), InputKind::Image, {}};
     }
+    // A BMP that neither the editor's rules nor Qt read: the editor's reason says most.
+    if (bmpRefused)
+        return *bmpRefused;
     if (fileName.endsWith(QStringLiteral(".kvq"), Qt::CaseInsensitive)) {
         Result<Canvas> read = readPicture(bytes);
         if (!read)

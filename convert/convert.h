@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 // What the converter writes: the page as the HTML export writes it, the fragment the clipboard
 // button copies, or the picture file as Save writes it.
 enum class OutputKind { Page, Fragment, Picture };
@@ -31,14 +34,20 @@ struct InputPicture {
     QStringList warnings;
 };
 
+// Reads the images Qt knows: nothing when the bytes are none of them, else the picture (each
+// pixel over the background) or the reason it was refused.
+using ImageDecoder =
+    std::function<std::optional<Result<Canvas>>(const QByteArray &bytes, Color background)>;
+
 // The largest input file read, of any kind.
 inline constexpr qint64 kMaxInputBytes = 16 << 20;
 
 // Recognises the input by its content, in this order: dot-art HTML (a tag first), a picture
 // file ("JQX"), a BMP by the editor's rules ("BM", 24 bits, 10 to 32 pixels a side), any image
-// Qt reads, and last a picture file by its extension alone, since the editor loads those
-// whatever their first bytes. fileName serves only that last step.
-Result<InputPicture> readInput(const QByteArray &bytes, const QString &fileName, Color background);
+// Qt reads (through images), and last a picture file by its extension alone, since the editor
+// loads those whatever their first bytes. fileName serves only that last step.
+Result<InputPicture> readInput(const QByteArray &bytes, const QString &fileName, Color background,
+                               const ImageDecoder &images);
 
 // The bytes of the output, exactly as the editor writes them.
 Result<QByteArray> outputBytes(const Canvas &canvas, const ConvertOptions &options);

@@ -12,21 +12,14 @@ int over(int value, int alpha, int background) {
 
 } // namespace
 
-bool isQtImage(const QByteArray &bytes) {
+std::optional<Result<Canvas>> decodeQtImage(const QByteArray &bytes, Color background) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
-    return reader.canRead();
-}
-
-Result<Canvas> decodeImage(const QByteArray &bytes, Color background) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
+    if (!reader.canRead())
+        return std::nullopt;
     const QSize size = reader.size();
     if (size.isValid() && qint64(size.width()) * size.height() > kMaxImagePixels)
         return Failure{QStringLiteral("画像の大きさ %1 × %2（%3 ピクセル）は大きすぎます。読める"
@@ -54,5 +47,5 @@ Result<Canvas> decodeImage(const QByteArray &bytes, Color background) {
                     over(qBlue(p), a, blueOf(background)));
         }
     }
-    return canvas;
+    return Result<Canvas>(std::move(canvas));
 }

@@ -2,6 +2,7 @@
 #include "canvasfixture.h"
 #include "convert/commandline.h"
 #include "convert/convert.h"
+#include "convert/imageinput.h"
 #include "files/bmpfile.h"
 #include "files/picturefile.h"
 #include "html/dotart.h"
@@ -140,7 +141,7 @@ void TestConvert::recognisesInputs() {
     QFETCH(QString, name);
     QFETCH(int, kind);
     QFETCH(Canvas, expected);
-    const Result<InputPicture> read = readInput(bytes, name, 0x0000AA);
+    const Result<InputPicture> read = readInput(bytes, name, 0x0000AA, decodeQtImage);
     QVERIFY2(read, qPrintable(read.error()));
     QCOMPARE(int(read.value().kind), kind);
     if (expected.lngImgWid() > 0)
@@ -153,7 +154,8 @@ void TestConvert::composesAlphaOverBackground() {
     QImage image(2, 1, QImage::Format_ARGB32);
     image.setPixel(0, 0, qRgba(255, 0, 0, 0));
     image.setPixel(1, 0, qRgba(255, 0, 0, 128));
-    const Result<InputPicture> read = readInput(encoded(image, "PNG"), "a.png", RGB(0, 0, 255));
+    const Result<InputPicture> read =
+        readInput(encoded(image, "PNG"), "a.png", RGB(0, 0, 255), decodeQtImage);
     QVERIFY2(read, qPrintable(read.error()));
     QVERIFY(read.value().picture ==
             canvasOf(2, 1, {RGB(0, 0, 255), RGB(128, 0, 127)}, RGB(0, 0, 255)));
