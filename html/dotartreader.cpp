@@ -277,9 +277,24 @@ std::optional<Failure> Reader::closeTag(const char *at, const KnownTag &known) {
     return std::nullopt;
 }
 
+// The editor writes a run start as these characters, then the code and "\">": read whole,
+// it closes the FONT of the run before and opens the next without the general tag reading,
+// which keeps a page of all-different cells within its read-back budget (bench/).
+constexpr std::string_view kRunStart = "</FONT><FONT color=\"#";
+
 std::optional<Failure> Reader::readTag() {
     const char *const at = m_p;
     const std::string_view rest(m_p, static_cast<std::size_t>(m_end - m_p));
+    if (rest.size() >= kRunStart.size() + 8 && rest.substr(0, kRunStart.size()) == kRunStart &&
+        rest.substr(kRunStart.size() + 6, 2) == "\">" && !m_open.empty() &&
+        m_open.back().tag == Tag::Font) {
+        if (const std::optional<Color> c = colourFromCode(rest.substr(kRunStart.size(), 6))) {
+            // The FONT closed and the one opened go back to the same colour when they close.
+            m_colour = *c;
+            m_p += kRunStart.size() + 8;
+            return std::nullopt;
+        }
+    }
     if (rest.substr(0, 4) == "<!--") {
         const auto close = rest.find("-->", 4);
         if (close == std::string_view::npos)
@@ -399,16 +414,24 @@ std::optional<Failure> Reader::readText() {
     }
     if (inside(Tag::Head))
         return stop(m_p, QStringLiteral("HEAD の中に \"■\" があります。"));
-    if (m_cells.size() >= static_cast<std::size_t>(kMaxCells))
-        return stop(
-            m_p, QStringLiteral("マスが多すぎます。扱えるのは %1 マスまでです。").arg(kMaxCells));
-    m_cells.push_back(m_colour);
-    ++m_rowLength;
-    m_p += squareBytes;
+    // The whole run of this square at once: one colour, no tag between.
+    const char *const first = m_p;
+    do {
+        if (m_cells.size() >= static_cast<std::size_t>(kMaxCells))
+            return stop(
+                m_p,
+                QStringLiteral("マスが多すぎます。扱えるのは %1 マスまでです。").arg(kMaxCells));
+        m_cells.push_back(m_colour);
+        ++m_rowLength;
+        m_p += squareBytes;
+    } while (m_end - m_p >= squareBytes &&
+             std::memcmp(m_p, first, static_cast<std::size_t>(squareBytes)) == 0);
     return std::nullopt;
 }
 
 Result<DotArtPicture> Reader::read(Color defaultBackground) {
+    // A square takes at least two bytes.
+    m_cells.reserve(static_cast<std::size_t>(std::min<qsizetype>(kMaxCells, (m_end - m_p) / 2)));
     if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0) {
         m_byteOrderMark = true;
         m_encoding = Encoding::Utf8;
