@@ -237,6 +237,9 @@ void TestConvert::badInputs_data() {
     QImage alpha(3, 3, QImage::Format_ARGB32);
     alpha.fill(qRgba(10, 20, 30, 100));
     QTest::newRow("PNG with alpha, composed") << encoded(alpha, "PNG") << 0 << QString();
+    QTest::newRow("rows of unequal length, padded")
+        << QByteArray("<B>" + sq + "<BR>" + sq + sq + "<BR></B>") << 0
+        << QStringLiteral("「in.data」: 行の長さがそろっていません。2 マスに満たない行（1 行目）");
     QImage large(2000, 2000, QImage::Format_RGB32);
     large.fill(Qt::red);
     QTest::newRow("2000 x 2000 PNG")
@@ -261,6 +264,7 @@ void TestConvert::badInputs() {
     const Run run = runConverter({"--kvq", "in.data"}, m_dir->path());
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(QFile::exists(path("in.kvq")), exitCode == 0);
+    QVERIFY2(run.err.contains(said), qPrintable(run.err));
     if (exitCode == 0)
         return;
     QVERIFY2(run.err.startsWith(QStringLiteral("kvq-convert: 「")), qPrintable(run.err));
