@@ -2,7 +2,8 @@
 // on the same 181 x 181 picture of all-different colours (a PNG both read; the converter also
 // from its own picture file), each from spawn to exit with its output going to /dev/null; then
 // one converter process turning a thousand 16 x 16 picture files into pages in a folder in
-// memory (tmpfs) where there is one. Prints the medians as "name value" lines.
+// memory (tmpfs) where there is one; and the converter's floor, --version, which loads its
+// libraries and converts nothing. Prints the medians as "name value" lines.
 //
 //   kvq-bench-convert-process CONVERTER IMG2TXT [ROUNDS]
 
@@ -109,13 +110,16 @@ int main(int argc, char **argv) {
                                               side,    "-f", "html", pngPath.toStdString()};
     const std::vector<std::string> fromPng{converter, pngPath.toStdString(), "-o", "-"};
     const std::vector<std::string> fromKvq{converter, kvqPath.toStdString(), "-o", "-"};
+    // The floor: the converter started, its libraries loaded, and nothing converted.
+    const std::vector<std::string> floor{converter, "--version"};
 
-    std::vector<double> img2txtMs, pngMs, kvqMs;
+    std::vector<double> img2txtMs, pngMs, kvqMs, floorMs;
     for (int i = 0; i < rounds; ++i) {
         img2txtMs.push_back(timed(viaImg2txt));
         pngMs.push_back(timed(fromPng));
         kvqMs.push_back(timed(fromKvq));
-        if (img2txtMs.back() < 0 || pngMs.back() < 0 || kvqMs.back() < 0) {
+        floorMs.push_back(timed(floor));
+        if (img2txtMs.back() < 0 || pngMs.back() < 0 || kvqMs.back() < 0 || floorMs.back() < 0) {
             std::fprintf(stderr, "a run failed\n");
             return 1;
         }
@@ -146,6 +150,7 @@ int main(int argc, char **argv) {
     std::printf("convert_img2txt_ms %.3f\n", median(img2txtMs));
     std::printf("convert_png_ms %.3f\n", median(pngMs));
     std::printf("convert_kvq_ms %.3f\n", median(kvqMs));
+    std::printf("convert_floor_ms %.3f\n", median(floorMs));
     std::printf("convert_many_ms %.3f\n", median(manyMs));
     std::printf("convert_many_files %d\n", kFiles);
     std::printf("convert_many_on_tmpfs %d\n", scratchBase() == QLatin1String("/dev/shm") ? 1 : 0);
