@@ -293,6 +293,12 @@ int runConverter(const QStringList &arguments) {
             report.error(message);
             anyFailed = true;
         };
+        // Standard output has no file name to give: the input's stands in.
+        const auto cannotOutput = [&](const QString &why) {
+            return toStandardOutput
+                       ? QStringLiteral("「%1」: %2").arg(QDir::toNativeSeparators(input), why)
+                       : cannotWrite(target, why);
+        };
         if (!toStandardOutput) {
             const QFileInfo targetInfo(target);
             if (targetInfo.exists() &&
@@ -327,13 +333,13 @@ int runConverter(const QStringList &arguments) {
                 QStringLiteral("「%1」: %2").arg(QDir::toNativeSeparators(input), warning));
         const Result<QByteArray> out = outputBytes(picture.value().picture, line.options);
         if (!out) {
-            fail(toStandardOutput ? out.error() : cannotWrite(target, out.error()));
+            fail(cannotOutput(out.error()));
             continue;
         }
         const Result<> saved = toStandardOutput ? writeStandardOutput(out.value())
                                                 : writeWholeFile(target, out.value());
         if (!saved) {
-            fail(toStandardOutput ? saved.error() : cannotWrite(target, saved.error()));
+            fail(cannotOutput(saved.error()));
             continue;
         }
         if (!toStandardOutput)
