@@ -11,9 +11,11 @@ constexpr qsizetype kCodeOffset = kRunStart.find(u'-');
 constexpr std::u16string_view kRowEnd = u"<BR>\r\n";
 constexpr std::u16string_view kOpening = u"<FONT>";
 constexpr std::u16string_view kClosing = u"</FONT>\r\n";
-constexpr std::u16string_view kPageHead =
-    u"<HTML><HEAD><META http-equiv=\"Content-Type\" content=\"text/html; "
-    u"charset=Shift_JIS\"><TITLE>TEST</TITLE></HEAD><BODY bgcolor=\"#";
+constexpr std::u16string_view kHtmlHead = u"<HTML><HEAD>";
+constexpr std::u16string_view kMetaStart =
+    u"<META http-equiv=\"Content-Type\" content=\"text/html; charset=";
+constexpr std::u16string_view kMetaEnd = u"\">";
+constexpr std::u16string_view kPageHeadRest = u"<TITLE>TEST</TITLE></HEAD><BODY bgcolor=\"#";
 constexpr std::u16string_view kPageHeadEnd = u"\">";
 constexpr std::u16string_view kSpanOpening = u"<B><SPAN style=\"font-size: ";
 constexpr std::u16string_view kSpanOpeningEnd = u"pt\">";
@@ -147,11 +149,18 @@ QString buildFragment(const Canvas &canvas, const QString &fontSize) {
     return text;
 }
 
-QString buildPage(const Canvas &canvas, const QString &fontSize) {
+QString buildPage(const Canvas &canvas, const QString &fontSize, const QString &charset) {
     const QString size = escapeHtml(fontSize);
-    QString &text = reusedBuffer(kPageHead.size() + kCodeChars + kPageHeadEnd.size() +
-                                 fragmentCapacity(canvas, size) + kPageTail.size());
-    append(text, kPageHead);
+    const QString declared = escapeHtml(charset);
+    QString &text =
+        reusedBuffer(kHtmlHead.size() + kMetaStart.size() + declared.size() + kMetaEnd.size() +
+                     kPageHeadRest.size() + kCodeChars + kPageHeadEnd.size() +
+                     fragmentCapacity(canvas, size) + kPageTail.size());
+    append(text, kHtmlHead);
+    append(text, kMetaStart);
+    text.append(declared);
+    append(text, kMetaEnd);
+    append(text, kPageHeadRest);
     text.append(colorCode(canvas.background()));
     append(text, kPageHeadEnd);
     appendFragment(text, canvas, size);

@@ -14,5 +14,8 @@ QString escapeHtml(const QString &text);
 // The bold, sized SPAN around the body, with the font-size text as typed.
 QString buildFragment(const Canvas &canvas, const QString &fontSize);
 
-// The whole page: head with the background colour, the fragment, and the tail.
-QString buildPage(const Canvas &canvas, const QString &fontSize);
+// The whole page: head with the background colour, the fragment, and the tail. The head declares
+// the encoding the page is written in, in a META element right after <HEAD>, so that a browser
+// opening the file from disk reads it right.
+QString buildPage(const Canvas &canvas, const QString &fontSize,
+                  const QString &charset = QStringLiteral("Shift_JIS"));

@@ -8,7 +8,7 @@ set -euo pipefail
 build="$1"
 checker="$2"
 for tool in desktop-file-validate appstreamcli update-mime-database update-desktop-database \
-    xdg-mime mimetype xvfb-run import xwininfo identify; do
+    xdg-mime mimetype xvfb-run import xwininfo identify convert; do
     if ! command -v "$tool" >/dev/null; then
         echo "install: $tool is not installed (script/setup installs it); skipped"
         exit 77
@@ -32,6 +32,12 @@ for size in 48 256; do
     [ "$got" = "${size}x${size}" ] || { echo "install: the ${size}x${size} icon is $got"; exit 1; }
 done
 [ ! -e "$prefix/bin/def.pal" ] || { echo "install: def.pal lies beside the program"; exit 1; }
+
+# The installed converter finds its image module in the library folder: a PNG converts.
+[ -x "$prefix/bin/kvq-convert" ] || { echo "install: kvq-convert was not installed"; exit 1; }
+convert -size 12x10 xc:red "$work/dots.png"
+"$prefix/bin/kvq-convert" --quiet --kvq -o "$work/dots.kvq" "$work/dots.png"
+[ "$(head -c 3 "$work/dots.kvq")" = "JQX" ] || { echo "install: the PNG did not convert"; exit 1; }
 
 desktop-file-validate "$share/applications/$id.desktop"
 appstreamcli validate --no-net "$share/metainfo/$id.metainfo.xml"

@@ -29,7 +29,8 @@ for needed in libqt6widgets6 fonts-ipafont-gothic fonts-ipafont-mincho xdg-utils
 done
 dpkg-deb --contents "$deb" | awk '{print $6}' >"$work/contents"
 id=io.github.kvqeditor.KvqEditor
-for f in bin/kvq-editor share/kvq-editor/def.pal share/kvq-editor/help/index.html \
+for f in bin/kvq-editor bin/kvq-convert lib/kvq-editor/kvq-convert-images.so \
+    share/kvq-editor/def.pal share/kvq-editor/help/index.html \
     "share/applications/$id.desktop" "share/mime/packages/$id.xml" \
     "share/metainfo/$id.metainfo.xml" "share/icons/hicolor/scalable/apps/$id.svg" \
     "share/icons/hicolor/48x48/apps/$id.png" "share/icons/hicolor/256x256/apps/$id.png"; do

@@ -1,5 +1,7 @@
 #include "canvasfixture.h"
+#include "files/picturefile.h"
 #include "html/dotart.h"
+#include "html/dotartreader.h"
 #include "html/shiftjis.h"
 
 #include <QFile>
@@ -32,6 +34,14 @@ QString goldenText(const char *name) {
     return QString::fromUtf8(golden(name));
 }
 
+// A picture whose every cell differs from the one before it, on a background of its own.
+Canvas allDifferent(int w, int h) {
+    Canvas canvas = Canvas::sized(w, h, 0, 0x0A0B0C).value();
+    for (int k = 0; k < canvas.cellCount(); ++k)
+        canvas.setCell(k, RGB(k & 0xFF, (k >> 8) & 0xFF, (k * 37) & 0xFF));
+    return canvas;
+}
+
 QByteArray encodedByQt(const QString &text) {
     QStringEncoder encoder("Shift_JIS");
     return encoder.encode(text);
@@ -58,6 +68,16 @@ private Q_SLOTS:
     void shiftJisOfAscii();
     void shiftJisOfJapanese_data();
     void shiftJisOfJapanese();
+    void pageDeclaresCharset();
+
+    void readBack_data();
+    void readBack();
+    void readsSystemColourAsItsCode();
+    void readsHandMadePages_data();
+    void readsHandMadePages();
+    void padsShortRows();
+    void refuses_data();
+    void refuses();
 };
 
 void TestHtml::workedExample() {
@@ -278,6 +298,153 @@ void TestHtml::shiftJisOfJapanese_data() {
 void TestHtml::shiftJisOfJapanese() {
     QFETCH(QString, text);
     QCOMPARE(toShiftJis(text), encodedByQt(text));
+}
+
+// With a charset, the page declares it in a META right after <HEAD>; nothing else changes.
+void TestHtml::pageDeclaresCharset() {
+    const QString page =
+        buildPage(::workedExample(), QStringLiteral("10"), QStringLiteral("UTF-8"));
+    const QString meta =
+        QStringLiteral("<META http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">");
+    QVERIFY(page.startsWith(QStringLiteral("<HTML><HEAD>") + meta + QStringLiteral("<TITLE>")));
+    QCOMPARE(page, goldenText("worked-page.txt")
+                       .replace(QStringLiteral("Shift_JIS"), QStringLiteral("UTF-8")));
+}
+
+void TestHtml::readBack_data() {
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<Canvas>("expected");
+
+    const auto add = [](const char *name, const Canvas &canvas) {
+        const QString size = QStringLiteral("10");
+        // Earlier versions of the editor wrote the page without declaring its encoding.
+        QTest::addRow("%s page without META", name)
+            << toShiftJis(buildPage(canvas, size)
+                              .remove(QStringLiteral("<META http-equiv=\"Content-Type\" "
+                                                     "content=\"text/html; charset=Shift_JIS\">")))
+            << canvas;
+        QTest::addRow("%s page, META Shift_JIS", name)
+            << toShiftJis(buildPage(canvas, size)) << canvas;
+        QTest::addRow("%s page, META UTF-8", name)
+            << buildPage(canvas, size, QStringLiteral("UTF-8")).toUtf8() << canvas;
+        // A fragment carries no background: the reader's default stands in.
+        Canvas onDefault = canvas;
+        onDefault.setBackground(0x00ABCDEF);
+        QTest::addRow("%s fragment", name) << toShiftJis(buildFragment(canvas, size)) << onDefault;
+    };
+    add("worked example", ::workedExample());
+    add("1 x 1 black", canvasOf(1, 1, {0}, 0));
+    add("one colour 7 x 3", canvasOf(7, 3, QList<Color>(21, 0x123456), 0x654321));
+    add("all different 181 x 181", allDifferent(181, 181));
+    add("one row of the cell limit", allDifferent(kMaxCells, 1));
+    add("one column 255 high", allDifferent(1, 255));
+    QTest::newRow("golden page") << golden("worked-page.html") << ::workedExample();
+}
+
+// Whatever the editor writes reads back as exactly the picture it was written from.
+void TestHtml::readBack() {
+    QFETCH(QByteArray, html);
+    QFETCH(Canvas, expected);
+    const Result<DotArtPicture> read = readDotArt(html, 0x00ABCDEF);
+    QVERIFY2(read, qPrintable(read.error()));
+    QVERIFY(read.value().picture == expected);
+    QVERIFY(read.value().warnings.isEmpty());
+}
+
+// The system colour is written with the code "120080", which spells RGB(0x12, 0x00, 0x80).
+void TestHtml::readsSystemColourAsItsCode() {
+    const Canvas written = canvasOf(2, 1, {kButtonTextColor, kRed}, kButtonTextColor);
+    const Result<DotArtPicture> read = readDotArt(toShiftJis(buildPage(written, "10")));
+    QVERIFY(read);
+    QVERIFY(read.value().picture == canvasOf(2, 1, {RGB(0x12, 0, 0x80), kRed}, RGB(0x12, 0, 0x80)));
+}
+
+void TestHtml::readsHandMadePages_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("lower case, unquoted, Shift_JIS undeclared") << "handmade-lower.html";
+    QTest::newRow("upper case, nested FONT, UTF-8 with BOM") << "handmade-utf8-bom.html";
+    QTest::newRow("META charset UTF-8, DOCTYPE") << "handmade-utf8-meta.html";
+}
+
+void TestHtml::readsHandMadePages() {
+    QFETCH(QString, name);
+    const Result<DotArtPicture> read = readDotArt(golden(qPrintable(name)));
+    QVERIFY2(read, qPrintable(read.error()));
+    QVERIFY(read.value().warnings.isEmpty());
+    const Result<QByteArray> written = writePicture(read.value().picture);
+    QCOMPARE(written.value(), golden("handmade.kvq"));
+}
+
+void TestHtml::padsShortRows() {
+    const QByteArray html = "<font color=#FF0000>\x81\xA1<br>\x81\xA1\x81\xA1\x81\xA1<br>"
+                            "<br>\x81\xA1\x81\xA1\x81\xA1<br></font>";
+    const Result<DotArtPicture> read = readDotArt(html, kBlue);
+    QVERIFY2(read, qPrintable(read.error()));
+    QVERIFY(read.value().picture ==
+            canvasOf(3, 4,
+                     {kRed, kBlue, kBlue, kRed, kRed, kRed, kBlue, kBlue, kBlue, kRed, kRed, kRed},
+                     kBlue));
+    QCOMPARE(read.value().warnings.size(), 1);
+    QVERIFY2(read.value().warnings.first().contains(QStringLiteral("1、3 行目")),
+             qPrintable(read.value().warnings.first()));
+}
+
+void TestHtml::refuses_data() {
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QString>("said");
+
+    const QByteArray sq = "\x81\xA1";
+    QTest::newRow("empty") << QByteArray() << QStringLiteral("ひとつもありません");
+    QTest::newRow("no square") << QByteArray(
+                                      "<HTML><BODY><FONT color=\"#FF0000\"></FONT></BODY></HTML>")
+                               << QStringLiteral("1 行目の 56 バイト目");
+    QTest::newRow("binary junk") << QByteArray("\x89PNG\r\n\x1A\n\0\0", 10)
+                                 << QStringLiteral("1 行目の 1 バイト目");
+    QTest::newRow("other text") << QByteArray("<B>\r\n" + sq + "abc</B>")
+                                << QStringLiteral(
+                                       "2 行目の 3 バイト目で読むのをやめました。「abc」");
+    QTest::newRow("FONT left open") << QByteArray("<FONT color=FF0000>" + sq + "<BR>")
+                                    << QStringLiteral("<FONT> が閉じないまま");
+    QTest::newRow("closing with nothing open")
+        << QByteArray(sq + "</FONT>") << QStringLiteral("</FONT> に対応する開きタグ");
+    QTest::newRow("crossed tags") << QByteArray("<B><FONT>" + sq + "</B></FONT>")
+                                  << QStringLiteral("<FONT> が閉じないうちに </B>");
+    QTest::newRow("tag not closed")
+        << QByteArray("<FONT color=\"#FF0000\"") << QStringLiteral("\">\"");
+    QTest::newRow("colour #GGGGGG") << QByteArray("<FONT color=\"#GGGGGG\">" + sq + "</FONT>")
+                                    << QStringLiteral("色「#GGGGGG」は読めません");
+    QTest::newRow("colour of five digits")
+        << QByteArray("<FONT color=12345>" + sq + "</FONT>") << QStringLiteral("色「12345」");
+    QTest::newRow("named colour") << QByteArray("<BODY bgcolor=white>" + sq + "</BODY>")
+                                  << QStringLiteral("色「white」");
+    QTest::newRow("unknown tag") << QByteArray("<TABLE>" + sq + "</TABLE>")
+                                 << QStringLiteral("<TABLE> はドット絵の HTML にはないタグ");
+    QTest::newRow("other charset")
+        << QByteArray("<META charset=EUC-JP>" + sq) << QStringLiteral("文字コード「EUC-JP」");
+    QTest::newRow("UTF-8 squares in a Shift_JIS page")
+        << QByteArray("<META charset=shift_jis>\xE2\x96\xA0")
+        << QStringLiteral("1 行目の 25 バイト目");
+    QTest::newRow("square in HEAD")
+        << QByteArray("<HEAD>" + sq + "</HEAD>") << QStringLiteral("HEAD の中");
+    QTest::newRow("10 MB of one row") << sq.repeated(5 << 20) << QStringLiteral("32768 マスまで");
+    QTest::newRow("rows past the limit")
+        << QByteArray(sq + QByteArray("<BR>").repeated(kMaxCells + 1))
+        << QStringLiteral("行が多すぎます");
+    QTest::newRow("padding past the limit")
+        << QByteArray(sq.repeated(30000) + "<BR>" + sq + "<BR>" + sq)
+        << QStringLiteral("30000 × 3（90000 マス）");
+    QTest::newRow("nesting too deep")
+        << QByteArray("<B>").repeated(100) << QStringLiteral("深すぎます");
+    QTest::newRow("comment not closed") << QByteArray("<!-- " + sq) << QStringLiteral("コメント");
+}
+
+// Anything but dot-art HTML is refused with the reason and the place where reading stopped.
+void TestHtml::refuses() {
+    QFETCH(QByteArray, html);
+    QFETCH(QString, said);
+    const Result<DotArtPicture> read = readDotArt(html);
+    QVERIFY(!read);
+    QVERIFY2(read.error().contains(said), qPrintable(read.error()));
 }
 
 QTEST_GUILESS_MAIN(TestHtml)

@@ -1,0 +1,363 @@
+#include "bmpfixture.h"
+#include "canvasfixture.h"
+#include "convert/commandline.h"
+#include "convert/convert.h"
+#include "convert/imageinput.h"
+#include "files/bmpfile.h"
+#include "files/picturefile.h"
+#include "html/dotart.h"
+#include "html/shiftjis.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr Color kWhite = 0xFFFFFF;
+
+QByteArray golden(const QString &name) {
+    QFile file(QStringLiteral(KVQ_TEST_DATA "/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing golden file %s", qPrintable(name));
+    return file.readAll();
+}
+
+QByteArray encoded(const QImage &image, const char *format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// A 12 x 10 picture of the fixture's colours: rows with fill bytes, as the editor imports.
+QByteArray importableBmp() {
+    BmpSpec spec;
+    spec.width = 12;
+    spec.height = 10;
+    return makeBmp(spec);
+}
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+
+Run runConverter(const QStringList &arguments, const QString &folder) {
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral(KVQ_CONVERT), arguments);
+    if (!process.waitForFinished(60000))
+        qFatal("kvq-convert did not finish");
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+}
+
+void put(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QByteArray contents(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestConvert : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+
+    void recognisesInputs_data();
+    void recognisesInputs();
+    void composesAlphaOverBackground();
+    void outputs_data();
+    void outputs();
+
+    void roundTrips();
+    void badInputs_data();
+    void badInputs();
+    void existingAndUnwritableOutputs();
+    void exitCodes_data();
+    void exitCodes();
+    void manyInputsOneFailing();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+};
+
+void TestConvert::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestConvert::recognisesInputs_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<Canvas>("expected");
+
+    const QByteArray kvq = golden("roundtrip.kvq");
+    const Canvas picture = readPicture(kvq).value();
+    QTest::newRow("picture file") << kvq << "a.bin" << int(InputKind::Picture) << picture;
+    QByteArray otherMagic = kvq;
+    otherMagic.replace(0, 3, "XYZ");
+    QTest::newRow("picture file of other magic, by its extension")
+        << otherMagic << "a.KVQ" << int(InputKind::Picture) << picture;
+    QTest::newRow("page") << toShiftJis(buildPage(picture, "10")) << "a.kvq"
+                          << int(InputKind::DotArt) << picture;
+
+    Canvas bmp = decodeBmp(importableBmp()).value();
+    bmp.setBackground(0x0000AA);
+    QTest::newRow("BMP by the editor's rules")
+        << importableBmp() << "a.png" << int(InputKind::Bmp) << bmp;
+
+    QImage image(40, 3, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 6, y * 80, 255 - x));
+    Canvas fromImage = Canvas::sized(40, 3, 0, 0x0000AA).value();
+    for (int k = 0; k < fromImage.cellCount(); ++k)
+        fromImage.setCell(k, RGB((k % 40) * 6, (k / 40) * 80, 255 - k % 40));
+    QTest::newRow("PNG") << encoded(image, "PNG") << "a.kvq" << int(InputKind::Image) << fromImage;
+    QTest::newRow("BMP too wide for the editor, through Qt")
+        << encoded(image, "BMP") << "a.bmp" << int(InputKind::Image) << fromImage;
+    // JPEG is lossy: only its size is compared.
+    QTest::newRow("JPEG") << encoded(image, "JPEG") << "a.jpg" << int(InputKind::Image) << Canvas();
+}
+
+// Inputs are told apart by their content; the extension counts only for a picture file.
+void TestConvert::recognisesInputs() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, name);
+    QFETCH(int, kind);
+    QFETCH(Canvas, expected);
+    const Result<InputPicture> read = readInput(bytes, name, 0x0000AA, decodeQtImage);
+    QVERIFY2(read, qPrintable(read.error()));
+    QCOMPARE(int(read.value().kind), kind);
+    if (expected.lngImgWid() > 0)
+        QVERIFY(read.value().picture == expected);
+    else
+        QCOMPARE(read.value().picture.lngImgWid(), 40);
+}
+
+void TestConvert::composesAlphaOverBackground() {
+    QImage image(2, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(255, 0, 0, 0));
+    image.setPixel(1, 0, qRgba(255, 0, 0, 128));
+    const Result<InputPicture> read =
+        readInput(encoded(image, "PNG"), "a.png", RGB(0, 0, 255), decodeQtImage);
+    QVERIFY2(read, qPrintable(read.error()));
+    QVERIFY(read.value().picture ==
+            canvasOf(2, 1, {RGB(0, 0, 255), RGB(128, 0, 127)}, RGB(0, 0, 255)));
+}
+
+void TestConvert::outputs_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("written");
+
+    const Canvas picture = readPicture(golden("roundtrip.kvq")).value();
+    QTest::newRow("page, as the HTML export writes it")
+        << QStringList{} << toShiftJis(buildPage(picture, "10"));
+    QTest::newRow("page of another font size") << QStringList{"--page", "--font-size", "12\"pt"}
+                                               << toShiftJis(buildPage(picture, "12\"pt"));
+    QTest::newRow("page in UTF-8")
+        << QStringList{"--encoding", "utf-8"} << golden("roundtrip-utf8.html");
+    QTest::newRow("fragment, as the clipboard gets it")
+        << QStringList{"--fragment"} << golden("roundtrip-fragment.txt");
+    QTest::newRow("fragment in UTF-8")
+        << QStringList{"--fragment", "--encoding=UTF-8"} << buildFragment(picture, "10").toUtf8();
+    QTest::newRow("picture file, as Save writes it")
+        << QStringList{"--kvq"} << golden("roundtrip.kvq");
+}
+
+void TestConvert::outputs() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, written);
+    put(path("in.kvq"), golden("roundtrip.kvq"));
+    const Run run = runConverter(arguments + QStringList{"in.kvq", "-o", "-"}, m_dir->path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.out, written);
+}
+
+void TestConvert::roundTrips() {
+    const QString dir = m_dir->path();
+    const QByteArray kvq = golden("roundtrip.kvq");
+    put(path("a.kvq"), kvq);
+
+    // picture file -> page -> picture file
+    QCOMPARE(runConverter({"a.kvq"}, dir).exitCode, 0);
+    QCOMPARE(runConverter({"--kvq", "a.html", "-o", "back.kvq"}, dir).exitCode, 0);
+    QCOMPARE(contents(path("back.kvq")), kvq);
+
+    // picture file -> fragment -> picture file, the background given again
+    QCOMPARE(runConverter({"--fragment", "a.kvq"}, dir).exitCode, 0);
+    QCOMPARE(
+        runConverter({"--kvq", "--background", "C0FFEE", "a.txt", "-o", "frag.kvq"}, dir).exitCode,
+        0);
+    QCOMPARE(contents(path("frag.kvq")), kvq);
+
+    // BMP -> picture file -> page: what the editor exports after importing it on white
+    put(path("b.bmp"), importableBmp());
+    QCOMPARE(runConverter({"--kvq", "b.bmp"}, dir).exitCode, 0);
+    QCOMPARE(runConverter({"b.kvq", "-o", "out/"}, dir).exitCode, 0);
+    Canvas imported = decodeBmp(importableBmp()).value();
+    imported.setBackground(kWhite);
+    QCOMPARE(contents(path("out/b.html")), toShiftJis(buildPage(imported, "10")));
+}
+
+void TestConvert::badInputs_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+
+    const QByteArray sq = "\x81\xA1";
+    QTest::newRow("empty file") << QByteArray() << 1 << QStringLiteral("ファイルが空です");
+    QTest::newRow("binary junk") << QByteArray("\x01\x02\xFF\xFE junk", 10) << 1
+                                 << QStringLiteral("どの形式のファイルかわかりません");
+    QTest::newRow("page with no square")
+        << QByteArray("<HTML><BODY bgcolor=\"#FFFFFF\"></BODY></HTML>") << 1
+        << QStringLiteral("\"■\" がひとつもありません");
+    QTest::newRow("unbalanced tags") << QByteArray("<B><FONT color=#FF0000>" + sq + "</B>") << 1
+                                     << QStringLiteral("1 行目の 26 バイト目");
+    QTest::newRow("10 MB of one row") << QByteArray("<FONT color=#FF0000>" + sq.repeated(5 << 20))
+                                      << 1 << QStringLiteral("マスが多すぎます");
+    QTest::newRow("colour #GGGGGG") << QByteArray("<FONT color=\"#GGGGGG\">" + sq + "</FONT>") << 1
+                                    << QStringLiteral("色「#GGGGGG」は読めません");
+    QImage alpha(3, 3, QImage::Format_ARGB32);
+    alpha.fill(qRgba(10, 20, 30, 100));
+    QTest::newRow("PNG with alpha, composed") << encoded(alpha, "PNG") << 0 << QString();
+    QTest::newRow("rows of unequal length, padded")
+        << QByteArray("<B>" + sq + "<BR>" + sq + sq + "<BR></B>") << 0
+        << QStringLiteral("「in.data」: 行の長さがそろっていません。2 マスに満たない行（1 行目）");
+    QImage large(2000, 2000, QImage::Format_RGB32);
+    large.fill(Qt::red);
+    QTest::newRow("2000 x 2000 PNG")
+        << encoded(large, "PNG") << 1 << QStringLiteral("2000 × 2000（4000000 ピクセル）");
+    QImage wide(300, 200, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    QTest::newRow("300 x 200 PNG, more than the canvas holds")
+        << encoded(wide, "PNG") << 1 << QStringLiteral("上限の 32768 マス");
+    QTest::newRow("page too wide for a picture file")
+        << toShiftJis(buildPage(Canvas::sized(256, 2, 0, 0).value(), "10")) << 1
+        << QStringLiteral("「in.kvq」に書き込めませんでした。 256 × 2 の画像は保存できません");
+}
+
+// Each bad input fails alone, with the file's name and the reason on standard error.
+void TestConvert::badInputs() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    put(path("in.data"), bytes);
+    QElapsedTimer timer;
+    timer.start();
+    const Run run = runConverter({"--kvq", "in.data"}, m_dir->path());
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(QFile::exists(path("in.kvq")), exitCode == 0);
+    QVERIFY2(run.err.contains(said), qPrintable(run.err));
+    if (exitCode == 0)
+        return;
+    QVERIFY2(run.err.startsWith(QStringLiteral("kvq-convert: 「")), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("in.")), qPrintable(run.err));
+    QVERIFY2(run.err.contains(said), qPrintable(run.err));
+    QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+}
+
+void TestConvert::existingAndUnwritableOutputs() {
+    const QString dir = m_dir->path();
+    put(path("a.kvq"), golden("roundtrip.kvq"));
+    put(path("a.html"), "old");
+    Run run = runConverter({"a.kvq"}, dir);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("「a.html」に書き込めませんでした。")) &&
+                 run.err.contains(QStringLiteral("--force")),
+             qPrintable(run.err));
+    QCOMPARE(contents(path("a.html")), QByteArray("old"));
+
+    QCOMPARE(runConverter({"--force", "a.kvq"}, dir).exitCode, 0);
+    QCOMPARE(contents(path("a.html")),
+             toShiftJis(buildPage(readPicture(golden("roundtrip.kvq")).value(), "10")));
+
+    // A path through a file: no one, not even root, can create a file there.
+    put(path("file"), "x");
+    run = runConverter({"a.kvq", "-o", "file/a.html"}, dir);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("「file/a.html」に書き込めませんでした。")),
+             qPrintable(run.err));
+
+    run = runConverter({"--kvq", "a.kvq"}, dir);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("入力と同じファイル")), qPrintable(run.err));
+}
+
+void TestConvert::exitCodes_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("converted") << QStringList{"a.kvq", "-o", "-"} << 0 << QString();
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << QString();
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << QString();
+    QTest::newRow("missing input") << QStringList{"missing.kvq"} << 1 << "missing.kvq";
+    QTest::newRow("no input") << QStringList{"--page"} << 2 << "入力ファイルがありません";
+    QTest::newRow("unknown option") << QStringList{"--png", "a.kvq"} << 2 << "--png";
+    QTest::newRow("two output kinds")
+        << QStringList{"--page", "--kvq", "a.kvq"} << 2 << "ひとつだけ";
+    QTest::newRow("other encoding")
+        << QStringList{"--encoding", "euc-jp", "a.kvq"} << 2 << "euc-jp";
+    QTest::newRow("bad background")
+        << QStringList{"--background", "GGGGGG", "a.kvq"} << 2 << "GGGGGG";
+    QTest::newRow("value missing") << QStringList{"a.kvq", "--font-size"} << 2 << "--font-size";
+    QTest::newRow("one file for many inputs")
+        << QStringList{"a.kvq", "a.kvq", "-o", "x.html"} << 2 << "フォルダ";
+    QTest::newRow("standard output for many inputs")
+        << QStringList{"a.kvq", "a.kvq", "-o", "-"} << 2 << "標準出力";
+}
+
+void TestConvert::exitCodes() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    put(path("a.kvq"), golden("roundtrip.kvq"));
+    const Run run = runConverter(arguments, m_dir->path());
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(said), qPrintable(run.err));
+    if (arguments == QStringList{"--version"})
+        QCOMPARE(run.out, QByteArray("kvq-convert 1.21\n"));
+    if (arguments == QStringList{"--help"})
+        QVERIFY(QString::fromUtf8(run.out).contains("--background RRGGBB"));
+}
+
+// One process, many inputs: the failing one is reported and the others are written.
+void TestConvert::manyInputsOneFailing() {
+    const QString dir = m_dir->path();
+    put(path("a.kvq"), golden("roundtrip.kvq"));
+    put(path("b.html"), golden("handmade-lower.html"));
+    put(path("bad.html"), "<HTML><BODY>no squares</BODY></HTML>");
+    put(path("c.bmp"), importableBmp());
+    const Run run =
+        runConverter({"--kvq", "a.kvq", "b.html", "bad.html", "c.bmp", "-o", "out/"}, dir);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+    QVERIFY2(run.err.contains(QStringLiteral("「bad.html」を読み込めませんでした。")),
+             qPrintable(run.err));
+    QVERIFY2(!run.err.contains(QLatin1Char('\r')),
+             qPrintable(run.err)); // no progress line off a terminal
+    QCOMPARE(contents(path("out/a.kvq")), golden("roundtrip.kvq"));
+    QCOMPARE(contents(path("out/b.kvq")), golden("handmade.kvq"));
+    QVERIFY(!QFile::exists(path("out/bad.kvq")));
+    QCOMPARE(contents(path("out/c.kvq")).size(), 8 + 3 * 12 * 10);
+}
+
+QTEST_GUILESS_MAIN(TestConvert)
+#include "tst_convert.moc"
