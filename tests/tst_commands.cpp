@@ -3,6 +3,8 @@
 #include "uifixture.h"
 
 #include "files/picturefile.h"
+#include "html/dotart.h"
+#include "html/shiftjis.h"
 #include "ui/twips.h"
 
 #include <QAction>
@@ -410,6 +412,24 @@ void TestCommands::openFile_data() {
     }()) << "8 ビット" << kept;
     QTest::newRow("text named .bmp") << "notes.bmp" << QByteArray("hello") << "BM" << kept;
     QTest::newRow("text") << "notes.txt" << QByteArray("hello, world") << "途中で切れて" << kept;
+
+    // Dot-art HTML reads back exactly, by its content whatever its name.
+    const QByteArray page = toShiftJis(buildPage(sample(3, 2), QStringLiteral("10")));
+    QTest::newRow("page") << "pic.html" << page << QString() << sample(3, 2);
+    QTest::newRow("page named .kvq") << "pic.kvq" << page << QString() << sample(3, 2);
+    Canvas fragmentPicture = sample(3, 2);
+    fragmentPicture.setBackground(sample(12, 11).background()); // a fragment keeps the background
+    QTest::newRow("fragment") << "pic.txt"
+                              << buildFragment(sample(3, 2), QStringLiteral("10")).toUtf8()
+                              << QString() << fragmentPicture;
+    const Color red = RGB(255, 0, 0);
+    const Color kept0 = sample(12, 11).background();
+    QTest::newRow("page with a short row")
+        << "short.html" << QByteArray("<FONT color=#FF0000>■■<BR>■<BR></FONT>") << "2 行目"
+        << canvasOf(2, 2, {red, red, red, kept0}, kept0);
+    QTest::newRow("page without squares")
+        << "empty.html" << QByteArray("<HTML><BODY>hello</BODY></HTML>") << "empty.html" << kept;
+    QTest::newRow("missing page") << "gone.html" << QByteArray() << "見つかりません" << kept;
 }
 
 void TestCommands::openFile() {

@@ -5,6 +5,7 @@
 #include "files/palettefile.h"
 #include "files/picturefile.h"
 #include "html/dotart.h"
+#include "html/dotartreader.h"
 #include "html/shiftjis.h"
 #include "ui/appfolder.h"
 #include "ui/canvasview.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QTimer>
@@ -363,14 +365,40 @@ void Form1::Load_BMP(const QString &path) {
 void Form1::openFile(const QString &path) {
     // The first bytes tell a picture file from a BMP; the name decides for a file too short or
     // too odd to tell, so that its message is the one Load or BMP import would give.
+    // Dot-art HTML is told by its first tag, or by its name when it cannot be read.
     QFile file(path);
-    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(3) : QByteArray();
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(256) : QByteArray();
     file.close();
     const bool bmpName = path.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive);
-    if (!head.startsWith("JQX") && (head.startsWith("BM") || bmpName))
+    const bool htmlName =
+        QRegularExpression(QStringLiteral("\\.html?$"), QRegularExpression::CaseInsensitiveOption)
+            .match(path)
+            .hasMatch();
+    if (looksLikeDotArt(head) || (head.isEmpty() && htmlName))
+        openDotArt(path);
+    else if (!head.startsWith("JQX") && (head.startsWith("BM") || bmpName))
         Load_BMP(path);
     else
         importPicture(path, kMaxPictureFileBytes, readPicture, false);
+}
+
+void Form1::openDotArt(const QString &path) {
+    const Result<QByteArray> bytes = readWholeFile(path, kMaxDotArtFileBytes);
+    if (!bytes) {
+        showError(this, cannotRead(path, bytes.error()));
+        return;
+    }
+    // A fragment names no background: the picture keeps the editor's, as an import does.
+    const Result<DotArtPicture> read = readDotArt(bytes.value(), m_state.canvas().background());
+    if (!read) {
+        showError(this, cannotRead(path, read.error()));
+        return;
+    }
+    m_state.setCanvas(read.value().picture);
+    if (!read.value().warnings.isEmpty())
+        showError(this, QStringLiteral("「%1」を読み込みました。\n%2")
+                            .arg(QDir::toNativeSeparators(path),
+                                 read.value().warnings.join(QLatin1Char('\n'))));
 }
 
 void Form1::importPicture(const QString &path, qint64 maxBytes, Decoder decode,

@@ -31,7 +31,7 @@ void describe(QCommandLineParser &parser) {
     parser.addVersionOption();
     parser.addPositionalArgument(
         QStringLiteral("file"),
-        QStringLiteral("開くピクチャファイル (.kvq) か BMP ファイル (.bmp)"),
+        QStringLiteral("開くピクチャファイル (.kvq)、BMP ファイル (.bmp) かドット絵の HTML"),
         QStringLiteral("[FILE]"));
 }
 
