@@ -91,6 +91,7 @@ private Q_SLOTS:
     void paletteFollowsResize();
     void ceiling_data();
     void ceiling();
+    void ceilingOfTheWindowsScreen();
     void wheelScrolls();
     void shrinksBack_data();
     void shrinksBack();
@@ -300,6 +301,7 @@ void TestUi::ceiling() {
     QFETCH(int, w);
     QFETCH(int, h);
     UiFixture f;
+    f.form->move(200, 150); // where the grown window would cross the screen's edges
     f.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
     QVERIFY(f.form->Creat_Label(w, h));
@@ -347,6 +349,26 @@ void TestUi::ceiling() {
     QCOMPARE(recorder.painted, QRegion(view->cellRect(last)));
     const QImage shown = area->viewport()->grab().toImage();
     QCOMPARE(QColor(shown.pixel(lastCell.center())), QColor(Qt::black));
+}
+
+// The ceiling is the free area of the screen the window is on, not of the first screen.
+void TestUi::ceilingOfTheWindowsScreen() {
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (screens.size() < 2)
+        QSKIP("needs the second, smaller screen of tests/data/screens.json");
+    QScreen *small = screens[1];
+    UiFixture f;
+    f.form->move(small->availableGeometry().topLeft() + QPoint(20, 20));
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    QCOMPARE(f.form->screen(), small);
+    QCOMPARE(outerTwips(f.form.get()), kStartUpOuter);
+    // 32 x 32 fits the first screen unchanged, but not this one.
+    QVERIFY(f.form->Creat_Label(32, 32));
+    QCOMPARE(f.form->frameGeometry().size(),
+             twips::toPixels(formulaTwips(32, 32)).boundedTo(small->availableGeometry().size()));
+    QVERIFY(small->availableGeometry().contains(f.form->frameGeometry()));
+    QVERIFY(f.child<ViewArea>(QStringLiteral("viewArea"))->verticalScrollBar()->isVisible());
 }
 
 void TestUi::wheelScrolls() {
