@@ -1,13 +1,15 @@
-// Widget benchmarks of the canvas view inside the real main window, on the offscreen platform:
-// a rebuild of the grid, a whole new picture, one press on a cell, and the undo keys after a
-// press or a replace, each timed from the call or event to the end of the repaint that follows.
-// A paint watcher collects every region painted in a window; repaint_ok is 1 when every timed
-// repaint covered what it had to (the whole view, or for a press and its undo or redo exactly
-// the one cell and nothing else).
+// Widget benchmarks of the canvas view inside the real main window, on the platform Qt is given
+// (offscreen unless QT_QPA_PLATFORM says otherwise): a rebuild of the grid, a whole new picture,
+// one press on a cell of a scrolled view, one wheel step, and the undo keys after a press or a
+// replace, each timed from the call or event to the end of the repaint that follows. A paint
+// watcher collects every region painted in a window; repaint_ok is 1 when every timed repaint
+// covered what it had to (the whole window after a rebuild or new picture, which resizes it; for
+// a press and its undo or redo exactly the one cell and nothing else; for a wheel step the lines
+// it brought into sight).
 //
 // The floor is an empty main window with the same menus, resized between the same two outer
-// sizes right after every timed rebuild or new picture (counter floor_ms), so that the table
-// can show what a window of that size costs on the machine by itself.
+// sizes as the editor's window right after every timed rebuild or new picture (counter
+// floor_ms), so that the table can show what a window of that size costs on the machine.
 
 #include "bench/floorwindow.h"
 #include "bench/patterns.h"
@@ -21,6 +23,8 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,6 +33,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -39,6 +44,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kFrameBudgetMs = 16.0;
 constexpr double kPressBudgetMs = 0.5;
+constexpr double kWheelBudgetMs = 4.0;
 constexpr int kMaxSettleRounds = 100;
 
 // Collects what every paint event in one window covered, in the window's coordinates.
@@ -87,6 +93,7 @@ struct Editor {
     QTemporaryDir folder;
     std::unique_ptr<Form1> form;
     CanvasView *view = nullptr;
+    QScrollArea *area = nullptr;
     std::unique_ptr<PaintWatcher> watcher;
 
     Editor() {
@@ -94,36 +101,43 @@ struct Editor {
                     folder.path() + QStringLiteral("/def.pal"));
         form = std::make_unique<Form1>(folder.path());
         view = form->findChild<CanvasView *>(QStringLiteral("Picture1"));
+        area = form->findChild<QScrollArea *>();
         watcher = std::make_unique<PaintWatcher>(form.get());
         showAndWait(form.get());
-        settleView(view->rect());
+        settleWindow();
     }
 
     QRect inWindow(const QRect &r) const {
         return r.translated(view->mapTo(form.get(), QPoint(0, 0)));
     }
     bool settleView(const QRect &r) { return watcher->settle(inWindow(r)); }
+    bool settleWindow() { return watcher->settle(form->rect()); }
+    QSize outerSize() const { return form->frameGeometry().size(); }
+    // After a new grid: the whole window when it took another size, else the view in sight.
+    bool settleAfter(QSize outerBefore) {
+        if (outerSize() != outerBefore)
+            return settleWindow();
+        return settleView(view->visibleRegion().boundingRect());
+    }
 
     void rebuild(Size s) {
         watcher->clear();
         if (!form->Creat_Label(s.width, s.height))
-            qFatal("a benchmark size was refused");
+            qFatal("a rebuild was refused");
     }
 };
 
-// The floor window, sized as the editor's window is for a grid: outer size in twips
-// 2550 + 240 w by 2715 + 240 h.
+// The floor window, resized to the same outer sizes as the editor's.
 struct Floor {
     std::unique_ptr<QMainWindow> window{bench::makeFloorWindow()};
     std::unique_ptr<PaintWatcher> watcher = std::make_unique<PaintWatcher>(window.get());
 
     Floor() { showAndWait(window.get()); }
 
-    void resizeFor(Size s) {
+    void resizeTo(QSize outer) {
         watcher->clear();
         const QSize frame = window->frameGeometry().size() - window->geometry().size();
-        window->resize(twips::toPixels(2550 + 240 * s.width) - frame.width(),
-                       twips::toPixels(2715 + 240 * s.height) - frame.height());
+        window->resize(outer - frame);
     }
     bool settle() { return watcher->settle(window->rect()); }
 };
@@ -171,12 +185,14 @@ private:
 
 // The floor's resize between the same two sizes, timed right after the editor's, so that a
 // drift of the machine falls on both alike; summed into the counter floor_ms.
-void floorLap(benchmark::State &state, Size from, Size to) {
+void floorLap(benchmark::State &state, QSize from, QSize to) {
+    if (from == to)
+        return;
     Floor &f = floorWindow();
-    f.resizeFor(from);
+    f.resizeTo(from);
     f.settle();
     const auto start = Clock::now();
-    f.resizeFor(to);
+    f.resizeTo(to);
     f.settle();
     state.counters["floor_ms"] += secondsSince(start) * 1e3;
 }
@@ -189,21 +205,23 @@ void finish(benchmark::State &state, double budgetMs, bool repainted) {
             benchmark::Counter(state.counters[sum], benchmark::Counter::kAvgIterations);
 }
 
-// Creat_Label from one size to the other and the repaint of the whole view that follows.
+// Creat_Label from one size to the other, with the window's resize and the repaint of the whole
+// window that follows.
 void viewRebuild(benchmark::State &state, Size from, Size to) {
     Editor &e = editor();
     bool repainted = true;
     for (auto _ : state) {
         e.rebuild(from);
-        e.settleView(e.view->rect());
+        e.settleWindow();
+        const QSize fromOuter = e.outerSize();
         bool painted;
         {
             const Lap lap(state);
             e.rebuild(to);
-            painted = e.settleView(e.view->rect());
+            painted = e.settleAfter(fromOuter);
         }
         repainted = repainted && painted;
-        floorLap(state, from, to);
+        floorLap(state, fromOuter, e.outerSize());
     }
     finish(state, kFrameBudgetMs, repainted);
 }
@@ -215,30 +233,33 @@ void viewLoad(benchmark::State &state, Size s, Pattern p) {
     bool repainted = true;
     for (auto _ : state) {
         e.rebuild({16, 16});
-        e.settleView(e.view->rect());
+        e.settleWindow();
+        const QSize fromOuter = e.outerSize();
         e.watcher->clear();
         bool painted;
         {
             const Lap lap(state);
             e.form->state().setCanvas(picture);
-            painted = e.settleView(e.view->rect());
+            painted = e.settleAfter(fromOuter);
         }
         repainted = repainted && painted;
-        floorLap(state, {16, 16}, s);
+        floorLap(state, fromOuter, e.outerSize());
     }
     finish(state, kFrameBudgetMs, repainted);
 }
 
-// One press on a cell in the middle of the picture, alternating the buttons so that every
-// press changes the cell; from the event to the end of the repaint, which must be exactly that
-// cell's box.
+// One press on a cell in the middle of the picture, scrolled into sight, alternating the buttons
+// so that every press changes the cell; from the event to the end of the repaint, which must be
+// exactly that cell's box.
 void viewPress(benchmark::State &state, Size s, Pattern p) {
     Editor &e = editor();
     e.form->state().setCanvas(bench::makeCanvas(s, p));
-    e.settleView(e.view->rect());
+    e.settleWindow();
     e.form->state().pressSwatch(5, kLeftButton);
     const int k = (s.height / 2) * s.width + s.width / 2;
     const QRect cell = e.view->cellRect(k);
+    e.area->ensureVisible(cell.center().x(), cell.center().y());
+    e.settleWindow();
     const QPointF at = QRectF(cell).center();
     bool left = true;
     bool exact = true;
@@ -293,6 +314,8 @@ void viewUndo(benchmark::State &state, Size s, Pattern p, bool redo) {
     e.form->state().pressSwatch(5, kLeftButton);
     const int k = (s.height / 2) * s.width + s.width / 2;
     const QRect cell = e.view->cellRect(k);
+    e.area->ensureVisible(cell.center().x(), cell.center().y());
+    e.settleWindow();
     const Qt::Key key = redo ? Qt::Key_Y : Qt::Key_Z;
     bool exact = true;
     for (auto _ : state) {
@@ -326,7 +349,12 @@ void viewUndoReplace(benchmark::State &state, Size s) {
     e.settleView(e.view->rect());
     e.form->state().pressSwatch(5, kLeftButton);
     e.form->state().toggleReplace();
-    const QRect cells = e.view->cellRect(0).united(e.view->cellRect(picture.cellCount() - 1));
+    // The cells in sight: a picture larger than the screen scrolls, and only they repaint.
+    e.area->ensureVisible(0, 0);
+    e.settleWindow();
+    const QRect cells = e.view->cellRect(0)
+                            .united(e.view->cellRect(picture.cellCount() - 1))
+                            .intersected(e.view->visibleRegion().boundingRect());
     bool whole = true;
     for (auto _ : state) {
         paintCell(e, 0, e.view->cellRect(0));
@@ -343,6 +371,41 @@ void viewUndoReplace(benchmark::State &state, Size s) {
     }
     e.form->state().toggleReplace();
     finish(state, kFrameBudgetMs, whole);
+}
+
+// One wheel step over the view, down and up by turns from the middle of the picture; from the
+// event to the end of the repaint of the lines it brought into sight.
+void viewWheel(benchmark::State &state, Size s, Pattern p) {
+    Editor &e = editor();
+    e.form->state().setCanvas(bench::makeCanvas(s, p));
+    e.settleWindow();
+    QScrollBar *bar = e.area->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    e.settleWindow();
+    QWidget *viewport = e.area->viewport();
+    const QPointF at = QRectF(viewport->rect()).center();
+    const QRect inSight(viewport->mapTo(e.form.get(), QPoint(0, 0)), viewport->size());
+    bool down = true;
+    bool repainted = true;
+    for (auto _ : state) {
+        e.watcher->clear();
+        const int before = bar->value();
+        // Sent to the viewport, where a real wheel event ends up once the view passed it on.
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, down ? -120 : 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        bool painted;
+        {
+            const Lap lap(state);
+            QApplication::sendEvent(viewport, &wheel);
+            const int moved = std::abs(bar->value() - before);
+            const QRect exposed = down ? inSight.adjusted(0, inSight.height() - moved, 0, 0)
+                                       : inSight.adjusted(0, 0, 0, moved - inSight.height());
+            painted = moved > 0 && e.watcher->settle(exposed);
+        }
+        repainted = repainted && painted;
+        down = !down;
+    }
+    finish(state, kWheelBudgetMs, repainted);
 }
 
 void timed(const std::string &name, auto body, auto... args) {
@@ -376,6 +439,9 @@ int main(int argc, char **argv) {
                       bench::patternName(p),
                   viewUndo, large, p, redo);
     timed("view_undo_replace/" + bench::sizeName(large) + "/every_cell", viewUndoReplace, large);
+    for (Pattern p : bench::kPatterns)
+        timed("view_wheel/" + bench::sizeName(large) + "/" + bench::patternName(p), viewWheel,
+              large, p);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -1,11 +1,15 @@
 // Checks screenshots of the real editor: the start-up cells at their places in the start-up
-// colour, and one cell painted with the mouse.
+// colour, one cell painted with the mouse, the part of the view in sight, the palette's swatches
+// and single pixels.
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -45,8 +49,74 @@ bool findView(const QImage &shot, QRgb colour, QPoint &view) {
     return false;
 }
 
+// The part of the view in sight: the first long run of the colour, as far down as its left
+// end goes. A picture of one colour on a background of that colour shows as one rectangle.
+bool findArea(const QImage &shot, QRgb colour, QRect &area) {
+    const int least = px(2750) - 2; // the view of a 10 x 10 picture
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            int run = 0;
+            while (x + run < shot.width() && shot.pixel(x + run, y) == colour)
+                ++run;
+            if (run < least) {
+                x += run;
+                continue;
+            }
+            int height = 0;
+            while (y + height < shot.height() && shot.pixel(x + 2, y + height) == colour)
+                ++height;
+            area = QRect(x, y, run, height);
+            return height >= least;
+        }
+    }
+    return false;
+}
+
+QList<QRgb> readPalette(const QString &path) {
+    QFile file(path);
+    QList<QRgb> colours;
+    if (!file.open(QIODevice::ReadOnly))
+        return colours;
+    while (!file.atEnd()) {
+        const QList<QByteArray> parts = file.readLine().trimmed().split(',');
+        if (parts.size() == 3)
+            colours << qRgb(parts[0].toInt(), parts[1].toInt(), parts[2].toInt());
+    }
+    return colours;
+}
+
+// Swatch s stands at Left 240 + 360 × column, Top H − 2200 + 360 × row of the client area, H
+// the window's outer height; its "■" shows somewhere inside the 360-twip square from there.
+int checkPalette(const QImage &shot, QPoint client, int outerHeightTwips, const QString &palette) {
+    const QList<QRgb> colours = readPalette(palette);
+    if (colours.size() != 64)
+        return fail(QStringLiteral("cannot read the 64 colours of %1").arg(palette));
+    QStringList missing;
+    for (int s = 0; s < 64; ++s) {
+        const QRect square(
+            client + QPoint(px(240 + 360 * (s % 16)), px(outerHeightTwips - 2200 + 360 * (s / 16))),
+            QSize(px(360), px(360)));
+        bool seen = false;
+        for (int y = square.top(); y <= square.bottom() && !seen; ++y)
+            for (int x = square.left(); x <= square.right() && !seen; ++x)
+                seen = shot.rect().contains(x, y) &&
+                       (shot.pixel(x, y) | 0xFF000000u) == (colours[s] | 0xFF000000u);
+        if (!seen)
+            missing << QString::number(s);
+    }
+    if (!missing.isEmpty())
+        return fail(QStringLiteral("swatches not at their places: %1").arg(missing.join(' ')));
+    std::printf("screencheck: all 64 swatches at their places\n");
+    return 0;
+}
+
 } // namespace
 
+// screencheck area SHOT RRGGBB: prints x y width height of the view's part in sight, for a
+//   picture of one colour on a background of that colour.
+// screencheck palette SHOT RRGGBB OUTER_HEIGHT_PX PALETTE_FILE: every swatch of the palette file
+//   shows at its place, for a window of that outer height whose view shows RRGGBB.
+// screencheck pixel SHOT X Y RRGGBB: the pixel shows that colour.
 // screencheck start SHOT RRGGBB [PEN]: every cell in the colour RRGGBB and the left pen swatch in
 //   PEN (the same colour by default); prints the screen points of palette swatch 0 and of cell 17.
 // screencheck painted SHOT RRGGBB PEN: cell 17 shows PEN, its neighbours the start-up colour.
@@ -54,12 +124,39 @@ int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
     if (!((mode == QLatin1String("start") && (argc == 4 || argc == 5)) ||
-          (mode == QLatin1String("painted") && argc == 5)))
-        return fail(QStringLiteral("usage: screencheck start|painted SHOT.png RRGGBB [PEN]"));
-    const QImage shot(QString::fromLocal8Bit(argv[2]));
+          (mode == QLatin1String("painted") && argc == 5) || mode == QLatin1String("area") ||
+          mode == QLatin1String("palette") || mode == QLatin1String("pixel")))
+        return fail(QStringLiteral("usage: screencheck start|painted|area|palette|pixel SHOT.png "
+                                   "..."));
+    const QImage shot(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
     if (shot.isNull())
         return fail(QStringLiteral("cannot read the screenshot"));
+    if (mode == QLatin1String("pixel") && argc == 6) {
+        const QPoint at(atoi(argv[3]), atoi(argv[4]));
+        const QRgb shown = shot.rect().contains(at) ? shot.pixel(at) : 0;
+        if ((shown | 0xFF000000u) != rgbOf(argv[5]))
+            return fail(QStringLiteral("%1,%2 shows %3, not %4")
+                            .arg(at.x())
+                            .arg(at.y())
+                            .arg(QString::number(shown & 0xFFFFFFu, 16))
+                            .arg(QString::fromLatin1(argv[5])));
+        return 0;
+    }
     const QRgb colour = rgbOf(argv[3]);
+    if ((mode == QLatin1String("area") && argc == 4) ||
+        (mode == QLatin1String("palette") && argc == 6)) {
+        QRect area;
+        if (!findArea(shot, colour, area))
+            return fail(
+                QStringLiteral("no view of colour %1 in sight").arg(QString::fromLatin1(argv[3])));
+        if (mode == QLatin1String("area")) {
+            std::printf("%d %d %d %d\n", area.x(), area.y(), area.width(), area.height());
+            return 0;
+        }
+        const int outerHeight = qRound(atoi(argv[4]) * 1440 / 96.0);
+        return checkPalette(shot, area.topLeft() - QPoint(px(1560), px(120)), outerHeight,
+                            QString::fromLocal8Bit(argv[5]));
+    }
     QPoint view;
     if (!findView(shot, colour, view))
         return fail(QStringLiteral("no canvas view of colour %1 in the screenshot")

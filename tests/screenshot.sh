@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Starts the real editor under Xvfb from a folder of its own, with a palette whose start-up
 # colour is unmistakable; checks the canvas in a screenshot, paints one cell with the mouse and
-# checks again, then undoes the paint with Ctrl+Z and checks once more.
+# checks again, then undoes the paint with Ctrl+Z and checks once more. Then does it all once more
+# under a window manager on a larger screen, and there goes on with the checks of screendesk.sh.
 set -euo pipefail
 editor="$1"
 checker="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$editor" "$work/kvq-editor"
@@ -16,6 +18,14 @@ cat >"$work/session.sh" <<'EOS'
 set -euo pipefail
 work="$1"
 checker="$2"
+desktop="${3:-}"
+if [ -n "$desktop" ]; then
+    openbox >/dev/null 2>&1 &
+    for _ in $(seq 1 50); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+        sleep 0.1
+    done
+fi
 # The test environment may ask Qt for its offscreen platform; this run needs the X server.
 env -u QT_QPA_PLATFORM "$work/kvq-editor" & pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
@@ -39,11 +49,21 @@ sleep 0.5
 import -window root "$work/undone.png"
 "$checker" painted "$work/undone.png" C81E5A C81E5A
 echo "screenshot: Ctrl+Z gave cell 17 back its start-up colour"
+[ -z "$desktop" ] || "$desktop" "$work" "$checker"
 EOS
 chmod +x "$work/session.sh"
 status=0
 xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" "$work/session.sh" "$work" "$checker" || status=$?
+# The same under a window manager, in a folder of its own.
+mkdir "$work/desktop"
+cp "$work/kvq-editor" "$work/def.pal" "$work/session.sh" "$work/desktop/"
+cp "$here/screendesk.sh" "$work/desktop/screendesk.sh"
+xvfb-run -a -s "-screen 0 1600x1200x24 -dpi 96" "$work/desktop/session.sh" "$work/desktop" \
+    "$checker" "$work/desktop/screendesk.sh" || status=$?
 if [ -n "${KVQ_SCREENSHOT_OUT:-}" ]; then
     cp "$work"/*.png "$KVQ_SCREENSHOT_OUT" 2>/dev/null || true
+    for f in "$work"/desktop/*.png; do
+        cp "$f" "$KVQ_SCREENSHOT_OUT/desktop-$(basename "$f")" 2>/dev/null || true
+    done
 fi
 exit "$status"

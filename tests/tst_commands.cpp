@@ -254,8 +254,9 @@ void TestCommands::loadRoundTrip() {
     f.form->state().pressCell(0, kLeftButton);
     f.child<QAction>(QStringLiteral("mnu_LoadKVQ"))->trigger();
     QCOMPARE(f.form->state().canvas(), picture);
+    // The design's size for 16 x 12, held to the start-up size as the window's least.
     QCOMPARE(twips::fromPixels(f.form->frameGeometry().size()),
-             QSize(2550 + 240 * 16, 2715 + 240 * 12));
+             QSize(2550 + 240 * 16, 2715 + 240 * 12).expandedTo(QSize(6390, 6555)));
     QVERIFY(f.messages.isEmpty());
 }
 
@@ -334,7 +335,7 @@ void TestCommands::bmpImport() {
         QCOMPARE(c.cell(k), spec.pixel(k % w, k / w));
     QCOMPARE(c.background(), background);
     QCOMPARE(twips::fromPixels(f.form->frameGeometry().size()),
-             QSize(2550 + 240 * w, 2715 + 240 * h));
+             QSize(2550 + 240 * w, 2715 + 240 * h).expandedTo(QSize(6390, 6555)));
 }
 
 void TestCommands::bmpRefusals_data() {

@@ -7,6 +7,7 @@
 #include "ui/swatch.h"
 #include "ui/translation.h"
 #include "ui/twips.h"
+#include "ui/viewarea.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +20,8 @@
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTranslator>
 #include <QWindow>
@@ -34,6 +37,31 @@ QSize outerTwips(const QWidget *w) {
 
 QPoint cellCentre(const CanvasView *view, int k) {
     return view->cellRect(k).center();
+}
+
+// The window's outer size at start-up, and its least.
+constexpr QSize kStartUpOuter(6390, 6555);
+
+// The design's outer size for a grid, in twips.
+QSize formulaTwips(int w, int h) {
+    return {2550 + 240 * w, 2715 + 240 * h};
+}
+
+QWidget *clientOf(const Form1 *form) {
+    return form->centralWidget();
+}
+
+// Where the view's corner stands in the client area, however it is scrolled.
+QPoint viewCorner(const UiFixture &f) {
+    return f.child<CanvasView>(QStringLiteral("Picture1"))->mapTo(clientOf(f.form.get()), QPoint());
+}
+
+// Scrolls the view until cell k is in sight.
+void scrollTo(const UiFixture &f, int k) {
+    auto *view = f.child<CanvasView>(QStringLiteral("Picture1"));
+    const QRect cell = view->cellRect(k);
+    f.child<ViewArea>(QStringLiteral("viewArea"))
+        ->ensureVisible(cell.center().x(), cell.center().y(), cell.width(), cell.height());
 }
 
 Form2 *openDialog() {
@@ -77,6 +105,13 @@ private Q_SLOTS:
     void layout_data();
     void layout();
     void paletteFollowsResize();
+    void ceiling_data();
+    void ceiling();
+    void ceilingOfTheWindowsScreen();
+    void wheelScrolls();
+    void shrinksBack_data();
+    void shrinksBack();
+    void floorHoldsAgainstTheUser();
     void picks_data();
     void picks();
     void penSwatchesAnswerPresses();
@@ -208,9 +243,11 @@ void TestUi::layout_data() {
     QTest::addColumn<int>("paletteTop");
     QTest::newRow("start-up") << 0 << 0 << QSize(4190, 4190) << QSize(6390, 6555) << 4355;
     QTest::newRow("32x32") << 32 << 32 << QSize(8030, 8030) << QSize(10230, 10395) << 8195;
-    QTest::newRow("10x10") << 10 << 10 << QSize(2750, 2750) << QSize(4950, 5115) << 2915;
-    QTest::newRow("20x8") << 20 << 8 << QSize(5150, 2270) << QSize(7350, 4635) << 2435;
-    QTest::newRow("1x1") << 1 << 1 << QSize(590, 590) << QSize(2790, 2955) << 755;
+    // Smaller pictures keep the start-up window, so that the whole palette shows.
+    QTest::newRow("10x10") << 10 << 10 << QSize(2750, 2750) << QSize(6390, 6555) << 4355;
+    QTest::newRow("20x8") << 20 << 8 << QSize(5150, 2270) << QSize(7350, 6555) << 4355;
+    QTest::newRow("8x20") << 8 << 20 << QSize(2270, 5150) << QSize(6390, 7515) << 5315;
+    QTest::newRow("1x1") << 1 << 1 << QSize(590, 590) << QSize(6390, 6555) << 4355;
 }
 
 void TestUi::layout() {
@@ -222,34 +259,209 @@ void TestUi::layout() {
     UiFixture f;
     if (w > 0)
         QVERIFY(f.form->Creat_Label(w, h));
-    auto *picture = f.child<CanvasView>(QStringLiteral("Picture1"));
-    QCOMPARE(picture->size(), twips::toPixels(view));
-    QCOMPARE(picture->pos(), twips::toPixels(1560, 120));
-    QCOMPARE(outerTwips(f.form.get()), window);
-    for (int s : {0, 15, 16, 63}) {
-        const QPoint expected = twips::toPixels(240 + 360 * (s % 16), paletteTop + 360 * (s / 16));
-        QCOMPARE(f.child<Swatch>(QStringLiteral("Label1(%1)").arg(s))->pos(), expected);
+    for (bool shown : {false, true}) {
+        if (shown) {
+            f.form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        }
+        auto *picture = f.child<CanvasView>(QStringLiteral("Picture1"));
+        QCOMPARE(picture->size(), twips::toPixels(view));
+        QCOMPARE(outerTwips(f.form.get()), window);
+        if (shown) {
+            QCOMPARE(viewCorner(f), twips::toPixels(1560, 120));
+            auto *area = f.child<ViewArea>(QStringLiteral("viewArea"));
+            QVERIFY(!area->horizontalScrollBar()->isVisible());
+            QVERIFY(!area->verticalScrollBar()->isVisible());
+            // Every swatch lies inside the window, clear of every other control.
+            QWidget *client = clientOf(f.form.get());
+            for (int s = 0; s < 64; ++s) {
+                const QRect swatch =
+                    f.child<Swatch>(QStringLiteral("Label1(%1)").arg(s))->geometry();
+                QVERIFY2(client->rect().contains(swatch), qPrintable(QString::number(s)));
+                for (QWidget *other : client->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                    if (!qobject_cast<Swatch *>(other))
+                        QVERIFY2(!other->geometry().intersects(swatch),
+                                 qPrintable(QString::number(s) + QLatin1Char(' ') +
+                                            other->objectName()));
+            }
+        }
+        for (int s : {0, 15, 16, 63}) {
+            const QPoint expected =
+                twips::toPixels(240 + 360 * (s % 16), paletteTop + 360 * (s / 16));
+            QCOMPARE(f.child<Swatch>(QStringLiteral("Label1(%1)").arg(s))->pos(), expected);
+        }
+        const int last = f.form->state().canvas().cellCount() - 1;
+        const int columns = f.form->state().canvas().lngImgWid();
+        QCOMPARE(picture->cellRect(last).topLeft(),
+                 twips::toPixels(100 + 240 * (last % columns), 100 + 240 * (last / columns)));
     }
-    const int last = f.form->state().canvas().cellCount() - 1;
-    const int columns = f.form->state().canvas().lngImgWid();
-    QCOMPARE(picture->cellRect(last).topLeft(),
-             twips::toPixels(100 + 240 * (last % columns), 100 + 240 * (last / columns)));
 }
 
 void TestUi::paletteFollowsResize() {
     UiFixture f;
     f.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
-    const QPoint viewBefore = f.child<CanvasView>(QStringLiteral("Picture1"))->pos();
+    const QPoint viewBefore = viewCorner(f);
     const QPoint buttonBefore = f.child<QPushButton>(QStringLiteral("Command1"))->pos();
+    const QSize areaBefore = f.child<ViewArea>(QStringLiteral("viewArea"))->size();
     const QSize frame = f.form->frameGeometry().size() - f.form->size();
-    f.form->resize(f.form->width(), twips::toPixels(8010) - frame.height());
-    QTRY_COMPARE(outerTwips(f.form.get()).height(), 8010);
+    f.form->resize(twips::toPixels(9000) - frame.width(), twips::toPixels(8010) - frame.height());
+    QTRY_COMPARE(outerTwips(f.form.get()), QSize(9000, 8010));
     for (int row = 0; row < 4; ++row)
         QCOMPARE(f.child<Swatch>(QStringLiteral("Label1(%1)").arg(16 * row))->pos(),
                  twips::toPixels(240, 5810 + 360 * row));
-    QCOMPARE(f.child<CanvasView>(QStringLiteral("Picture1"))->pos(), viewBefore);
+    QCOMPARE(viewCorner(f), viewBefore);
     QCOMPARE(f.child<QPushButton>(QStringLiteral("Command1"))->pos(), buttonBefore);
+    // The view's area follows the window; the picture keeps its size.
+    QCOMPARE(f.child<ViewArea>(QStringLiteral("viewArea"))->size(),
+             areaBefore + twips::toPixels(QSize(9000 - 6390, 8010 - 6555)));
+    QCOMPARE(f.child<CanvasView>(QStringLiteral("Picture1"))->size(),
+             twips::toPixels(QSize(4190, 4190)));
+}
+
+void TestUi::ceiling_data() {
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::newRow("181x181") << 181 << 181;
+    QTest::newRow("255x128") << 255 << 128;
+}
+
+// A picture larger than the screen: the window takes the screen's free area, and the view
+// scrolls inside it to every cell.
+void TestUi::ceiling() {
+    QFETCH(int, w);
+    QFETCH(int, h);
+    UiFixture f;
+    f.form->move(200, 150); // where the grown window would cross the screen's edges
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    QVERIFY(f.form->Creat_Label(w, h));
+    const QRect available = f.form->screen()->availableGeometry();
+    QVERIFY(twips::toPixels(formulaTwips(w, h)).width() > available.width());
+    QVERIFY(twips::toPixels(formulaTwips(w, h)).height() > available.height());
+    QCOMPARE(f.form->frameGeometry().size(), available.size());
+    QVERIFY(available.contains(f.form->frameGeometry()));
+
+    // The view's area is short of the window by what the design leaves around it.
+    auto *area = f.child<ViewArea>(QStringLiteral("viewArea"));
+    auto *view = f.child<CanvasView>(QStringLiteral("Picture1"));
+    QCOMPARE(view->size(), twips::toPixels(QSize(350 + 240 * w, 350 + 240 * h)));
+    QCOMPARE(area->size(),
+             f.form->frameGeometry().size() - (twips::toPixels(formulaTwips(w, h)) - view->size()));
+    QVERIFY(area->horizontalScrollBar()->isVisible());
+    QVERIFY(area->verticalScrollBar()->isVisible());
+    QCOMPARE(viewCorner(f), twips::toPixels(1560, 120));
+
+    // The palette stays on screen, hanging from the bottom edge.
+    QWidget *client = clientOf(f.form.get());
+    const int outerHeight = twips::fromPixels(f.form->frameGeometry().height());
+    for (int s : {0, 63}) {
+        auto *swatch = f.child<Swatch>(QStringLiteral("Label1(%1)").arg(s));
+        QCOMPARE(swatch->pos(),
+                 twips::toPixels(240 + 360 * (s % 16), outerHeight - 2200 + 360 * (s / 16)));
+        QVERIFY(client->rect().contains(swatch->geometry()));
+    }
+
+    // The last cell comes into sight at the bars' ends, and a press there paints it alone.
+    const int last = w * h - 1;
+    area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    const QRect lastCell(view->mapTo(area->viewport(), view->cellRect(last).topLeft()),
+                         view->cellRect(last).size());
+    QVERIFY(area->viewport()->rect().contains(lastCell));
+    QTest::mousePress(f.child<Swatch>(QStringLiteral("Label1(0)")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    PaintRecorder recorder;
+    view->installEventFilter(&recorder);
+    QTest::mousePress(view, Qt::LeftButton, {}, cellCentre(view, last));
+    QCOMPARE(f.form->state().canvas().cell(last), Color(0));
+    QCOMPARE(f.form->state().canvas().cell(last - 1), kWhite);
+    QTRY_VERIFY(!recorder.painted.isEmpty());
+    QCOMPARE(recorder.painted, QRegion(view->cellRect(last)));
+    const QImage shown = area->viewport()->grab().toImage();
+    QCOMPARE(QColor(shown.pixel(lastCell.center())), QColor(Qt::black));
+}
+
+// The ceiling is the free area of the screen the window is on, not of the first screen.
+void TestUi::ceilingOfTheWindowsScreen() {
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (screens.size() < 2)
+        QSKIP("needs the second, smaller screen of tests/data/screens.json");
+    QScreen *small = screens[1];
+    UiFixture f;
+    f.form->move(small->availableGeometry().topLeft() + QPoint(20, 20));
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    QCOMPARE(f.form->screen(), small);
+    QCOMPARE(outerTwips(f.form.get()), kStartUpOuter);
+    // 32 x 32 fits the first screen unchanged, but not this one.
+    QVERIFY(f.form->Creat_Label(32, 32));
+    QCOMPARE(f.form->frameGeometry().size(),
+             twips::toPixels(formulaTwips(32, 32)).boundedTo(small->availableGeometry().size()));
+    QVERIFY(small->availableGeometry().contains(f.form->frameGeometry()));
+    QVERIFY(f.child<ViewArea>(QStringLiteral("viewArea"))->verticalScrollBar()->isVisible());
+}
+
+void TestUi::wheelScrolls() {
+    UiFixture f;
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    QVERIFY(f.form->Creat_Label(181, 181));
+    auto *area = f.child<ViewArea>(QStringLiteral("viewArea"));
+    auto *view = f.child<CanvasView>(QStringLiteral("Picture1"));
+    // Sent where a real wheel event ends up once the view has passed it on.
+    QWidget *viewport = area->viewport();
+    const QPointF at = QRectF(view->cellRect(0)).center();
+    const auto wheel = [&](Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &event);
+    };
+    // One notch down moves the lines a notch stands for, in whole cells; with Shift, across.
+    const int notch = QApplication::wheelScrollLines() * twips::toPixels(240);
+    wheel(Qt::NoModifier);
+    QCOMPARE(area->verticalScrollBar()->value(), notch);
+    QCOMPARE(area->horizontalScrollBar()->value(), 0);
+    wheel(Qt::ShiftModifier);
+    QCOMPARE(area->verticalScrollBar()->value(), notch);
+    QCOMPARE(area->horizontalScrollBar()->value(), notch);
+}
+
+void TestUi::shrinksBack_data() {
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("to 32x32") << 32 << 32 << QSize(10230, 10395);
+    QTest::newRow("to 10x10") << 10 << 10 << kStartUpOuter;
+    QTest::newRow("to 16x16") << 16 << 16 << kStartUpOuter;
+}
+
+void TestUi::shrinksBack() {
+    QFETCH(int, w);
+    QFETCH(int, h);
+    QFETCH(QSize, window);
+    UiFixture f;
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    QVERIFY(f.form->Creat_Label(181, 181));
+    auto *area = f.child<ViewArea>(QStringLiteral("viewArea"));
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    QVERIFY(f.form->Creat_Label(w, h));
+    QCOMPARE(outerTwips(f.form.get()), window);
+    QVERIFY(!area->horizontalScrollBar()->isVisible());
+    QVERIFY(!area->verticalScrollBar()->isVisible());
+    QCOMPARE(viewCorner(f), twips::toPixels(1560, 120));
+}
+
+void TestUi::floorHoldsAgainstTheUser() {
+    UiFixture f;
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    QVERIFY(f.form->Creat_Label(1, 1));
+    f.form->resize(100, 100);
+    QCOMPARE(outerTwips(f.form.get()), kStartUpOuter);
+    QCOMPARE(f.child<Swatch>(QStringLiteral("Label1(63)"))->pos(),
+             twips::toPixels(240 + 360 * 15, 6555 - 2200 + 360 * 3));
 }
 
 void TestUi::picks_data() {
@@ -333,10 +545,11 @@ void TestUi::pressRepaintsOnlyThatCell() {
     QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
     auto *view = f.child<CanvasView>(QStringLiteral("Picture1"));
     QTest::mousePress(f.child<Swatch>(QStringLiteral("Label1(0)")), Qt::LeftButton);
+    const int k = 181 * 90 + 45;
+    scrollTo(f, k);
     QCoreApplication::processEvents();
     PaintRecorder recorder;
     view->installEventFilter(&recorder);
-    const int k = 181 * 90 + 45;
     QTest::mousePress(view, Qt::LeftButton, {}, cellCentre(view, k));
     QTRY_VERIFY(!recorder.painted.isEmpty());
     QCOMPARE(recorder.painted, QRegion(view->cellRect(k)));
@@ -460,7 +673,7 @@ void TestUi::newDialogOk() {
     QCOMPARE(c.lngImgHei(), 8);
     QCOMPARE(cellsOf(c), QList<Color>(160, cell0));
     QCOMPARE(c.background(), kWhite);
-    QCOMPARE(outerTwips(f.form.get()), QSize(7350, 4635));
+    QCOMPARE(outerTwips(f.form.get()), QSize(7350, 6555));
     QVERIFY(f.messages.isEmpty());
 }
 
@@ -691,6 +904,7 @@ void TestUi::undoRepaintsWhatChanged() {
     auto *view = f.child<CanvasView>(QStringLiteral("Picture1"));
     QTest::mousePress(f.child<Swatch>(QStringLiteral("Label1(0)")), Qt::LeftButton);
     const int k = 181 * 90 + 45;
+    scrollTo(f, k);
     QTest::mousePress(view, Qt::LeftButton, {}, cellCentre(view, k));
     QCoreApplication::processEvents();
     PaintRecorder recorder;
@@ -701,7 +915,7 @@ void TestUi::undoRepaintsWhatChanged() {
     QCOMPARE(QColor(view->grab().toImage().pixel(cellCentre(view, k))), QColor(Qt::white));
 
     QVERIFY(f.form->Creat_Label(20, 8));
-    QCOMPARE(outerTwips(f.form.get()), QSize(7350, 4635));
+    QCOMPARE(outerTwips(f.form.get()), QSize(7350, 6555)); // no lower than at start-up
     pressUndo(f.form.get());
     QCOMPARE(f.form->state().canvas().lngImgWid(), 181);
     QCOMPARE(outerTwips(f.form.get()), window);

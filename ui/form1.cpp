@@ -15,6 +15,7 @@
 #include "ui/swatch.h"
 #include "ui/twips.h"
 #include "ui/version.h"
+#include "ui/viewarea.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -29,6 +30,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QTimer>
@@ -36,6 +38,8 @@
 #include <QWindow>
 
 #include <utility>
+
+#include <algorithm>
 
 namespace {
 
@@ -50,6 +54,9 @@ constexpr int kWindowExtraHeight = 2365; // outer height minus the view's height
 constexpr int kPaletteRise = 2200;       // from the window's bottom edge to the first row
 constexpr int kSwatchPitch = 360;
 constexpr int kPaletteLeft = 240;
+constexpr int kCellPitch = 240;
+// The window is never smaller than for the start-up picture, so that every swatch shows.
+constexpr QSize kStartUpOuter(6390, 6555);
 
 } // namespace
 
@@ -125,9 +132,13 @@ void Form1::buildControls() {
     Text2->setGeometry(twips::toPixels(480, 2520, 375, 240));
     Text2->setTextMargins(0, 0, 0, 0);
 
-    Picture1 = new CanvasView(m_state, client);
+    m_viewArea = new ViewArea(client);
+    m_viewArea->setObjectName(QStringLiteral("viewArea"));
+    m_viewArea->move(twips::toPixels(kViewLeft, kViewTop));
+    m_viewArea->setLineStep(twips::toPixels(kCellPitch));
+    Picture1 = new CanvasView(m_state);
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->move(twips::toPixels(kViewLeft, kViewTop));
+    m_viewArea->setWidget(Picture1);
 
     const QFont paletteFont = designFont(kGothic, 18);
     const QFont penFont = designFont(kGothic, 20.25);
@@ -234,14 +245,58 @@ QString Form1::Creat_HTML() const {
 
 void Form1::layoutForGrid() {
     const QSize view = CanvasView::sizeInTwips(m_state.canvas());
-    setOuterSize(view.width() + kWindowExtraWidth, view.height() + kWindowExtraHeight);
+    const QSize formula(view.width() + kWindowExtraWidth, view.height() + kWindowExtraHeight);
+    // Taken from the design's outer size in pixels, so that there the area is the picture exactly.
+    m_viewExtra = twips::toPixels(formula) - twips::toPixels(view);
+    setOuterSize(fittedOuterSize(twips::toPixels(formula), twips::toPixels(view)));
+    layOutViewArea();
     Arrange_Palette();
 }
 
-void Form1::setOuterSize(int widthTwips, int heightTwips) {
-    const QSize frame = frameGeometry().size() - geometry().size();
-    resize(twips::toPixels(widthTwips) - frame.width(),
-           twips::toPixels(heightTwips) - frame.height());
+QSize Form1::fittedOuterSize(QSize formula, QSize picture) const {
+    const QSize ceiling = screen()->availableGeometry().size();
+    QSize outer = formula.expandedTo(twips::toPixels(kStartUpOuter)).boundedTo(ceiling);
+    // A bar across one side of the view takes room from the other: that side gets the room
+    // while the screen has it, so that it needs no bar of its own.
+    const int bar = m_viewArea->barExtent();
+    for (int pass = 0; pass < 2; ++pass) {
+        const QSize area = outer - m_viewExtra;
+        if (area.width() < picture.width())
+            outer.setHeight(
+                std::max(outer.height(), std::min(formula.height() + bar, ceiling.height())));
+        if (area.height() < picture.height())
+            outer.setWidth(
+                std::max(outer.width(), std::min(formula.width() + bar, ceiling.width())));
+    }
+    return outer;
+}
+
+void Form1::setOuterSize(QSize outer) {
+    const QMargins frame = frameMargins();
+    m_sizedForFrame = frame;
+    const QSize frameExtent(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QRect available = screen()->availableGeometry();
+    setMinimumSize(twips::toPixels(kStartUpOuter).boundedTo(available.size()) - frameExtent);
+    resize(outer - frameExtent);
+    if (!isVisible())
+        return;
+    // A window that grew past the screen's edge comes back inside, palette and all.
+    const QRect now = frameGeometry();
+    if (available.contains(now))
+        return;
+    move(std::clamp(now.x(), available.left(), available.right() + 1 - now.width()),
+         std::clamp(now.y(), available.top(), available.bottom() + 1 - now.height()));
+}
+
+QMargins Form1::frameMargins() const {
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+void Form1::layOutViewArea() {
+    m_viewArea->resize(frameGeometry().size() - m_viewExtra);
 }
 
 void Form1::Arrange_Palette() {
@@ -256,11 +311,18 @@ void Form1::Arrange_Palette() {
 
 void Form1::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);
+    layOutViewArea();
     Arrange_Palette();
+}
+
+void Form1::moveEvent(QMoveEvent *event) {
+    QMainWindow::moveEvent(event);
+    refitToFrame();
 }
 
 void Form1::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
+    refitToFrame();
     if (m_startUpMessage.isEmpty())
         return;
     // A message shown before the window manager has placed the window would open at the
@@ -278,6 +340,11 @@ bool Form1::eventFilter(QObject *watched, QEvent *event) {
         });
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void Form1::refitToFrame() {
+    if (frameMargins() != m_sizedForFrame)
+        layoutForGrid();
 }
 
 void Form1::closeEvent(QCloseEvent *event) {

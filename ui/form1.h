@@ -17,6 +17,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class Swatch;
+class ViewArea;
 
 // The main window: canvas, palette, pens, readout, the HTML font size, the commands and menus.
 class Form1 : public QMainWindow {
@@ -62,6 +63,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -73,7 +75,15 @@ private:
     void startUp();
     void layoutForGrid();
     void Arrange_Palette();
-    void setOuterSize(int widthTwips, int heightTwips);
+    // The outer size for a picture: the design's size, at least that of the start-up picture,
+    // at most the screen's free area; all in pixels, with the frame.
+    QSize fittedOuterSize(QSize formula, QSize picture) const;
+    void setOuterSize(QSize outer);
+    void layOutViewArea();
+    // Lays the window out again once the window system frames it, since the outer size counts
+    // a frame that is only known then.
+    void refitToFrame();
+    QMargins frameMargins() const;
     void onReplaceModeChanged(bool on);
     // Reads a file and replaces the picture with what the decoder makes of it; a file that
     // cannot be read or decoded is reported and changes nothing.
@@ -108,6 +118,9 @@ private:
     QPushButton *Command5 = nullptr;   // colour-replace mode on and off
     QLineEdit *Text2 = nullptr;        // font size of the HTML output, in points
     CanvasView *Picture1 = nullptr;    // the canvas view
+    ViewArea *m_viewArea = nullptr;    // holds the view and scrolls it when the window is smaller
+    QSize m_viewExtra;                 // the outer size less the view's area, in pixels
+    QMargins m_sizedForFrame;          // the frame the outer size was last set for
 
     QMenu *mnu_File = nullptr;         // File menu
     QAction *mnu_New = nullptr;        // new picture
