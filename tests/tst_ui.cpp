@@ -3,6 +3,7 @@
 
 #include "files/palettefile.h"
 #include "ui/canvasview.h"
+#include "ui/cellscreen.h"
 #include "ui/fonts.h"
 #include "ui/form2.h"
 #include "ui/swatch.h"

@@ -1,8 +1,8 @@
 #include "ui/canvasview.h"
 
 #include "model/editorstate.h"
+#include "ui/cellscreen.h"
 #include "ui/fonts.h"
-#include "ui/swatch.h"
 #include "ui/twips.h"
 
 #include <QMouseEvent>
