@@ -3,6 +3,7 @@
 #include "uifixture.h"
 
 #include "files/picturefile.h"
+#include "html/shiftjis.h"
 #include "ui/twips.h"
 
 #include <QAction>
@@ -363,6 +364,8 @@ void TestCommands::exportPage() {
     f.child<QAction>(QStringLiteral("mnu_Creat_HTML"))->trigger();
     QCOMPARE(readAll(*f.answer), kTwoByTwoPage);
     QCOMPARE(kTwoByTwoPage.size(), 242);
+    // The window's own Creat_HTML is the body the page wraps.
+    QCOMPARE(toShiftJis(f.form->Creat_HTML()), kTwoByTwoBody);
 
     f.child<QLineEdit>(QStringLiteral("Text2"))->setText(QStringLiteral("12.5\"><script>"));
     f.child<QAction>(QStringLiteral("mnu_Creat_HTML"))->trigger();
