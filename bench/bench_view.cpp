@@ -103,7 +103,8 @@ struct Editor {
 
     void rebuild(Size s) {
         watcher->clear();
-        form->Creat_Label(s.width, s.height);
+        if (!form->Creat_Label(s.width, s.height))
+            qFatal("could not build a %d x %d grid", s.width, s.height);
     }
 };
 
