@@ -1,9 +1,9 @@
 // Start-up benchmark: runs the editor and the floor (an empty main window with the same menus)
 // by turns, each from exec to its first painted window, and prints for both the median time
-// and the peak resident memory, then the ratio of the medians. The programs report their first
-// paint through KVQ_BENCH_FIRST_PAINT; the peak is the child's own, from wait4.
+// and the peak resident memory, then the ratio of the medians. Both programs are built as probes
+// that print their first paint (bench/firstpaint.h); the peak is the child's own, from wait4.
 //
-//   kvq-bench-startup EDITOR FLOOR [RUNS]
+//   kvq-bench-startup EDITOR-PROBE FLOOR [RUNS]
 //
 // Output lines are "name value unit", one figure each.
 
@@ -21,8 +21,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -52,7 +50,6 @@ std::optional<Run> runOnce(const char *program) {
             dup2(quiet, STDERR_FILENO);
         close(out[0]);
         close(out[1]);
-        setenv("KVQ_BENCH_FIRST_PAINT", "1", 1);
         execl(program, program, static_cast<char *>(nullptr));
         _exit(127);
     }
@@ -90,7 +87,7 @@ double median(std::vector<double> values) {
 
 int main(int argc, char **argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s EDITOR FLOOR [RUNS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s EDITOR-PROBE FLOOR [RUNS]\n", argv[0]);
         return 2;
     }
     const char *programs[2] = {argv[1], argv[2]};

@@ -123,7 +123,7 @@ struct Editor {
     void rebuild(Size s) {
         watcher->clear();
         if (!form->Creat_Label(s.width, s.height))
-            qFatal("a rebuild was refused");
+            qFatal("could not build a %d x %d grid", s.width, s.height);
     }
 };
 

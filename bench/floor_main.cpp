@@ -1,8 +1,8 @@
 // The start-up floor: an empty main window with the editor's menus, started and watched for
 // its first paint exactly as the editor is.
 
+#include "bench/firstpaint.h"
 #include "bench/floorwindow.h"
-#include "ui/firstpaint.h"
 
 #include <QApplication>
 
@@ -11,7 +11,7 @@
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     const std::unique_ptr<QMainWindow> window(bench::makeFloorWindow());
-    firstpaint::watch(window.get());
     window->show();
+    firstpaint::watch(window.get());
     return app.exec();
 }

@@ -3,12 +3,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include <bit>
-#include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <algorithm>
 
 namespace {
 
@@ -31,21 +26,9 @@ QByteArray encodedAlone(QStringView character) {
 }
 
 // Copies the ASCII characters at the start of in[0..n) to out, one byte each, and returns how
-// many it copied. out has room for at least 2 n bytes.
+// many it copied.
 qsizetype copyAscii(const char16_t *in, qsizetype n, char *out) {
     qsizetype i = 0;
-#if defined(__SSE2__)
-    const __m128i nonAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
-    for (; i + 8 <= n; i += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
-        const __m128i high = _mm_and_si128(units, nonAscii);
-        const auto asciiMask =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())));
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(units, units));
-        if (asciiMask != 0xFFFFu)
-            return i + std::countr_one(asciiMask) / 2;
-    }
-#endif
     for (; i < n && in[i] < 0x80; ++i)
         out[i] = static_cast<char>(in[i]);
     return i;
@@ -57,10 +40,7 @@ QByteArray toShiftJis(const QString &text) {
     const qsizetype n = text.size();
     const char16_t *const in = reinterpret_cast<const char16_t *>(text.utf16());
     // Every ASCII character takes one byte and "■" two; anything else grows the room below.
-    // The buffer is kept from call to call, for the reason the HTML builders keep theirs.
-    thread_local QByteArray out;
-    out.resize(0);
-    out.resize(2 * n);
+    QByteArray out(2 * n, Qt::Uninitialized);
     char *p = out.data();
     qsizetype i = 0;
     while (i < n) {

@@ -10,14 +10,22 @@ using Color = std::int32_t;
 // The button-text system colour, the right pen swatch's colour until the first right pick.
 inline constexpr Color kButtonTextColor = static_cast<Color>(0x80000012u);
 
-inline constexpr bool isSystemColor(Color c) { return c < 0; }
+inline constexpr bool isSystemColor(Color c) {
+    return c < 0;
+}
 
 // Composes red + 256 green + 65536 blue; components are clamped to 0..255.
 Color RGB(int red, int green, int blue);
 
-inline constexpr int redOf(Color c) { return c & 0xFF; }
-inline constexpr int greenOf(Color c) { return (c >> 8) & 0xFF; }
-inline constexpr int blueOf(Color c) { return (c >> 16) & 0xFF; }
+inline constexpr int redOf(Color c) {
+    return c & 0xFF;
+}
+inline constexpr int greenOf(Color c) {
+    return (c >> 8) & 0xFF;
+}
+inline constexpr int blueOf(Color c) {
+    return (c >> 16) & 0xFF;
+}
 
 // Upper-case hexadecimal digits of the 32 bits, no leading zeros.
 QString hexText(Color c);

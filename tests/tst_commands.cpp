@@ -481,6 +481,8 @@ void TestCommands::exportPage() {
     f.child<QAction>(QStringLiteral("mnu_Creat_HTML"))->trigger();
     QCOMPARE(readAll(*f.answer), kTwoByTwoPage);
     QCOMPARE(kTwoByTwoPage.size(), 313);
+    // The window's own Creat_HTML is the body the page wraps.
+    QCOMPARE(toShiftJis(f.form->Creat_HTML()), kTwoByTwoBody);
 
     f.child<QLineEdit>(QStringLiteral("Text2"))->setText(QStringLiteral("12.5\"><script>"));
     f.child<QAction>(QStringLiteral("mnu_Creat_HTML"))->trigger();

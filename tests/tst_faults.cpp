@@ -125,14 +125,43 @@ struct HelperOutput {
     }
 };
 
-void startHelper(QProcess &process, const QStringList &args) {
+void startHelper(QProcess &process, const QStringList &args,
+                 const QString &program = QCoreApplication::applicationFilePath()) {
     QProcessEnvironment env = process.processEnvironment();
     if (env.isEmpty())
         env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QCoreApplication::applicationFilePath(), QStringList{kHelperFlag} + args);
+    process.start(program, QStringList{kHelperFlag} + args);
+}
+
+// Another user may not be able to enter the folder the build lies in (a clone in a private
+// folder, or in root's home), so a child run as that user starts from a copy of this program in
+// folder, and reads the leak suppressions of the sanitizer build from a copy there too. The
+// program links the project's libraries statically; the shared ones are the system's.
+QString copyForOtherUser(const QString &folder, QProcessEnvironment &env) {
+    const auto readable =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    const auto runnable = readable | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString program = folder + QLatin1Char('/') + QFileInfo(self).fileName();
+    if (!QFile::copy(self, program) || !QFile::setPermissions(program, runnable))
+        return {};
+    const QString name = QStringLiteral("LSAN_OPTIONS");
+    const QLatin1String key("suppressions=");
+    QStringList options = env.value(name).split(QLatin1Char(':'));
+    for (QString &option : options) {
+        if (!option.startsWith(key))
+            continue;
+        const QString copy = folder + QStringLiteral("/lsan.supp");
+        if (!QFile::copy(option.mid(key.size()), copy) || !QFile::setPermissions(copy, readable))
+            return {};
+        option = key + copy;
+    }
+    if (env.contains(name))
+        env.insert(name, options.join(QLatin1Char(':')));
+    return program;
 }
 
 bool writeShippedPalette(const QString &folder) {
@@ -331,22 +360,28 @@ void TestFaults::readOnlyFolder() {
     const auto restore = qScopeGuard([&] { QFile::setPermissions(folder, all); });
 
     QProcess helper;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
+    QString program = QCoreApplication::applicationFilePath();
     if (geteuid() == 0) {
         const uid_t uid = nobody->pw_uid;
         const gid_t gid = nobody->pw_gid;
         // The earlier file is the child's own, so that only the folder stands in its way.
         QVERIFY(chown(qPrintable(earlierPath), uid, gid) == 0);
+        program = copyForOtherUser(base.path(), env);
+        QVERIFY2(!program.isEmpty(), "could not copy the test program for the user \"nobody\"");
+        helper.setWorkingDirectory(base.path());
         helper.setChildProcessModifier([uid, gid] {
             if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
                 _exit(3);
         });
     }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
     helper.setProcessEnvironment(env);
-    startHelper(helper, {command, folder, folder + QLatin1Char('/') + target, QStringLiteral("-1"),
-                         QStringLiteral("16"), QStringLiteral("16")});
-    QVERIFY(helper.waitForFinished(120000));
+    startHelper(helper,
+                {command, folder, folder + QLatin1Char('/') + target, QStringLiteral("-1"),
+                 QStringLiteral("16"), QStringLiteral("16")},
+                program);
+    QVERIFY2(helper.waitForFinished(120000), qPrintable(helper.errorString()));
     if (helper.exitCode() == 3)
         QSKIP("could not switch to the user \"nobody\" to run the write as");
     QCOMPARE(helper.exitStatus(), QProcess::NormalExit);

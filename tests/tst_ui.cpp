@@ -3,6 +3,8 @@
 
 #include "files/palettefile.h"
 #include "ui/canvasview.h"
+#include "ui/cellscreen.h"
+#include "ui/fonts.h"
 #include "ui/form2.h"
 #include "ui/swatch.h"
 #include "ui/translation.h"
@@ -11,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,6 +105,8 @@ private Q_SLOTS:
     void startUpWithoutUsablePalette_data();
     void startUpWithoutUsablePalette();
     void controlsAndMenus();
+    void designFamilies_data();
+    void designFamilies();
     void layout_data();
     void layout();
     void paletteFollowsResize();
@@ -207,7 +212,7 @@ void TestUi::controlsAndMenus() {
     QCOMPARE(f.child<QLabel>(QStringLiteral("Label3(1)"))->text(), QStringLiteral("サイズ指定"));
     QCOMPARE(f.child<QLabel>(QStringLiteral("Label5"))->text(), QStringLiteral("pt"));
     QCOMPARE(f.child<QPushButton>(QStringLiteral("Command1"))->font().family(),
-             QStringLiteral("ＭＳ Ｐ明朝"));
+             installedFamily(QStringLiteral("ＭＳ Ｐ明朝")));
 
     QStringList captions;
     for (QAction *menu : f.form->menuBar()->actions()) {
@@ -233,6 +238,37 @@ void TestUi::controlsAndMenus() {
     QVERIFY(!f.child<QAction>(QStringLiteral("mnu_PalEdit"))->isEnabled());
     for (QAction *a : f.form->findChildren<QAction *>())
         QVERIFY2(a->shortcut().isEmpty(), qPrintable(a->objectName()));
+}
+
+void TestUi::designFamilies_data() {
+    QTest::addColumn<QString>("design");
+    QTest::addColumn<QStringList>("substitutes");
+    QTest::addColumn<QString>("expected");
+    const QStringList installed = QFontDatabase::families();
+    QVERIFY(!installed.isEmpty());
+    const QString some = installed.first().section(QStringLiteral(" ["), 0, 0);
+    QTest::newRow("installed design name")
+        << some << QStringList{QStringLiteral("Missing B")} << some;
+    QTest::newRow("first installed substitute")
+        << QStringLiteral("Missing C") << QStringList{QStringLiteral("Missing D"), some} << some;
+    QTest::newRow("nothing installed")
+        << QStringLiteral("Missing E") << QStringList{QStringLiteral("Missing F")}
+        << QStringLiteral("Missing E");
+    // The two design names resolve to what this machine has: the test setup installs the first
+    // substitutes.
+    registerFontSubstitutes();
+    QTest::newRow("gothic") << kGothic << QStringList() << QStringLiteral("IPAPGothic");
+    QTest::newRow("mincho") << kMincho << QStringList() << QStringLiteral("IPAPMincho");
+}
+
+void TestUi::designFamilies() {
+    QFETCH(QString, design);
+    QFETCH(QStringList, substitutes);
+    QFETCH(QString, expected);
+    if (!substitutes.isEmpty())
+        QFont::insertSubstitutions(design, substitutes);
+    QCOMPARE(installedFamily(design), expected);
+    QCOMPARE(designFont(design, 9.75, true).family(), expected);
 }
 
 void TestUi::layout_data() {

@@ -4,7 +4,6 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
-#include <QPalette>
 
 namespace {
 
@@ -48,10 +47,4 @@ GlyphInk GlyphInk::measure(const QFont &font) {
     if (known != measured.constEnd())
         return *known;
     return *measured.insert(key, measureAnew(font));
-}
-
-QColor screenColor(Color c, const QPalette &palette) {
-    if (isSystemColor(c))
-        return palette.color(QPalette::ButtonText);
-    return QColor(redOf(c), greenOf(c), blueOf(c));
 }

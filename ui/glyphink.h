@@ -1,13 +1,8 @@
 #pragma once
 
-#include "model/color.h"
-
-#include <QColor>
 #include <QFont>
 #include <QRect>
 #include <QSize>
-
-class QPalette;
 
 // Where a "■" of a font puts its ink inside the box of a label showing it, measured once by
 // drawing the glyph, so that a cell can be painted as one filled rectangle.
@@ -17,6 +12,3 @@ struct GlyphInk {
 
     static GlyphInk measure(const QFont &font);
 };
-
-// The colour a Color shows on screen; a system colour reference shows as the button text.
-QColor screenColor(Color c, const QPalette &palette);

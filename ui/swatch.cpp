@@ -1,18 +1,9 @@
 #include "ui/swatch.h"
 
+#include "ui/cellscreen.h"
+
 #include <QMouseEvent>
 #include <QPainter>
-
-int mouseButtonCode(Qt::MouseButton button) {
-    switch (button) {
-    case Qt::LeftButton:
-        return 1;
-    case Qt::MiddleButton:
-        return 4;
-    default:
-        return 2;
-    }
-}
 
 Swatch::Swatch(int index, QWidget *parent) : QWidget(parent), m_index(index) {}
 

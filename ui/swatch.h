@@ -1,11 +1,9 @@
 #pragma once
 
+#include "model/color.h"
 #include "ui/glyphink.h"
 
 #include <QWidget>
-
-// The button code a press hands to the editing: left 1, right 2, middle 4.
-int mouseButtonCode(Qt::MouseButton button);
 
 // One palette or pen swatch: a "■" in its colour that answers a press with its index.
 class Swatch : public QWidget {

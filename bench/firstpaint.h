@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-// For the start-up benchmark: with KVQ_BENCH_FIRST_PAINT set, the program prints the steady
-// clock in nanoseconds once its window has been painted for the first time and the window
-// system has taken the frame, and ends at once. Without the variable nothing is installed.
+// For the start-up benchmark, compiled only into its probe programs: the program prints the
+// steady clock in nanoseconds once its window has been painted for the first time and the
+// window system has taken the frame, and ends at once.
 namespace firstpaint {
 
 class Reporter : public QObject {
@@ -45,8 +45,6 @@ private:
 };
 
 inline void watch(QWidget *window) {
-    if (!qEnvironmentVariableIsSet("KVQ_BENCH_FIRST_PAINT"))
-        return;
     QCoreApplication::instance()->installEventFilter(new Reporter(window));
 }
 
