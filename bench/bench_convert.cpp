@@ -4,6 +4,7 @@
 // page back. Each run carries its budget in milliseconds as the counter budget_ms.
 
 #include "bench/patterns.h"
+#include "bench/runbenchmarks.h"
 #include "convert/convert.h"
 #include "files/picturefile.h"
 #include "html/dotart.h"
@@ -83,10 +84,5 @@ int main(int argc, char **argv) {
                                      readBack, Size{181, 181}, p)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runRegistered(argc, argv);
 }

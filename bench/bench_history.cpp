@@ -5,6 +5,7 @@
 // allocator counts it (heap_bytes). A program of its own, since every run of a Google Benchmark
 // program must carry the same counters.
 
+#include "bench/runbenchmarks.h"
 #include "model/editorstate.h"
 
 #include <benchmark/benchmark.h>
@@ -53,10 +54,5 @@ int main(int argc, char **argv) {
     benchmark::RegisterBenchmark("history_memory/181x181/10000_one_cell_steps", historyMemory)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runRegistered(argc, argv);
 }

@@ -3,6 +3,7 @@
 // milliseconds as the counter budget_ms, which script/bench compares with the median.
 
 #include "bench/patterns.h"
+#include "bench/runbenchmarks.h"
 #include "files/bmpfile.h"
 #include "files/fileio.h"
 #include "files/picturefile.h"
@@ -126,10 +127,5 @@ int main(int argc, char **argv) {
     registerAll("picture_save", pictureSave, 32, 32);
     registerAll("picture_load", pictureLoad, 32, 32);
     registerAll("bmp_decode", bmpDecode, kMaxBmpSide);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runRegistered(argc, argv);
 }

@@ -13,6 +13,7 @@
 
 #include "bench/floorwindow.h"
 #include "bench/patterns.h"
+#include "bench/runbenchmarks.h"
 #include "ui/canvasview.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
@@ -443,12 +444,8 @@ int main(int argc, char **argv) {
         timed("view_wheel/" + bench::sizeName(large) + "/" + bench::patternName(p), viewWheel,
               large, p);
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = bench::runRegistered(argc, argv);
     theFloor.reset();
     theEditor.reset();
-    return 0;
+    return status;
 }
