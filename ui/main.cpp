@@ -103,10 +103,10 @@ int main(int argc, char *argv[]) {
         return answer(command);
 
     QGuiApplication::setDesktopFileName(QStringLiteral(KVQ_APP_ID));
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/icons/icon-48.png"));
-    icon.addFile(QStringLiteral(":/icons/icon-256.png"));
-    QApplication::setWindowIcon(icon);
+    // The title bar and the task switcher take the window's icon at 48 pixels; larger ones come
+    // from the installed icon theme through the desktop entry, and decoding one here would slow
+    // start-up for nothing.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/icon-48.png")));
     registerFontSubstitutes();
 
     Form1 window;
