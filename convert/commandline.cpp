@@ -2,6 +2,7 @@
 
 #include "convert/imagemodule.h"
 #include "files/fileio.h"
+#include "model/version.h"
 
 #include <QDir>
 #include <QFile>
@@ -255,13 +256,7 @@ int runConverter(const QStringList &arguments) {
         return kExitOk;
     }
     if (line.version) {
-        std::fputs(QStringLiteral("%1 %2.%3%4\n")
-                       .arg(kProgram)
-                       .arg(KVQ_VERSION_MAJOR)
-                       .arg(KVQ_VERSION_MINOR)
-                       .arg(KVQ_VERSION_REVISION)
-                       .toUtf8()
-                       .constData(),
+        std::fputs(QStringLiteral("%1 %2\n").arg(kProgram, kvqVersion()).toUtf8().constData(),
                    stdout);
         return kExitOk;
     }

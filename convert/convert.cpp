@@ -6,6 +6,17 @@
 #include "html/dotartreader.h"
 #include "html/shiftjis.h"
 
+namespace {
+
+Result<InputPicture> pictureFile(const QByteArray &bytes) {
+    Result<Canvas> read = readPicture(bytes);
+    if (!read)
+        return read.failure();
+    return InputPicture{std::move(read).value(), InputKind::Picture, {}};
+}
+
+} // namespace
+
 Result<InputPicture> readInput(const QByteArray &bytes, const QString &fileName, Color background,
                                const ImageDecoder &images) {
     if (bytes.isEmpty())
@@ -17,12 +28,8 @@ Result<InputPicture> readInput(const QByteArray &bytes, const QString &fileName,
         return InputPicture{std::move(read.value().picture), InputKind::DotArt,
                             std::move(read.value().warnings)};
     }
-    if (bytes.startsWith("JQX")) {
-        Result<Canvas> read = readPicture(bytes);
-        if (!read)
-            return read.failure();
-        return InputPicture{std::move(read).value(), InputKind::Picture, {}};
-    }
+    if (bytes.startsWith("JQX"))
+        return pictureFile(bytes);
     std::optional<Failure> bmpRefused;
     if (bytes.startsWith("BM")) {
         Result<Canvas> read = decodeBmp(bytes);
@@ -41,12 +48,8 @@ Result<InputPicture> readInput(const QByteArray &bytes, const QString &fileName,
     // A BMP that neither the editor's rules nor Qt read: the editor's reason says most.
     if (bmpRefused)
         return *bmpRefused;
-    if (fileName.endsWith(QStringLiteral(".kvq"), Qt::CaseInsensitive)) {
-        Result<Canvas> read = readPicture(bytes);
-        if (!read)
-            return read.failure();
-        return InputPicture{std::move(read).value(), InputKind::Picture, {}};
-    }
+    if (fileName.endsWith(QStringLiteral(".kvq"), Qt::CaseInsensitive))
+        return pictureFile(bytes);
     return Failure{QStringLiteral("どの形式のファイルかわかりません。読めるのは KVQ 画像、BMP "
                                   "などの画像（PNG、GIF、JPEG ほか）、ドット絵の HTML です。")};
 }

@@ -7,6 +7,7 @@
 #include "html/dotart.h"
 #include "html/dotartreader.h"
 #include "html/shiftjis.h"
+#include "model/version.h"
 #include "ui/appfolder.h"
 #include "ui/canvasview.h"
 #include "ui/fonts.h"
@@ -14,7 +15,6 @@
 #include "ui/messages.h"
 #include "ui/swatch.h"
 #include "ui/twips.h"
-#include "ui/version.h"
 #include "ui/viewarea.h"
 
 #include <QClipboard>

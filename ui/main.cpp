@@ -1,7 +1,7 @@
+#include "model/version.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
 #include "ui/translation.h"
-#include "ui/version.h"
 
 #ifdef KVQ_FIRST_PAINT_PROBE
 #include "bench/firstpaint.h"
