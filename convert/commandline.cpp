@@ -25,14 +25,9 @@ Failure usage(const QString &why) {
     return {why};
 }
 
-std::optional<Color> backgroundFrom(QString text) {
-    if (text.startsWith(QLatin1Char('#')))
-        text.remove(0, 1);
-    bool ok = false;
-    const uint value = text.toUInt(&ok, 16);
-    if (!ok || text.size() != 6)
-        return std::nullopt;
-    return RGB(int(value >> 16) & 0xFF, int(value >> 8) & 0xFF, int(value) & 0xFF);
+std::optional<Color> backgroundFrom(const QString &text) {
+    const QByteArray code = text.toLatin1();
+    return colorFromCode(std::string_view(code.constData(), static_cast<std::size_t>(code.size())));
 }
 
 void writeErr(const QString &text) {

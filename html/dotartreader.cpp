@@ -76,32 +76,6 @@ std::string_view::size_type findNoCase(std::string_view text, std::string_view l
     return std::string_view::npos;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = lower(c);
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-// "#RRGGBB" or "RRGGBB" as the composed colour it spells.
-std::optional<Color> colourFromCode(std::string_view value) {
-    if (!value.empty() && value.front() == '#')
-        value.remove_prefix(1);
-    if (value.size() != 6)
-        return std::nullopt;
-    int component[3];
-    for (int i = 0; i < 3; ++i) {
-        const int high = hexDigit(value[2 * i]);
-        const int low = hexDigit(value[2 * i + 1]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        component[i] = high * 16 + low;
-    }
-    return RGB(component[0], component[1], component[2]);
-}
-
 // The bytes shown in a message: decoded as the page is, cut short, control characters dropped.
 QString shown(std::string_view bytes, Encoding encoding) {
     constexpr std::size_t kShownBytes = 24;
@@ -120,6 +94,11 @@ QString shown(std::string_view bytes, Encoding encoding) {
     if (cut)
         text += QStringLiteral("…");
     return text;
+}
+
+// A tag's name as the messages write it.
+QString upperName(std::string_view name) {
+    return QLatin1String(name.data(), static_cast<qsizetype>(name.size())).toString().toUpper();
 }
 
 class Reader {
@@ -231,7 +210,7 @@ std::optional<Failure> Reader::openTag(const char *at, const KnownTag &known,
         const bool background = known.tag == Tag::Body && equalsNoCase(a.name, "bgcolor");
         if (!colour && !background)
             continue;
-        const std::optional<Color> c = colourFromCode(a.value);
+        const std::optional<Color> c = colorFromCode(a.value);
         if (!c)
             return stop(at, QStringLiteral("色「%1」は読めません。色は #RRGGBB か RRGGBB の形"
                                            "（16 進数 6 桁）で書きます。")
@@ -258,20 +237,12 @@ std::optional<Failure> Reader::closeTag(const char *at, const KnownTag &known) {
         return std::nullopt; // </BR> and </META> close nothing; old pages have them
     if (m_open.empty())
         return stop(
-            at, QStringLiteral("</%1> に対応する開きタグがありません。")
-                    .arg(QLatin1String(known.name.data(), static_cast<qsizetype>(known.name.size()))
-                             .toString()
-                             .toUpper()));
+            at,
+            QStringLiteral("</%1> に対応する開きタグがありません。").arg(upperName(known.name)));
     const OpenTag &top = m_open.back();
     if (top.name != known.name)
-        return stop(
-            at, QStringLiteral("<%1> が閉じないうちに </%2> があります。")
-                    .arg(QLatin1String(top.name.data(), static_cast<qsizetype>(top.name.size()))
-                             .toString()
-                             .toUpper(),
-                         QLatin1String(known.name.data(), static_cast<qsizetype>(known.name.size()))
-                             .toString()
-                             .toUpper()));
+        return stop(at, QStringLiteral("<%1> が閉じないうちに </%2> があります。")
+                            .arg(upperName(top.name), upperName(known.name)));
     m_colour = top.colourBefore;
     m_open.pop_back();
     return std::nullopt;
@@ -288,7 +259,7 @@ std::optional<Failure> Reader::readTag() {
     if (rest.size() >= kRunStart.size() + 8 && rest.substr(0, kRunStart.size()) == kRunStart &&
         rest.substr(kRunStart.size() + 6, 2) == "\">" && !m_open.empty() &&
         m_open.back().tag == Tag::Font) {
-        if (const std::optional<Color> c = colourFromCode(rest.substr(kRunStart.size(), 6))) {
+        if (const std::optional<Color> c = colorFromCode(rest.substr(kRunStart.size(), 6))) {
             // The FONT closed and the one opened go back to the same colour when they close.
             m_colour = *c;
             m_p += kRunStart.size() + 8;
@@ -445,13 +416,9 @@ Result<DotArtPicture> Reader::read(Color defaultBackground) {
         if (auto failed = *m_p == '<' ? readTag() : readText())
             return *failed;
     }
-    if (!m_open.empty()) {
-        const std::string_view name = m_open.back().name;
+    if (!m_open.empty())
         return stop(m_end, QStringLiteral("<%1> が閉じないまま終わっています。")
-                               .arg(QLatin1String(name.data(), static_cast<qsizetype>(name.size()))
-                                        .toString()
-                                        .toUpper()));
-    }
+                               .arg(upperName(m_open.back().name)));
     if (m_cells.empty())
         return stop(m_end, QStringLiteral("\"■\" がひとつもありません。"));
     if (m_rowLength > 0)

@@ -62,3 +62,33 @@ QString colorCode(Color c) {
     writeColorCode(c, reinterpret_cast<char16_t *>(code.data()));
     return code;
 }
+
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::optional<Color> colorFromCode(std::string_view code) {
+    if (!code.empty() && code.front() == '#')
+        code.remove_prefix(1);
+    if (code.size() != 6)
+        return std::nullopt;
+    int component[3];
+    for (std::size_t i = 0; i < 3; ++i) {
+        const int high = hexDigit(code[2 * i]);
+        const int low = hexDigit(code[2 * i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        component[i] = high * 16 + low;
+    }
+    return RGB(component[0], component[1], component[2]);
+}

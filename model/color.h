@@ -3,6 +3,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 // A colour: 0x00BBGGRR when composed, a system colour reference when the top bit is set.
 using Color = std::int32_t;
@@ -38,3 +40,7 @@ QString colorCode(Color c);
 
 // Writes the six characters of the colour code to out, without allocating.
 void writeColorCode(Color c, char16_t *out);
+
+// The composed colour a code spells: "RRGGBB" or "#RRGGBB", six hexadecimal digits in either
+// case; nothing for anything else.
+std::optional<Color> colorFromCode(std::string_view code);

@@ -317,6 +317,8 @@ void TestConvert::exitCodes_data() {
         << QStringList{"--encoding", "euc-jp", "a.kvq"} << 2 << "euc-jp";
     QTest::newRow("bad background")
         << QStringList{"--background", "GGGGGG", "a.kvq"} << 2 << "GGGGGG";
+    QTest::newRow("background with a 0x prefix")
+        << QStringList{"--background", "0x12ab", "a.kvq"} << 2 << "0x12ab";
     QTest::newRow("value missing") << QStringList{"a.kvq", "--font-size"} << 2 << "--font-size";
     QTest::newRow("one file for many inputs")
         << QStringList{"a.kvq", "a.kvq", "-o", "x.html"} << 2 << "フォルダ";

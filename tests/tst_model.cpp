@@ -81,6 +81,8 @@ private Q_SLOTS:
     void rgbComposition();
     void convColorTexts_data();
     void convColorTexts();
+    void colorFromCodes_data();
+    void colorFromCodes();
     void colorCodeIsConvColorOfHexText();
 
     void rebuild_data();
@@ -204,6 +206,34 @@ void TestModel::colorCodeIsConvColorOfHexText() {
         colors.append(static_cast<Color>(c));
     for (Color c : colors)
         QCOMPARE(colorCode(c), Conv_Color(hexText(c)));
+}
+
+void TestModel::colorFromCodes_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<Color>("color");
+
+    QTest::newRow("red") << "FF0000" << true << RGB(255, 0, 0);
+    QTest::newRow("with #, lower case") << "#abcdef" << true << RGB(171, 205, 239);
+    QTest::newRow("button-text code") << "120080" << true << RGB(0x12, 0x00, 0x80);
+    for (const char *bad :
+         {"GGGGGG", "12345", "1234567", "#", "", "0x12ab", "+12345", " 12345", "##123456"})
+        QTest::newRow(bad) << QString::fromLatin1(bad) << false << Color(0);
+}
+
+// The reverse of a colour code: six hexadecimal digits, nothing else.
+void TestModel::colorFromCodes() {
+    QFETCH(QString, code);
+    QFETCH(bool, read);
+    QFETCH(Color, color);
+    const QByteArray bytes = code.toLatin1();
+    const std::optional<Color> c =
+        colorFromCode(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    QCOMPARE(c.has_value(), read);
+    if (read) {
+        QCOMPARE(*c, color);
+        QCOMPARE(colorCode(*c), code.toUpper().remove(QLatin1Char('#')));
+    }
 }
 
 void TestModel::rebuild_data() {
