@@ -180,7 +180,8 @@ void CanvasView::composeLine(quint32 *line, int row, int left, int right) const 
     }
 }
 
-// The compositor keeps view_rebuild 16x16_to_181x181 less the empty window at 4 ms instead of 12.
+// The compositor painted a whole 181 x 181 view in 4 ms instead of 12 with a rectangle a cell
+// (view_rebuild 16x16_to_181x181, measured before the window was held to its screen).
 void CanvasView::paintEvent(QPaintEvent *event) {
     const QRect exposed = event->rect() & rect();
     if (exposed.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/color.h"
+#include "model/palette.h"
 
 #include <QColor>
 #include <QPalette>
@@ -15,14 +16,14 @@ inline QColor screenColor(Color c, const QPalette &palette) {
     return QColor(redOf(c), greenOf(c), blueOf(c));
 }
 
-// Left 1, right 2, middle 4.
+// Left 1, middle 4, any other button 2.
 inline int mouseButtonCode(Qt::MouseButton button) {
     switch (button) {
     case Qt::LeftButton:
-        return 1;
+        return kLeftButton;
     case Qt::MiddleButton:
-        return 4;
+        return kMiddleButton;
     default:
-        return 2;
+        return kRightButton;
     }
 }

@@ -29,7 +29,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QShortcut>
 #include <QStandardPaths>
@@ -40,6 +39,8 @@
 #include <utility>
 
 #include <algorithm>
+#include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -57,6 +58,23 @@ constexpr int kPaletteLeft = 240;
 constexpr int kCellPitch = 240;
 // The window is never smaller than for the start-up picture, so that every swatch shows.
 constexpr QSize kStartUpOuter(6390, 6555);
+
+// Reads a file whole and decodes it; when either fails, the user is told, with the file's name.
+template <typename Decode>
+auto readDecoded(QWidget *window, const QString &path, qint64 maxBytes, Decode decode)
+    -> std::optional<std::decay_t<decltype(decode(QByteArray()).value())>> {
+    const Result<QByteArray> bytes = readWholeFile(path, maxBytes);
+    if (!bytes) {
+        showError(window, cannotRead(path, bytes.error()));
+        return std::nullopt;
+    }
+    auto decoded = decode(bytes.value());
+    if (!decoded) {
+        showError(window, cannotRead(path, decoded.error()));
+        return std::nullopt;
+    }
+    return std::move(decoded).value();
+}
 
 } // namespace
 
@@ -437,10 +455,8 @@ void Form1::openFile(const QString &path) {
     const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(256) : QByteArray();
     file.close();
     const bool bmpName = path.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive);
-    const bool htmlName =
-        QRegularExpression(QStringLiteral("\\.html?$"), QRegularExpression::CaseInsensitiveOption)
-            .match(path)
-            .hasMatch();
+    const bool htmlName = path.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive) ||
+                          path.endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive);
     if (looksLikeDotArt(head) || (head.isEmpty() && htmlName))
         openDotArt(path);
     else if (!head.startsWith("JQX") && (head.startsWith("BM") || bmpName))
@@ -450,40 +466,30 @@ void Form1::openFile(const QString &path) {
 }
 
 void Form1::openDotArt(const QString &path) {
-    const Result<QByteArray> bytes = readWholeFile(path, kMaxDotArtFileBytes);
-    if (!bytes) {
-        showError(this, cannotRead(path, bytes.error()));
-        return;
-    }
     // A fragment names no background: the picture keeps the editor's, as an import does.
-    const Result<DotArtPicture> read = readDotArt(bytes.value(), m_state.canvas().background());
-    if (!read) {
-        showError(this, cannotRead(path, read.error()));
+    const Color background = m_state.canvas().background();
+    const std::optional<DotArtPicture> read =
+        readDecoded(this, path, kMaxDotArtFileBytes, [background](const QByteArray &bytes) {
+            return readDotArt(bytes, background);
+        });
+    if (!read)
         return;
-    }
-    m_state.setCanvas(read.value().picture);
-    if (!read.value().warnings.isEmpty())
-        showError(this, QStringLiteral("「%1」を読み込みました。\n%2")
-                            .arg(QDir::toNativeSeparators(path),
-                                 read.value().warnings.join(QLatin1Char('\n'))));
+    m_state.setCanvas(read->picture);
+    if (!read->warnings.isEmpty())
+        showError(this,
+                  QStringLiteral("「%1」を読み込みました。\n%2")
+                      .arg(QDir::toNativeSeparators(path), read->warnings.join(QLatin1Char('\n'))));
 }
 
 void Form1::importPicture(const QString &path, qint64 maxBytes, Decoder decode,
                           bool keepBackground) {
-    const Result<QByteArray> bytes = readWholeFile(path, maxBytes);
-    if (!bytes) {
-        showError(this, cannotRead(path, bytes.error()));
+    const std::optional<Canvas> picture = readDecoded(this, path, maxBytes, decode);
+    if (!picture)
         return;
-    }
-    const Result<Canvas> picture = decode(bytes.value());
-    if (!picture) {
-        showError(this, cannotRead(path, picture.error()));
-        return;
-    }
     if (keepBackground)
-        m_state.importImage(picture.value());
+        m_state.importImage(*picture);
     else
-        m_state.setCanvas(picture.value());
+        m_state.setCanvas(*picture);
 }
 
 bool Form1::writeFile(const QString &path, const QByteArray &bytes) {
