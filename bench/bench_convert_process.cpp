@@ -7,6 +7,7 @@
 //
 //   kvq-bench-convert-process CONVERTER IMG2TXT [ROUNDS]
 
+#include "bench/median.h"
 #include "bench/patterns.h"
 #include "files/fileio.h"
 #include "files/picturefile.h"
@@ -61,11 +62,6 @@ double timed(const std::vector<std::string> &command) {
     waitpid(pid, &status, 0);
     const double ms = steadyMs() - start;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 bool put(const QString &path, const QByteArray &bytes) {
@@ -147,11 +143,11 @@ int main(int argc, char **argv) {
     }
 
     std::printf("convert_rounds %d\n", rounds);
-    std::printf("convert_img2txt_ms %.3f\n", median(img2txtMs));
-    std::printf("convert_png_ms %.3f\n", median(pngMs));
-    std::printf("convert_kvq_ms %.3f\n", median(kvqMs));
-    std::printf("convert_floor_ms %.3f\n", median(floorMs));
-    std::printf("convert_many_ms %.3f\n", median(manyMs));
+    std::printf("convert_img2txt_ms %.3f\n", bench::median(img2txtMs));
+    std::printf("convert_png_ms %.3f\n", bench::median(pngMs));
+    std::printf("convert_kvq_ms %.3f\n", bench::median(kvqMs));
+    std::printf("convert_floor_ms %.3f\n", bench::median(floorMs));
+    std::printf("convert_many_ms %.3f\n", bench::median(manyMs));
     std::printf("convert_many_files %d\n", kFiles);
     std::printf("convert_many_on_tmpfs %d\n", scratchBase() == QLatin1String("/dev/shm") ? 1 : 0);
     return 0;

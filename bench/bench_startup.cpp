@@ -7,6 +7,8 @@
 //
 // Output lines are "name value unit", one figure each.
 
+#include "bench/median.h"
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -77,12 +79,6 @@ std::optional<Run> runOnce(const char *program) {
                static_cast<double>(usage.ru_maxrss) / 1024.0};
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -113,8 +109,8 @@ int main(int argc, char **argv) {
             }
         }
     }
-    const double editorMs = median(ms[0]);
-    const double floorMs = median(ms[1]);
+    const double editorMs = bench::median(ms[0]);
+    const double floorMs = bench::median(ms[1]);
     std::printf("startup_editor_ms %.2f ms\n", editorMs);
     std::printf("startup_floor_ms %.2f ms\n", floorMs);
     std::printf("startup_ratio %.3f x\n", editorMs / floorMs);

@@ -36,11 +36,10 @@
 #include <QUrl>
 #include <QWindow>
 
-#include <utility>
-
 #include <algorithm>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
