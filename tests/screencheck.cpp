@@ -1,8 +1,9 @@
 // Checks screenshots of the real editor: the start-up cells at their places in the start-up
 // colour, one cell painted with the mouse, the part of the view in sight, the palette's swatches
 // and single pixels.
+#include "files/palettefile.h"
+
 #include <QCoreApplication>
-#include <QFile>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -72,16 +73,12 @@ bool findArea(const QImage &shot, QRgb colour, QRect &area) {
     return false;
 }
 
+// The palette file's colours as the editor reads them.
 QList<QRgb> readPalette(const QString &path) {
-    QFile file(path);
     QList<QRgb> colours;
-    if (!file.open(QIODevice::ReadOnly))
-        return colours;
-    while (!file.atEnd()) {
-        const QList<QByteArray> parts = file.readLine().trimmed().split(',');
-        if (parts.size() == 3)
-            colours << qRgb(parts[0].toInt(), parts[1].toInt(), parts[2].toInt());
-    }
+    if (const Result<PaletteColors> read = loadPaletteFile(path))
+        for (Color c : read.value())
+            colours << qRgb(redOf(c), greenOf(c), blueOf(c));
     return colours;
 }
 
