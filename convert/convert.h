@@ -40,7 +40,7 @@ using ImageDecoder =
     std::function<std::optional<Result<Canvas>>(const QByteArray &bytes, Color background)>;
 
 // The largest input file read, of any kind.
-inline constexpr qint64 kMaxInputBytes = 16 << 20;
+inline constexpr qint64 kMaxInputBytes = kMaxInputFileBytes;
 
 // Recognises the input by its content, in this order: dot-art HTML (a tag first), a picture
 // file ("JQX"), a BMP by the editor's rules ("BM", 24 bits, 10 to 32 pixels a side), any image

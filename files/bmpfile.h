@@ -4,7 +4,7 @@
 
 #include <QByteArray>
 
-inline constexpr qint64 kMaxBmpFileBytes = 16 << 20;
+inline constexpr qint64 kMaxBmpFileBytes = kMaxInputFileBytes;
 inline constexpr int kMinBmpSide = 10;
 inline constexpr int kMaxBmpSide = 32;
 

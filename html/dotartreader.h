@@ -5,9 +5,7 @@
 #include <QByteArray>
 #include <QStringList>
 
-// The largest dot-art file read: a page of the largest canvas with a run start at every cell
-// takes about 1.2 MB, so this leaves ample room for hand-made pages.
-inline constexpr qint64 kMaxDotArtFileBytes = 16 << 20;
+inline constexpr qint64 kMaxDotArtFileBytes = kMaxInputFileBytes;
 
 // A picture read from dot-art HTML, and what the reader had to make up for (rows padded).
 struct DotArtPicture {

@@ -1,15 +1,13 @@
 #pragma once
 
 #include "model/color.h"
+#include "model/limits.h"
 #include "model/result.h"
 
 #include <QList>
 #include <QVariant>
 
 #include <span>
-
-// The largest number of cells a canvas can hold: cell indices are 16-bit.
-inline constexpr int kMaxCells = 32768;
 
 // The picture: width and height in cells, a background, one colour per cell (row-major, top
 // first). It always holds exactly the cells its size gives: width x height, or cell 0 alone when

@@ -7,6 +7,7 @@
 #include "files/picturefile.h"
 #include "html/dotart.h"
 #include "html/shiftjis.h"
+#include "testresult.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -142,7 +143,7 @@ void TestConvert::recognisesInputs() {
     QFETCH(int, kind);
     QFETCH(Canvas, expected);
     const Result<InputPicture> read = readInput(bytes, name, 0x0000AA, decodeQtImage);
-    QVERIFY2(read, qPrintable(read.error()));
+    QVERIFY_RESULT(read);
     QCOMPARE(int(read.value().kind), kind);
     if (expected.lngImgWid() > 0)
         QVERIFY(read.value().picture == expected);
@@ -156,7 +157,7 @@ void TestConvert::composesAlphaOverBackground() {
     image.setPixel(1, 0, qRgba(255, 0, 0, 128));
     const Result<InputPicture> read =
         readInput(encoded(image, "PNG"), "a.png", RGB(0, 0, 255), decodeQtImage);
-    QVERIFY2(read, qPrintable(read.error()));
+    QVERIFY_RESULT(read);
     QVERIFY(read.value().picture ==
             canvasOf(2, 1, {RGB(0, 0, 255), RGB(128, 0, 127)}, RGB(0, 0, 255)));
 }

@@ -5,6 +5,7 @@
 #include "files/fileio.h"
 #include "files/palettefile.h"
 #include "files/picturefile.h"
+#include "testresult.h"
 
 #include <QDir>
 #include <QFile>
@@ -173,7 +174,7 @@ void TestFiles::paletteAccepted() {
     QFETCH(QByteArray, text);
     QFETCH(QList<Color>, colors);
     const Result<PaletteColors> palette = readPalette(text);
-    QVERIFY2(palette, qPrintable(palette.error()));
+    QVERIFY_RESULT(palette);
     QCOMPARE(toList(palette.value()), colors);
 }
 
@@ -249,7 +250,7 @@ void TestFiles::shippedPalette() {
         QVERIFY2(record.match(lines[i]).hasMatch(), qPrintable(lines[i]));
 
     const Result<PaletteColors> palette = loadPaletteFile(path);
-    QVERIFY2(palette, qPrintable(palette.error()));
+    QVERIFY_RESULT(palette);
     QCOMPARE(toList(palette.value()), toList(builtInPalette()));
     QCOMPARE(palette.value()[kStartSwatch], RGB(255, 255, 255));
 }
@@ -274,7 +275,7 @@ void TestFiles::pictureSizes() {
     const Canvas canvas = Canvas::sized(w, h, RGB(10, 20, 30), RGB(10, 20, 30)).value();
 
     const Result<QByteArray> bytes = writePicture(canvas);
-    QVERIFY2(bytes, qPrintable(bytes.error()));
+    QVERIFY_RESULT(bytes);
     QByteArray expected = "JQX";
     expected.append(static_cast<char>(w));
     expected.append(static_cast<char>(h));
@@ -352,7 +353,7 @@ void TestFiles::pictureRead() {
     const QByteArray bytes = magic + written.value().mid(3) + trailer;
 
     const Result<Canvas> read = readPicture(bytes);
-    QVERIFY2(read, qPrintable(read.error()));
+    QVERIFY_RESULT(read);
     QCOMPARE(read.value(), picture);
 }
 
@@ -386,7 +387,7 @@ void TestFiles::writeReplacesLongerFile() {
     const QByteArray smaller = writePicture(testPicture(10, 10)).value();
     QVERIFY(writeWholeFile(path, smaller));
     const Result<QByteArray> read = readWholeFile(path, kMaxPictureFileBytes);
-    QVERIFY2(read, qPrintable(read.error()));
+    QVERIFY_RESULT(read);
     QCOMPARE(read.value(), smaller);
     QCOMPARE(readPicture(read.value()).value(), testPicture(10, 10));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
@@ -479,7 +480,7 @@ void TestFiles::bmpAccepted() {
     QCOMPARE(bytes.size(), size);
 
     const Result<Canvas> image = decodeBmp(bytes);
-    QVERIFY2(image, qPrintable(image.error()));
+    QVERIFY_RESULT(image);
     const Canvas &canvas = image.value();
     QCOMPARE(canvas.lngImgWid(), w);
     QCOMPARE(canvas.lngImgHei(), h);

@@ -3,6 +3,7 @@
 #include "html/dotart.h"
 #include "html/dotartreader.h"
 #include "html/shiftjis.h"
+#include "testresult.h"
 
 #include <QFile>
 #include <QStringEncoder>
@@ -346,7 +347,7 @@ void TestHtml::readBack() {
     QFETCH(QByteArray, html);
     QFETCH(Canvas, expected);
     const Result<DotArtPicture> read = readDotArt(html, 0x00ABCDEF);
-    QVERIFY2(read, qPrintable(read.error()));
+    QVERIFY_RESULT(read);
     QVERIFY(read.value().picture == expected);
     QVERIFY(read.value().warnings.isEmpty());
 }
@@ -369,7 +370,7 @@ void TestHtml::readsHandMadePages_data() {
 void TestHtml::readsHandMadePages() {
     QFETCH(QString, name);
     const Result<DotArtPicture> read = readDotArt(golden(qPrintable(name)));
-    QVERIFY2(read, qPrintable(read.error()));
+    QVERIFY_RESULT(read);
     QVERIFY(read.value().warnings.isEmpty());
     const Result<QByteArray> written = writePicture(read.value().picture);
     QCOMPARE(written.value(), golden("handmade.kvq"));
@@ -379,7 +380,7 @@ void TestHtml::padsShortRows() {
     const QByteArray html = "<font color=#FF0000>\x81\xA1<br>\x81\xA1\x81\xA1\x81\xA1<br>"
                             "<br>\x81\xA1\x81\xA1\x81\xA1<br></font>";
     const Result<DotArtPicture> read = readDotArt(html, kBlue);
-    QVERIFY2(read, qPrintable(read.error()));
+    QVERIFY_RESULT(read);
     QVERIFY(read.value().picture ==
             canvasOf(3, 4,
                      {kRed, kBlue, kBlue, kRed, kRed, kRed, kBlue, kBlue, kBlue, kRed, kRed, kRed},
