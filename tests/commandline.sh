@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The editor's command line: help and version print and end, without a window system as well;
 # a wrong command line prints the usage to stderr and ends with 2.
+#   commandline.sh EDITOR VERSION
 set -uo pipefail
 editor="$1"
+version="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failed=0
@@ -35,14 +37,14 @@ expect() {
 export QT_QPA_PLATFORM=offscreen
 expect "--help" 0 out "[FILE]" "$editor" --help
 expect "-h" 0 out "--version" "$editor" -h
-expect "--version" 0 out "kvq-editor 1.21" "$editor" --version
-expect "--version without a window system" 0 out "kvq-editor 1.21" \
+expect "--version" 0 out "kvq-editor $version" "$editor" --version
+expect "--version without a window system" 0 out "kvq-editor $version" \
     env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY "$editor" --version
 expect "--help after Qt's own option" 0 out "[FILE]" "$editor" -platform offscreen --help
 expect "unknown option" 2 err "[FILE]" "$editor" --no-such-option
 expect "unknown option named" 2 err "no-such-option" "$editor" --no-such-option
 expect "two files" 2 err "[FILE]" "$editor" a.kvq b.kvq
-if [ "$(QT_QPA_PLATFORM=offscreen "$editor" --version 2>/dev/null)" != "kvq-editor 1.21" ]; then
+if [ "$(QT_QPA_PLATFORM=offscreen "$editor" --version 2>/dev/null)" != "kvq-editor $version" ]; then
     echo "FAIL --version prints more than one line"; failed=1
 fi
 exit "$failed"
