@@ -6,7 +6,7 @@ set -euo pipefail
 build="$1"
 version="$2"
 . "$(dirname "$0")/lib.sh"
-need_tools package dpkg-deb dpkg-shlibdeps
+need_tools package dpkg-deb dpkg-shlibdeps file
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 ||
