@@ -43,15 +43,16 @@ runtime="$("$setup" --list | awk '$1 == "runtime" {print $2}' | sort -u)"
 extra="$(comm -23 <(echo "$runtime") <(echo "$declared"))"
 [ -z "$extra" ] || fail "the runtime set has what the package does not declare: $extra"
 # Shared libraries come with the build set's -dev packages.
-undeclared="$(comm -13 <(echo "$runtime") <(echo "$declared") | grep -vE '^lib.*[0-9]$' || true)"
-[ -z "$undeclared" ] || fail "the package declares what the runtime set lacks: $undeclared"
+buildSet="$("$setup" --list | awk '$1 == "build" {print $2}')"
+undeclared="$(comm -13 <(echo "$runtime") <(echo "$declared") | comm -23 - <(closure $buildSet))"
+[ -z "$undeclared" ] || fail "the package declares what the run set does not install: $undeclared"
 
 # The tools the tests check for, and the packages they come from on this machine.
 tools="$(cat "$source"/tests/*.sh | sed -e ':a' -e '/\\$/{N; s/\\\n//; ba}' |
     sed -n 's/^ *need_tools [a-z]* \(.*\)$/\1/p'
     sed -n 's/^find_program(KVQ_[A-Z_]* \([^ )]*\))$/\1/p' "$source"/tests/*.cmake \
         "$source"/tests/CMakeLists.txt)"
-tools="$(tr ' ' '\n' <<<"$tools" | grep . | sort -u)"
+tools="$(tr ' ' '\n' <<<"$tools" | grep -v -e '^$' -e '^["$]' | sort -u)"
 installed="$(closure $run)"
 allowed="$(closure $declared)"
 echo "setup: the tools the tests check for: $(tr "\n" " " <<<"$tools")"
