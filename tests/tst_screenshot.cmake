@@ -5,7 +5,7 @@ find_program(KVQ_IMPORT import)
 find_program(KVQ_XDOTOOL xdotool)
 find_program(KVQ_OPENBOX openbox)
 add_executable(screencheck screencheck.cpp)
-target_link_libraries(screencheck PRIVATE kvqcore)
+target_link_libraries(screencheck PRIVATE kvqcore Qt6::Gui)
 if(KVQ_XVFB_RUN AND KVQ_IMPORT AND KVQ_XDOTOOL AND KVQ_OPENBOX)
     add_test(NAME tst_screenshot
              COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/screenshot.sh

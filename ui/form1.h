@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/editorstate.h"
+#include "editing/editorstate.h"
 #include "ui/commondialog.h"
 
 #include <QMainWindow>
