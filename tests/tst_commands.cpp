@@ -125,7 +125,6 @@ void TestCommands::dialogSetupAndCancel() {
     QCOMPARE(f.dialogCalls[0].mode, mode);
     QCOMPARE(f.dialogCalls[0].fileName, initialName.isEmpty() ? QString() : f.path(initialName));
     QCOMPARE(f.dialogCalls[0].filter, filter);
-    QVERIFY(f.form->CommonDialog1.CancelError);
     QCOMPARE(f.form->state().canvas(), before);
     QCOMPARE(folderEntries(f.folder.path()), QStringList(QStringLiteral("def.pal")));
     QVERIFY(f.messages.isEmpty());
@@ -234,7 +233,9 @@ void TestCommands::writeFailures() {
     QVERIFY(writeAll(f.path(QStringLiteral("target/keep.txt")), "keep"));
     f.answer = targetIsFolder ? f.path(QStringLiteral("target"))
                               : f.path(QStringLiteral("missing/pic.out"));
+    f.form->state().pressCell(0, kRightButton);
     f.child<QAction>(menu)->trigger();
+    QVERIFY(!f.form->state().isClean()); // nothing was saved
     QCOMPARE(f.messages.size(), 1);
     QVERIFY2(f.messages[0].contains(QDir::toNativeSeparators(*f.answer)),
              qPrintable(f.messages[0]));
@@ -248,12 +249,17 @@ void TestCommands::loadRoundTrip() {
     UiFixture f;
     const Canvas picture = sample(16, 12);
     f.form->state().setCanvas(picture);
+    QVERIFY(!f.form->state().isClean());
     f.answer = f.path(QStringLiteral("pic.kvq"));
     f.child<QAction>(QStringLiteral("mnu_Save"))->trigger();
+    // The picture saved, and the picture loaded, is the saved state of the history.
+    QVERIFY(f.form->state().isClean());
     QVERIFY(f.form->Creat_Label(10, 10));
     f.form->state().pressCell(0, kLeftButton);
+    QVERIFY(!f.form->state().isClean());
     f.child<QAction>(QStringLiteral("mnu_LoadKVQ"))->trigger();
     QCOMPARE(f.form->state().canvas(), picture);
+    QVERIFY(f.form->state().isClean());
     // The design's size for 16 x 12, held to the start-up size as the window's least.
     QCOMPARE(twips::fromPixels(f.form->frameGeometry().size()),
              QSize(2550 + 240 * 16, 2715 + 240 * 12).expandedTo(QSize(6390, 6555)));
@@ -442,7 +448,7 @@ void TestCommands::openFile() {
     f.form->state().setCanvas(sample(12, 11));
     if (!bytes.isNull())
         QVERIFY(writeAll(f.path(name), bytes));
-    f.form->openFile(f.path(name));
+    f.form->files().openFile(f.path(name));
     QCOMPARE(f.form->state().canvas(), opened);
     if (mentions.isEmpty()) {
         QCOMPARE(f.messages, QStringList());
@@ -470,7 +476,7 @@ void TestCommands::namesOutsideAFolderThatCannotBeWritten() {
     QCOMPARE(f.dialogCalls.size(), 2);
     QCOMPARE(f.dialogCalls[0].fileName, expected + QStringLiteral("/new.kvq"));
     QCOMPARE(f.dialogCalls[1].fileName, expected + QStringLiteral("/new.html"));
-    QVERIFY(!f.form->previewPath().startsWith(f.folder.path()));
+    QVERIFY(!f.form->files().previewPath().startsWith(f.folder.path()));
 }
 
 void TestCommands::exportPage() {
@@ -514,7 +520,7 @@ void TestCommands::previewThatCannotBeWritten() {
 // A page that nothing can open was still written; the message says where.
 void TestCommands::previewThatNothingOpens() {
     UiFixture f;
-    f.form->setOpener([](const QString &) { return false; });
+    f.form->files().setOpener([](const QString &) { return false; });
     f.form->state().setCanvas(twoByTwo());
     QTest::mouseClick(f.child<QPushButton>(QStringLiteral("Command2")), Qt::LeftButton);
     const QString preview = f.path(QStringLiteral("prev.htm"));

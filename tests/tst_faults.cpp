@@ -73,11 +73,11 @@ int runHelper(int argc, char **argv) {
     setMessageSink(
         [](QWidget *, const QString &text) { printLine(QStringLiteral("message"), text); });
     Form1 form(args[3]);
-    form.setOpener([](const QString &path) {
+    form.files().setOpener([](const QString &path) {
         printLine(QStringLiteral("opened"), path);
         return true;
     });
-    form.CommonDialog1.setChooser(
+    form.files().setFileDialog(
         [target](CommonDialog::Mode, const QString &, const QString &) { return target; });
     form.state().setCanvas(patterned(args[6].toInt(), args[7].toInt()));
 
@@ -90,16 +90,16 @@ int runHelper(int argc, char **argv) {
     }
 
     if (command == QLatin1String("save")) {
-        form.Save_Image();
+        form.files().Save_Image();
     } else if (command == QLatin1String("export")) {
-        form.exportHtml();
+        form.files().exportHtml();
     } else if (command == QLatin1String("preview")) {
-        form.previewHtml();
+        form.files().previewHtml();
     } else if (command == QLatin1String("save-loop")) {
         const Canvas pictures[2] = {patterned(32, 32, 2), patterned(16, 16, 1)};
         for (int i = 0;; ++i) {
             form.state().setCanvas(pictures[i % 2]);
-            form.Save_Image();
+            form.files().Save_Image();
             if (i == 0)
                 printLine(QStringLiteral("looping"), target);
         }
@@ -303,15 +303,15 @@ void TestFaults::targetIsFolder() {
     f.answer = path;
 
     if (command == QLatin1String("save"))
-        f.form->Save_Image();
+        f.form->files().Save_Image();
     else if (command == QLatin1String("load"))
-        f.form->loadPicture();
+        f.form->files().loadPicture();
     else if (command == QLatin1String("import"))
-        f.form->Open_BMP();
+        f.form->files().Open_BMP();
     else if (command == QLatin1String("export"))
-        f.form->exportHtml();
+        f.form->files().exportHtml();
     else
-        f.form->previewHtml();
+        f.form->files().previewHtml();
 
     QCOMPARE(f.messages.size(), 1);
     QVERIFY2(f.messages[0].contains(QDir::toNativeSeparators(path)), qPrintable(f.messages[0]));
@@ -426,7 +426,7 @@ void TestFaults::badPictureFile() {
     f.answer = f.path(QStringLiteral("bad.kvq"));
     QVERIFY(writeAll(*f.answer, bytes));
 
-    f.form->loadPicture();
+    f.form->files().loadPicture();
 
     QCOMPARE(f.messages.size(), 1);
     QVERIFY2(f.messages[0].contains(message), qPrintable(f.messages[0]));
@@ -474,7 +474,7 @@ void TestFaults::badBmpFile() {
     f.answer = f.path(QStringLiteral("bad.bmp"));
     QVERIFY(writeAll(*f.answer, bytes));
 
-    f.form->Open_BMP();
+    f.form->files().Open_BMP();
 
     if (message.isEmpty()) {
         QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join(QLatin1Char('\n'))));
@@ -554,7 +554,7 @@ void TestFaults::exportKeepsTypedText() {
     UiFixture f;
     f.child<QLineEdit>(QStringLiteral("Text2"))->setText(typed);
     f.answer = f.path(QStringLiteral("page.html"));
-    f.form->exportHtml();
+    f.form->files().exportHtml();
     QVERIFY(f.messages.isEmpty());
     QVERIFY(readAll(*f.answer).contains("font-size: " + written + "pt\""));
 }

@@ -797,7 +797,7 @@ void TestUi::help() {
     QVERIFY(f.messages.isEmpty());
 
     // When nothing can open the page, the user learns where it is.
-    f.form->setOpener([](const QString &) { return false; });
+    f.form->files().setOpener([](const QString &) { return false; });
     f.child<QAction>(QStringLiteral("mnu_Helper"))->trigger();
     QCOMPARE(f.messages.size(), 1);
     QVERIFY2(f.messages[0].contains(f.path(QStringLiteral("help/index.html"))),
@@ -855,7 +855,7 @@ void TestUi::appFilesBesideOrInstalled() {
     setMessageSink([&](QWidget *, const QString &text) { messages << text; });
     const auto restore = qScopeGuard([] { setMessageSink({}); });
     Form1 form(bin);
-    form.setOpener([&](const QString &path) {
+    form.files().setOpener([&](const QString &path) {
         opened << path;
         return true;
     });
@@ -864,7 +864,7 @@ void TestUi::appFilesBesideOrInstalled() {
     QCOMPARE(form.state().canvas().background(), RGB(beside ? 10 : 20, 0, 0));
     form.findChild<QAction *>(QStringLiteral("mnu_Helper"))->trigger();
     QCOMPARE(opened, QStringList(from + QStringLiteral("/help/index.html")));
-    QCOMPARE(form.previewPath(), bin + QStringLiteral("/prev.htm"));
+    QCOMPARE(form.files().previewPath(), bin + QStringLiteral("/prev.htm"));
 }
 
 void TestUi::qtTextsInJapanese() {

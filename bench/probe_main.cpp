@@ -1,0 +1,17 @@
+// The start-up probe: the editor started as its own main starts it, reporting its first paint.
+// It reads the palette and the help page from the editor's folder in the build tree.
+
+#include "bench/firstpaint.h"
+#include "model/version.h"
+#include "ui/editorstart.h"
+#include "ui/translation.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[]) {
+    QCoreApplication::setApplicationName(QStringLiteral("kvq-editor"));
+    QCoreApplication::setApplicationVersion(kvqVersion());
+    QApplication app(argc, argv);
+    installJapaneseTranslation(app);
+    return runEditor(QString(), QStringLiteral(KVQ_EDITOR_FOLDER), firstpaint::watch);
+}
