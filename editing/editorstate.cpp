@@ -102,7 +102,7 @@ void EditorState::startUp(const PaletteColors &colors) {
         Q_EMIT swatchChanged(s);
     setReadout(colors[kStartSwatch]);
     // 16 x 16 is always within the limit.
-    m_canvas = Canvas::sized(16, 16, m_palette.lngPenL, m_palette.lngPenL).value();
+    m_canvas = Canvas::sized(16, 16, m_palette.lngPenL(), m_palette.lngPenL()).value();
     m_history.clear();
     Q_EMIT backgroundChanged();
     Q_EMIT gridRebuilt();
@@ -177,9 +177,9 @@ void EditorState::Replace_Color(Color old, int button) {
 }
 
 void EditorState::fillBackground() {
-    if (m_canvas.background() == m_palette.lngPenL)
+    if (m_canvas.background() == m_palette.lngPenL())
         return;
-    m_history.push(std::make_unique<BackgroundStep>(*this, m_palette.lngPenL));
+    m_history.push(std::make_unique<BackgroundStep>(*this, m_palette.lngPenL()));
 }
 
 void EditorState::toggleReplace() {

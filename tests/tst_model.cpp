@@ -355,7 +355,7 @@ void TestModel::startUp() {
     for (int k = 0; k < kPaletteColors; ++k)
         QCOMPARE(palette.swatches[static_cast<std::size_t>(k)], swatch(k));
     QCOMPARE(palette.swatches[kLeftPenSwatch], swatch(13));
-    QCOMPARE(palette.lngPenL, swatch(13));
+    QCOMPARE(palette.lngPenL(), swatch(13));
     QCOMPARE(palette.swatches[kRightPenSwatch], kButtonTextColor);
     QCOMPARE(palette.lngPenR, Color(0));
 
@@ -412,7 +412,7 @@ void TestModel::pick() {
     QSignalSpy readouts(&state, &EditorState::readoutChanged);
 
     state.pressSwatch(pressed, button);
-    QCOMPARE(state.palette().lngPenL, penL);
+    QCOMPARE(state.palette().lngPenL(), penL);
     QCOMPARE(state.palette().lngPenR, penR);
     QCOMPARE(state.palette().swatches[kLeftPenSwatch], leftSwatch);
     QCOMPARE(state.palette().swatches[kRightPenSwatch], rightSwatch);

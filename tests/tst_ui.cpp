@@ -155,7 +155,7 @@ void TestUi::startUpState() {
     QCOMPARE(s.canvas().lngImgHei(), 16);
     QCOMPARE(cellsOf(s.canvas()), QList<Color>(256, start));
     QCOMPARE(s.canvas().background(), start);
-    QCOMPARE(s.palette().lngPenL, start);
+    QCOMPARE(s.palette().lngPenL(), start);
     QCOMPARE(s.palette().lngPenR, 0);
     QCOMPARE(f.child<Swatch>(QStringLiteral("Label1(64)"))->color(), start);
     QCOMPARE(f.child<Swatch>(QStringLiteral("Label1(65)"))->color(), kButtonTextColor);
@@ -517,7 +517,7 @@ void TestUi::picks() {
     const Palette &p = f.form->state().palette();
     QCOMPARE(f.child<QLabel>(QStringLiteral("Label4"))->text(),
              QLatin1Char('#') + colorCode(picked));
-    QCOMPARE(p.lngPenL, left ? picked : kWhite);
+    QCOMPARE(p.lngPenL(), left ? picked : kWhite);
     QCOMPARE(p.lngPenR, left ? 0 : picked);
     QCOMPARE(f.child<Swatch>(QStringLiteral("Label1(64)"))->color(), left ? picked : kWhite);
     QCOMPARE(f.child<Swatch>(QStringLiteral("Label1(65)"))->color(),
@@ -531,13 +531,13 @@ void TestUi::penSwatchesAnswerPresses() {
     // The right pen swatch still shows the button-text colour: picking it hands on that colour.
     QTest::mousePress(rightPen, Qt::LeftButton);
     QCOMPARE(f.child<QLabel>(QStringLiteral("Label4"))->text(), QStringLiteral("#120080"));
-    QCOMPARE(f.form->state().palette().lngPenL, kButtonTextColor);
+    QCOMPARE(f.form->state().palette().lngPenL(), kButtonTextColor);
     QCOMPARE(leftPen->color(), kButtonTextColor);
     // The left pen swatch picked with the right button makes both pens equal.
     QTest::mousePress(f.child<Swatch>(QStringLiteral("Label1(5)")), Qt::LeftButton);
     QTest::mousePress(leftPen, Qt::RightButton);
     const Palette &p = f.form->state().palette();
-    QCOMPARE(p.lngPenR, p.lngPenL);
+    QCOMPARE(p.lngPenR, p.lngPenL());
     QCOMPARE(rightPen->color(), p.swatches[5]);
 }
 
