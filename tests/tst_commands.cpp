@@ -1,5 +1,6 @@
 #include "bmpfixture.h"
 #include "canvasfixture.h"
+#include "refusals.h"
 #include "uifixture.h"
 
 #include "files/picturefile.h"
@@ -278,28 +279,18 @@ void TestCommands::loadIgnoresMagic() {
 }
 
 void TestCommands::loadRefusals_data() {
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("exists");
-    QTest::addColumn<QString>("mentions");
-    QTest::newRow("missing file") << QByteArray() << false << QStringLiteral("見つかりません");
-    QTest::newRow("empty") << QByteArray() << true << QStringLiteral("短すぎ");
-    QTest::newRow("5 bytes") << pictureFile(4, 4, 5) << true << QStringLiteral("短すぎ");
-    QTest::newRow("7 bytes") << pictureFile(4, 4, 7) << true << QStringLiteral("短すぎ");
-    QTest::newRow("cells cut short")
-        << pictureFile(16, 16, 775) << true << QStringLiteral("途中で切れて");
-    QTest::newRow("255 x 255") << pictureFile(255, 255, 8 + 3 * 255 * 255) << true
-                               << QStringLiteral("32768");
+    addPictureFileRefusals();
+    QTest::newRow("missing file") << QByteArray() << QStringLiteral("見つかりません"); // null
 }
 
 void TestCommands::loadRefusals() {
     QFETCH(QByteArray, bytes);
-    QFETCH(bool, exists);
     QFETCH(QString, mentions);
     UiFixture f;
     f.form->state().setCanvas(sample(12, 11));
     const QSize windowBefore = f.form->frameGeometry().size();
     f.answer = f.path(QStringLiteral("bad.kvq"));
-    if (exists)
+    if (!bytes.isNull())
         QVERIFY(writeAll(*f.answer, bytes));
     f.child<QAction>(QStringLiteral("mnu_LoadKVQ"))->trigger();
     QCOMPARE(f.messages.size(), 1);
@@ -345,37 +336,7 @@ void TestCommands::bmpImport() {
 }
 
 void TestCommands::bmpRefusals_data() {
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("mentions");
-    const auto with = [](auto change) {
-        BmpSpec spec;
-        change(spec);
-        return makeBmp(spec);
-    };
-    QTest::newRow("empty") << QByteArray() << QStringLiteral("BM");
-    QTest::newRow("signature") << with([](BmpSpec &s) { s.signature = "XY"; })
-                               << QStringLiteral("BM");
-    QTest::newRow("12-byte header")
-        << with([](BmpSpec &s) { s.infoHeaderBytes = 12; }) << QStringLiteral("ヘッダー");
-    QTest::newRow("8-bit") << with([](BmpSpec &s) { s.bitsPerPixel = 8; })
-                           << QStringLiteral("8 ビット");
-    QTest::newRow("32-bit") << with([](BmpSpec &s) { s.bitsPerPixel = 32; })
-                            << QStringLiteral("32 ビット");
-    QTest::newRow("RLE") << with([](BmpSpec &s) { s.compression = 1; }) << QStringLiteral("圧縮");
-    QTest::newRow("top-down") << with([](BmpSpec &s) { s.topDown = true; })
-                              << QStringLiteral("高さが負");
-    QTest::newRow("9x20") << with([](BmpSpec &s) {
-        s.width = 9;
-        s.height = 20;
-    }) << QStringLiteral("9 × 20");
-    QTest::newRow("33x20") << with([](BmpSpec &s) {
-        s.width = 33;
-        s.height = 20;
-    }) << QStringLiteral("33 × 20");
-    QTest::newRow("266 wide") << with([](BmpSpec &s) { s.width = 266; })
-                              << QStringLiteral("266 × 16");
-    QTest::newRow("last row cut") << with([](BmpSpec &s) { s.cutBytes = 5; })
-                                  << QStringLiteral("途中で切れて");
+    addBmpRefusals();
 }
 
 void TestCommands::bmpRefusals() {
