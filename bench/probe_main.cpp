@@ -4,14 +4,19 @@
 #include "bench/firstpaint.h"
 #include "model/version.h"
 #include "ui/editorstart.h"
+#include "ui/fonts.h"
 #include "ui/translation.h"
 
 #include <QApplication>
 
+#include <memory>
+
 int main(int argc, char *argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("kvq-editor"));
     QCoreApplication::setApplicationVersion(kvqVersion());
+    auto fonts = std::make_unique<FontConfigWarmUp>();
     QApplication app(argc, argv);
     installJapaneseTranslation(app);
+    fonts.reset();
     return runEditor(QString(), QStringLiteral(KVQ_EDITOR_FOLDER), firstpaint::watch);
 }

@@ -1,11 +1,13 @@
 #include "model/version.h"
 #include "ui/editorstart.h"
+#include "ui/fonts.h"
 #include "ui/translation.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -87,6 +89,8 @@ int main(int argc, char *argv[]) {
         return answer(command);
     }
 
+    // The font configuration is read while QApplication connects to the window system.
+    auto fonts = std::make_unique<FontConfigWarmUp>();
     QApplication app(argc, argv);
     installJapaneseTranslation(app);
     // Qt's own options (-platform, -session …) are known only once QApplication has taken them
@@ -95,5 +99,6 @@ int main(int argc, char *argv[]) {
     if (command.what != CommandLine::Run)
         return answer(command);
 
+    fonts.reset();
     return runEditor(command.file);
 }
