@@ -50,8 +50,8 @@ undeclared="$(comm -13 <(echo "$runtime") <(echo "$declared") | comm -23 - <(clo
 # The tools the tests check for, and the packages they come from on this machine.
 tools="$(cat "$source"/tests/*.sh | sed -e ':a' -e '/\\$/{N; s/\\\n//; ba}' |
     sed -n 's/^ *need_tools [a-z]* \(.*\)$/\1/p'
-    sed -n 's/^find_program(KVQ_[A-Z_]* \([^ )]*\))$/\1/p' "$source"/tests/*.cmake \
-        "$source"/tests/CMakeLists.txt)"
+    find "$source/tests" -maxdepth 1 \( -name CMakeLists.txt -o -name '*.cmake' \) \
+        -exec sed -n 's/^find_program(KVQ_[A-Z_]* \([^ )]*\))$/\1/p' {} +)"
 tools="$(tr ' ' '\n' <<<"$tools" | grep -v -e '^$' -e '^["$]' | sort -u)"
 installed="$(closure $run)"
 allowed="$(closure $declared)"
