@@ -110,6 +110,60 @@ private:
     qsizetype m_bytes;
 };
 
+// Cells painted with one colour by a tool: a line, a rectangle, a fill or a whole stroke. The
+// cells are kept in the order they were painted with the colours they had; a step of an open
+// stroke takes in the next step of the same stroke.
+class EditorState::CellsStep : public HistoryStep {
+public:
+    CellsStep(EditorState &state, QList<int> cells, QList<Color> before, Color after, int stroke)
+        : m_state(state), m_cells(std::move(cells)), m_before(std::move(before)), m_after(after),
+          m_stroke(stroke) {}
+    qsizetype stateBytes() const override {
+        return m_cells.size() * qsizetype(sizeof(int) + sizeof(Color)) + qsizetype(sizeof(m_after));
+    }
+    std::unique_ptr<HistoryStep> clone() const override {
+        return std::make_unique<CellsStep>(m_state, m_cells, m_before, m_after, m_stroke);
+    }
+    int id() const override { return m_stroke ? kStrokeId : -1; }
+    bool mergeWith(const QUndoCommand *other) override {
+        const auto *next = dynamic_cast<const CellsStep *>(other);
+        if (!next || next->m_stroke != m_stroke || next->m_after != m_after)
+            return false;
+        m_cells += next->m_cells;
+        m_before += next->m_before;
+        return true;
+    }
+
+protected:
+    void forward() override {
+        const std::span<Color> cells = m_state.m_canvas.cells();
+        for (int k : m_cells)
+            cells[static_cast<std::size_t>(k)] = m_after;
+        changed();
+    }
+    void backward() override {
+        const std::span<Color> cells = m_state.m_canvas.cells();
+        for (qsizetype i = m_cells.size() - 1; i >= 0; --i)
+            cells[static_cast<std::size_t>(m_cells[i])] = m_before[i];
+        changed();
+    }
+
+private:
+    static constexpr int kStrokeId = 1;
+
+    void changed() {
+        QList<int> ascending = m_cells;
+        std::sort(ascending.begin(), ascending.end());
+        Q_EMIT m_state.regionChanged(CellRegion::of(std::move(ascending)));
+    }
+
+    EditorState &m_state;
+    QList<int> m_cells;
+    QList<Color> m_before;
+    Color m_after;
+    int m_stroke;
+};
+
 EditorState::EditorState(QObject *parent) : QObject(parent) {}
 
 void EditorState::startUp(const PaletteColors &colors) {
@@ -206,4 +260,34 @@ void EditorState::toggleReplace() {
 void EditorState::setReadout(Color c) {
     m_readout = QLatin1Char('#') + colorCode(c);
     Q_EMIT readoutChanged(m_readout);
+}
+
+void EditorState::paintCells(const QList<int> &cells, Color c) {
+    QList<int> changed;
+    QList<Color> before;
+    for (int k : cells) {
+        if (k < 0 || k >= m_canvas.cellCount() || m_canvas.cell(k) == c)
+            continue;
+        changed.append(k);
+        before.append(m_canvas.cell(k));
+    }
+    if (!changed.isEmpty())
+        m_history.push(
+            std::make_unique<CellsStep>(*this, std::move(changed), std::move(before), c, m_stroke));
+}
+
+void EditorState::beginStroke() {
+    m_stroke = ++m_strokesBegun;
+}
+
+void EditorState::endStroke() {
+    m_stroke = 0;
+}
+
+void EditorState::pickColor(Color c, int button) {
+    setReadout(c);
+    const int penSwatch = button == kLeftButton ? kLeftPenSwatch : kRightPenSwatch;
+    (button == kLeftButton ? m_palette.lngPenL : m_palette.lngPenR) = c;
+    if (std::exchange(m_palette.swatches[penSwatch], c) != c)
+        Q_EMIT swatchChanged(penSwatch);
 }
