@@ -637,8 +637,6 @@ void viewZoomMemory(benchmark::State &state, Size s) {
             useTool(e, "mnu_ZoomIn");
         const long largest = tour();
         ratio = std::max(ratio, double(largest) / double(unit));
-        state.counters["rss_unit_mib"] = double(unit) / 1048576.0;
-        state.counters["rss_largest_mib"] = double(largest) / 1048576.0;
     }
     useTool(e, "mnu_ZoomReset");
     e.settleWindow();
