@@ -333,6 +333,7 @@ void CanvasView::paintEvent(QPaintEvent *event) {
     if (hasFocus()) {
         // The cell cursor: a dark frame inside a light one, plain on any colour.
         const QRect cell = cellRect(cellIndexAt(canvas, m_cursor));
+        m_cursorShown = cell;
         if (cell.intersects(exposed)) {
             painter.setPen(Qt::white);
             painter.drawRect(cell.adjusted(0, 0, -1, -1));
@@ -472,5 +473,7 @@ void CanvasView::focusInEvent(QFocusEvent *) {
 }
 
 void CanvasView::focusOutEvent(QFocusEvent *) {
-    updateCell(m_cursor);
+    // The focus also goes while the window is taken down, after the state: the cursor's place
+    // from its last paint is all this needs.
+    update(m_cursorShown);
 }

@@ -108,6 +108,7 @@ private:
     std::vector<bool> m_inPreview; // by cell, while a preview shows
     Color m_previewColor = 0;
     QPoint m_cursor;
+    QRect m_cursorShown; // where the cursor was last painted
     // The button of the drag under way (Qt::NoButton for Space), while m_dragging.
     bool m_dragging = false;
     Qt::MouseButton m_dragButton = Qt::NoButton;
