@@ -18,7 +18,7 @@
 #include "bench/floorwindow.h"
 #include "bench/patterns.h"
 #include "bench/runbenchmarks.h"
-#include "model/editorstate.h"
+#include "editing/editorstate.h"
 #include "model/shapes.h"
 #include "ui/canvasview.h"
 #include "ui/fonts.h"
@@ -309,7 +309,7 @@ void activate(Editor &e) {
 // A press on cell k with whichever pen changes it, settled.
 void paintCell(Editor &e, int k, const QRect &cell) {
     const QPointF at = QRectF(cell).center();
-    const bool left = e.form->state().canvas().cell(k) != e.form->state().palette().lngPenL;
+    const bool left = e.form->state().canvas().cell(k) != e.form->state().palette().lngPenL();
     const Qt::MouseButton button = left ? Qt::LeftButton : Qt::RightButton;
     QMouseEvent press(QEvent::MouseButtonPress, at, e.view->mapToGlobal(at), button, button,
                       Qt::NoModifier);

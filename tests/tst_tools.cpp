@@ -548,7 +548,7 @@ void TestTools::keyboardOnlyPicture() {
     key(Qt::Key_Space);
     key(Qt::Key_Right);
     key(Qt::Key_Space, Qt::ShiftModifier);
-    QCOMPARE(f.state.palette().lngPenL, f.swatch(17));
+    QCOMPARE(f.state.palette().lngPenL(), f.swatch(17));
     QCOMPARE(f.state.palette().lngPenR, f.swatch(18));
 
     // The canvas: the cursor starts at the first cell, and shows.

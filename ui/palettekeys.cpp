@@ -1,6 +1,6 @@
 #include "ui/palettekeys.h"
 
-#include "model/editorstate.h"
+#include "editing/editorstate.h"
 #include "ui/swatch.h"
 
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "ui/tools.h"
 
-#include "model/editorstate.h"
+#include "editing/editorstate.h"
 #include "model/shapes.h"
 #include "ui/canvasview.h"
 #include "ui/viewarea.h"
