@@ -574,9 +574,16 @@ void TestTools::keyboardOnlyPicture() {
     const Canvas expected = canvasOf(3, 2, {l, kWhite, r, l, l, l});
     QCOMPARE(cellsOf(f.state.canvas()), cellsOf(expected));
 
-    // To the page, as HTML出力 writes it.
+    // To the page, as HTML出力 writes it, through the File menu by its access key.
     f.answer = f.path(QStringLiteral("drawn.html"));
-    f.child<QAction>(QStringLiteral("mnu_Creat_HTML"))->trigger();
+    QTest::keyClick(f.form.get(), Qt::Key_F, Qt::AltModifier);
+    auto *file = f.child<QMenu>(QStringLiteral("mnu_File"));
+    QTRY_VERIFY(file->isVisible());
+    auto *exportItem = f.child<QAction>(QStringLiteral("mnu_Creat_HTML"));
+    for (int i = 0; i < 10 && file->activeAction() != exportItem; ++i)
+        QTest::keyClick(file, Qt::Key_Down);
+    QCOMPARE(file->activeAction(), exportItem);
+    QTest::keyClick(file, Qt::Key_Return);
     QCOMPARE(readAll(*f.answer), toShiftJis(buildPage(expected, QStringLiteral("10"))));
 }
 
