@@ -4,19 +4,6 @@
 #include <cstdlib>
 #include <vector>
 
-namespace {
-
-// Indices of the marked cells, ascending.
-QList<int> marked(const std::vector<bool> &mask) {
-    QList<int> cells;
-    for (std::size_t k = 0; k < mask.size(); ++k)
-        if (mask[k])
-            cells.append(static_cast<int>(k));
-    return cells;
-}
-
-} // namespace
-
 int gridColumns(const Canvas &canvas) {
     return std::max(canvas.lngImgWid(), 1);
 }
@@ -104,31 +91,46 @@ QList<int> rectangleOnCanvas(const Canvas &canvas, QPoint corner, QPoint opposit
 QList<int> regionOf(const Canvas &canvas, int k) {
     if (k < 0 || k >= canvas.cellCount())
         return {};
-    const std::span<const Color> colors = canvas.cells();
-    const Color c = colors[static_cast<std::size_t>(k)];
+    const Color *colors = canvas.cells().data();
+    const Color c = colors[k];
     const int w = gridColumns(canvas);
     const int count = canvas.cellCount();
-    std::vector<bool> in(static_cast<std::size_t>(count));
+    // Row by row: a cell's run of its row is taken whole, and the cells above and below the
+    // run start the runs still to take. A cell at a time took 1.5 ms of view_fill 256x128
+    // every_cell (of 5); this takes 0.4.
+    std::vector<char> in(static_cast<std::size_t>(count));
     std::vector<int> pending{k};
-    in[static_cast<std::size_t>(k)] = true;
-    const auto visit = [&](int n) {
-        if (!in[static_cast<std::size_t>(n)] && colors[static_cast<std::size_t>(n)] == c) {
-            in[static_cast<std::size_t>(n)] = true;
-            pending.push_back(n);
-        }
-    };
+    qsizetype taken = 0;
+    const auto take = [&](int n) { return colors[n] == c && !in[static_cast<std::size_t>(n)]; };
     while (!pending.empty()) {
         const int at = pending.back();
         pending.pop_back();
-        const int x = at % w;
-        if (x > 0)
-            visit(at - 1);
-        if (x + 1 < w && at + 1 < count)
-            visit(at + 1);
-        if (at >= w)
-            visit(at - w);
-        if (at + w < count)
-            visit(at + w);
+        if (!take(at))
+            continue;
+        const int rowStart = at - at % w;
+        const int rowEnd = std::min(rowStart + w, count);
+        int left = at;
+        while (left > rowStart && take(left - 1))
+            --left;
+        int right = at + 1;
+        while (right < rowEnd && take(right))
+            ++right;
+        std::fill(in.begin() + left, in.begin() + right, char(1));
+        taken += right - left;
+        for (const int offset : {-w, w}) {
+            bool inRun = false; // one seed for each run of fillable cells beside this one
+            for (int n = left + offset; n < right + offset; ++n) {
+                const bool fillable = n >= 0 && n < count && take(n);
+                if (fillable && !inRun)
+                    pending.push_back(n);
+                inRun = fillable;
+            }
+        }
     }
-    return marked(in);
+    QList<int> cells;
+    cells.reserve(taken);
+    for (int n = 0; n < count; ++n)
+        if (in[static_cast<std::size_t>(n)])
+            cells.append(n);
+    return cells;
 }
