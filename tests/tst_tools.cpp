@@ -162,6 +162,9 @@ void TestTools::region_data() {
     QTest::newRow("stops at other colours")
         << QStringList{"....", ".bb.", ".b..", "...."} << QPoint(0, 0)
         << QStringList{"xxxx", "x..x", "x.xx", "xxxx"};
+    QTest::newRow("down, across and back up")
+        << QStringList{"b.b..", "b.b.b", "b...b", "bbbbb"} << QPoint(1, 0)
+        << QStringList{".x.xx", ".x.x.", ".xxx.", "....."};
     QTest::newRow("enclosed") << QStringList{"bbbb", "b..b", "bbbb"} << QPoint(1, 1)
                               << QStringList{"....", ".xx.", "...."};
     QTest::newRow("whole picture")
