@@ -2,7 +2,6 @@
 #include "canvasfixture.h"
 #include "convert/commandline.h"
 #include "convert/convert.h"
-#include "convert/imageinput.h"
 #include "files/bmpfile.h"
 #include "files/picturefile.h"
 #include "html/dotart.h"
@@ -130,7 +129,7 @@ void TestConvert::recognisesInputs_data() {
     for (int k = 0; k < fromImage.cellCount(); ++k)
         fromImage.setCell(k, RGB((k % 40) * 6, (k / 40) * 80, 255 - k % 40));
     QTest::newRow("PNG") << encoded(image, "PNG") << "a.kvq" << int(InputKind::Image) << fromImage;
-    QTest::newRow("BMP too wide for the editor, through Qt")
+    QTest::newRow("BMP too wide for the editor, as an image")
         << encoded(image, "BMP") << "a.bmp" << int(InputKind::Image) << fromImage;
     // JPEG is lossy: only its size is compared.
     QTest::newRow("JPEG") << encoded(image, "JPEG") << "a.jpg" << int(InputKind::Image) << Canvas();
@@ -142,7 +141,7 @@ void TestConvert::recognisesInputs() {
     QFETCH(QString, name);
     QFETCH(int, kind);
     QFETCH(Canvas, expected);
-    const Result<InputPicture> read = readInput(bytes, name, 0x0000AA, decodeQtImage);
+    const Result<InputPicture> read = readInput(bytes, name, 0x0000AA);
     QVERIFY_RESULT(read);
     QCOMPARE(int(read.value().kind), kind);
     if (expected.lngImgWid() > 0)
@@ -156,7 +155,7 @@ void TestConvert::composesAlphaOverBackground() {
     image.setPixel(0, 0, qRgba(255, 0, 0, 0));
     image.setPixel(1, 0, qRgba(255, 0, 0, 128));
     const Result<InputPicture> read =
-        readInput(encoded(image, "PNG"), "a.png", RGB(0, 0, 255), decodeQtImage);
+        readInput(encoded(image, "PNG"), "a.png", RGB(0, 0, 255));
     QVERIFY_RESULT(read);
     QVERIFY(read.value().picture ==
             canvasOf(2, 1, {RGB(0, 0, 255), RGB(128, 0, 127)}, RGB(0, 0, 255)));
@@ -225,7 +224,7 @@ void TestConvert::badInputs_data() {
     const QByteArray sq = "\x81\xA1";
     QTest::newRow("empty file") << QByteArray() << 1 << QStringLiteral("ファイルが空です");
     QTest::newRow("binary junk") << QByteArray("\x01\x02\xFF\xFE junk", 10) << 1
-                                 << QStringLiteral("どの形式のファイルかわかりません");
+                                 << QStringLiteral("ドット絵の HTML でもありません");
     QTest::newRow("page with no square")
         << QByteArray("<HTML><BODY bgcolor=\"#FFFFFF\"></BODY></HTML>") << 1
         << QStringLiteral("\"■\" がひとつもありません");
@@ -244,7 +243,7 @@ void TestConvert::badInputs_data() {
     QImage large(2000, 2000, QImage::Format_RGB32);
     large.fill(Qt::red);
     QTest::newRow("2000 x 2000 PNG")
-        << encoded(large, "PNG") << 1 << QStringLiteral("2000 × 2000（4000000 ピクセル）");
+        << encoded(large, "PNG") << 1 << QStringLiteral("2000 × 2000 は 4000000 ピクセル");
     QImage wide(300, 200, QImage::Format_RGB32);
     wide.fill(Qt::red);
     QTest::newRow("300 x 200 PNG, more than the canvas holds")

@@ -2,10 +2,11 @@
 
 #include "files/bmpfile.h"
 #include "files/fileio.h"
+#include "files/filename.h"
 #include "files/palettefile.h"
 #include "files/picturefile.h"
+#include "files/pictureinput.h"
 #include "html/dotart.h"
-#include "html/dotartreader.h"
 #include "html/shiftjis.h"
 #include "model/version.h"
 #include "ui/appfolder.h"
@@ -447,37 +448,23 @@ void Form1::Load_BMP(const QString &path) {
 }
 
 void Form1::openFile(const QString &path) {
-    // The first bytes tell a picture file from a BMP; the name decides for a file too short or
-    // too odd to tell, so that its message is the one Load or BMP import would give.
-    // Dot-art HTML is told by its first tag, or by its name when it cannot be read.
-    QFile file(path);
-    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(256) : QByteArray();
-    file.close();
-    const bool bmpName = path.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive);
-    const bool htmlName = path.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive) ||
-                          path.endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive);
-    if (looksLikeDotArt(head) || (head.isEmpty() && htmlName))
-        openDotArt(path);
-    else if (!head.startsWith("JQX") && (head.startsWith("BM") || bmpName))
-        Load_BMP(path);
-    else
-        importPicture(path, kMaxPictureFileBytes, readPicture, false);
-}
-
-void Form1::openDotArt(const QString &path) {
-    // A fragment names no background: the picture keeps the editor's, as an import does.
-    const Color background = m_state.canvas().background();
-    const std::optional<DotArtPicture> read =
-        readDecoded(this, path, kMaxDotArtFileBytes, [background](const QByteArray &bytes) {
-            return readDotArt(bytes, background);
-        });
-    if (!read)
+    // Told by its content, as the converter tells it; an image keeps the editor's background,
+    // as BMP import does, and its transparent pixels show it.
+    PictureInputOptions options;
+    options.background = m_state.canvas().background();
+    const Result<InputPicture> read = readPictureInput(path, options);
+    if (!read) {
+        showError(this, read.error());
         return;
-    m_state.setCanvas(read->picture);
-    if (!read->warnings.isEmpty())
-        showError(this,
-                  QStringLiteral("「%1」を読み込みました。\n%2")
-                      .arg(QDir::toNativeSeparators(path), read->warnings.join(QLatin1Char('\n'))));
+    }
+    const InputPicture &input = read.value();
+    if (input.kind == InputKind::Bmp || input.kind == InputKind::Image)
+        m_state.importImage(input.picture);
+    else
+        m_state.setCanvas(input.picture);
+    if (!input.warnings.isEmpty())
+        showError(this, QStringLiteral("「%1」を読み込みました。\n%2")
+                            .arg(displayFileName(path), input.warnings.join(QLatin1Char('\n'))));
 }
 
 void Form1::importPicture(const QString &path, qint64 maxBytes, Decoder decode,

@@ -49,8 +49,8 @@ public:
     void loadPicture();
     void Open_BMP();
     void Load_BMP(const QString &path);
-    // Opens a picture file or a BMP named on the command line, as Load or BMP import would, or
-    // a dot-art HTML page or fragment.
+    // Opens a file named on the command line or dropped, told by its content: a picture file,
+    // a BMP or any other image up to the canvas's size, or a dot-art HTML page or fragment.
     void openFile(const QString &path);
     void exportHtml();
     void previewHtml();
@@ -91,7 +91,6 @@ private:
     using Decoder = Result<Canvas> (*)(const QByteArray &bytes);
     void importPicture(const QString &path, qint64 maxBytes, Decoder decode, bool keepBackground);
     // Reads a dot-art page or fragment into the picture; rows it padded are reported.
-    void openDotArt(const QString &path);
     // The file dialog's protocol: cancel error on, initial name, filter, show; the chosen path,
     // or nothing when the user cancelled or chose no name.
     std::optional<QString> chooseFile(CommonDialog::Mode mode, const QString &initialName,
