@@ -45,8 +45,7 @@ void convertFiles(benchmark::State &state, OutputKind kind) {
     const QString name = QStringLiteral("picture.kvq");
     for (auto _ : state) {
         for (const QByteArray &file : files) {
-            const Result<InputPicture> picture =
-                readInput(file, name, options.background);
+            const Result<InputPicture> picture = readInput(file, name, options.background);
             const Result<QByteArray> out = outputBytes(picture.value().picture, options);
             benchmark::DoNotOptimize(out.value().constData());
         }

@@ -4,8 +4,7 @@
 #include "html/dotart.h"
 #include "html/shiftjis.h"
 
-Result<InputPicture> readInput(const QByteArray &bytes, const QString &fileName,
-                               Color background) {
+Result<InputPicture> readInput(const QByteArray &bytes, const QString &fileName, Color background) {
     PictureInputOptions options;
     options.background = background;
     return pictureFromBytes(bytes, fileName, options);

@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-
 // What the converter writes: the page as the HTML export writes it, the fragment the clipboard
 // button copies, or the picture file as Save writes it.
 enum class OutputKind { Page, Fragment, Picture };
@@ -30,8 +29,7 @@ inline constexpr qint64 kMaxInputBytes = kMaxInputFileBytes;
 // Recognises the input by its content as every reader of a file as a picture does
 // (files/pictureinput.h), the background given to inputs that carry none; fileName serves only
 // a picture file told by its ".kvq" name.
-Result<InputPicture> readInput(const QByteArray &bytes, const QString &fileName,
-                               Color background);
+Result<InputPicture> readInput(const QByteArray &bytes, const QString &fileName, Color background);
 
 // The bytes of the output, exactly as the editor writes them.
 Result<QByteArray> outputBytes(const Canvas &canvas, const ConvertOptions &options);

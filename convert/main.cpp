@@ -1,10 +1,11 @@
 // kvq-convert: dot-art HTML, picture files and images converted into one another.
 #include "convert/commandline.h"
+#include "files/filename.h"
 
 #include <QCoreApplication>
 
 int main(int argc, char *argv[]) {
-    // Image plugins (GIF, JPEG) are found through the application; no display is needed.
+    // No display is needed. File names are taken as the bytes they are, UTF-8 or not.
     QCoreApplication app(argc, argv);
-    return runConverter(QCoreApplication::arguments());
+    return runConverter(nativeArguments(argc, argv));
 }

@@ -134,14 +134,14 @@ Result<Canvas> decodeAnyBmp(const QByteArray &bytes, Color background) {
     const qint64 offset = file.u32(10);
     const qint64 headerBytes = file.u32(14);
     if (headerBytes < 12 || (headerBytes > 12 && headerBytes < 16) || headerBytes > 4096)
-        return damaged(QStringLiteral("情報ヘッダーの大きさ %1 バイトが正しくありません")
-                           .arg(headerBytes));
+        return damaged(
+            QStringLiteral("情報ヘッダーの大きさ %1 バイトが正しくありません").arg(headerBytes));
     if (!file.has(14, headerBytes))
         return Failure{truncatedImage(kBmp)};
     const bool core = headerBytes == 12;
     // OS/2 2.x headers are 16 to 64 bytes long; Windows ones 40, 52, 56, 108 or 124.
-    const bool os2 = !core && headerBytes != 40 && headerBytes != 52 && headerBytes != 56 &&
-                     headerBytes < 108;
+    const bool os2 =
+        !core && headerBytes != 40 && headerBytes != 52 && headerBytes != 56 && headerBytes < 108;
     const qint64 width = core ? file.u16(18) : file.i32(18);
     qint64 height = core ? file.u16(20) : file.i32(22);
     const int planes = core ? file.u16(22) : file.u16(26);
@@ -207,8 +207,9 @@ Result<Canvas> decodeAnyBmp(const QByteArray &bytes, Color background) {
         const qint64 room = std::max<qint64>(0, std::min(offset, file.size) - afterHeader);
         const qint64 stored = std::min(count, room / entry);
         if (stored == 0)
-            return Failure{file.size < offset ? truncatedImage(kBmp)
-                                              : damagedImage(kBmp, QStringLiteral("パレットがありません"))};
+            return Failure{file.size < offset
+                               ? truncatedImage(kBmp)
+                               : damagedImage(kBmp, QStringLiteral("パレットがありません"))};
         for (qint64 i = 0; i < stored; ++i) {
             const uchar *p = file.data + afterHeader + i * entry;
             palette.push_back(RGB(p[2], p[1], p[0]));
@@ -249,8 +250,8 @@ Result<Canvas> decodeAnyBmp(const QByteArray &bytes, Color background) {
                 const uchar *p = row + 4 * x;
                 cells[x] = RGB(p[2], p[1], p[0]);
             } else {
-                const quint32 pixel =
-                    depth == 16 ? qFromLittleEndian<quint16>(row + 2 * x) : qFromLittleEndian<quint32>(row + 4 * x);
+                const quint32 pixel = depth == 16 ? qFromLittleEndian<quint16>(row + 2 * x)
+                                                  : qFromLittleEndian<quint32>(row + 4 * x);
                 const int r = red.value(pixel), g = green.value(pixel), b = blue.value(pixel);
                 cells[x] = withAlpha ? composeOver(r, g, b, alpha.value(pixel), canvas.background())
                                      : RGB(r, g, b);

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include <gif_lib.h>
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 #include <spng.h>
 
 namespace {
@@ -319,8 +319,8 @@ Result<Canvas> decodePng(const QByteArray &bytes, Color background) {
     if (int error = spng_decoded_image_size(png.get(), SPNG_FMT_RGBA8, &size))
         return pngFailure(error);
     std::vector<uchar> pixels(size);
-    if (int error = spng_decode_image(png.get(), pixels.data(), size, SPNG_FMT_RGBA8,
-                                      SPNG_DECODE_TRNS))
+    if (int error =
+            spng_decode_image(png.get(), pixels.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS))
         return pngFailure(error);
     Canvas canvas = std::move(blank).value();
     const uchar *p = pixels.data();

@@ -3,7 +3,8 @@
 // Images of the formats the converter and the editor read, made for tests: PNG and JPEG through
 // Qt's writers, GIF through giflib's encoder (Qt writes no GIF).
 
-#include "model/color.h"
+#include "files/imagedecoders.h"
+#include "model/canvas.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -30,6 +31,23 @@ inline QImage randomImage(int width, int height, quint32 seed = 1) {
         for (int x = 0; x < width; ++x)
             image.setPixel(x, y, 0xFF000000u | (random.generate() & 0xFFFFFFu));
     return image;
+}
+
+// The picture Qt's own readers make of the bytes, each pixel over the background; a null
+// canvas when Qt reads none.
+inline Canvas asQtReadsIt(const QByteArray &bytes, Color background) {
+    QImage image = QImage::fromData(bytes);
+    if (image.isNull())
+        return {};
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    Canvas canvas = Canvas::sized(image.width(), image.height(), 0, background).value();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            canvas.setCell(y * image.width() + x,
+                           composeOver(qRed(p), qGreen(p), qBlue(p), qAlpha(p), background));
+        }
+    return canvas;
 }
 
 // A GIF of one image: indices into the colour table, row by row; transparent names the index

@@ -4,8 +4,8 @@
 #include "files/bmpfile.h"
 #include "files/fileio.h"
 #include "files/filename.h"
-#include "files/palettefile.h"
 #include "files/imagedecoders.h"
+#include "files/palettefile.h"
 #include "files/picturefile.h"
 #include "files/pictureinput.h"
 #include "html/dotart.h"
@@ -504,8 +504,10 @@ void TestFiles::readRefused_data() {
     // Refused at once, without waiting for a writer or reading a device without end.
     QTest::newRow("FIFO") << "fifo" << qint64(100) << "通常のファイルではありません";
     QTest::newRow("socket") << "socket" << qint64(100) << "通常のファイルではありません";
-    QTest::newRow("character device") << "/dev/zero" << qint64(100) << "通常のファイルではありません";
-    QTest::newRow("link to a device") << "null-link" << qint64(100) << "通常のファイルではありません";
+    QTest::newRow("character device")
+        << "/dev/zero" << qint64(100) << "通常のファイルではありません";
+    QTest::newRow("link to a device")
+        << "null-link" << qint64(100) << "通常のファイルではありません";
 }
 
 void TestFiles::readRefused() {
@@ -515,7 +517,8 @@ void TestFiles::readRefused() {
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
     QVERIFY(writeBytes(dir.filePath(QStringLiteral("eleven.kvq")), "01234567890"));
-    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600), 0);
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600),
+             0);
     QVERIFY(QFile::link(QStringLiteral("/dev/null"), dir.filePath(QStringLiteral("null-link"))));
     const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
     const auto closeServer = qScopeGuard([server] { ::close(server); });
@@ -634,21 +637,8 @@ namespace {
 
 constexpr Color kBackground = 0x336699;
 
-// The picture Qt's own readers make of the bytes, each pixel over the background; a null
-// canvas when Qt reads none.
 Canvas asQtReadsIt(const QByteArray &bytes) {
-    QImage image = QImage::fromData(bytes);
-    if (image.isNull())
-        return {};
-    image = image.convertToFormat(QImage::Format_ARGB32);
-    Canvas canvas = Canvas::sized(image.width(), image.height(), 0, kBackground).value();
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            canvas.setCell(y * image.width() + x, composeOver(qRed(p), qGreen(p), qBlue(p),
-                                                              qAlpha(p), kBackground));
-        }
-    return canvas;
+    return asQtReadsIt(bytes, kBackground);
 }
 
 // The same bytes, in a fresh buffer, give the same answer: no decoder reads memory it did not
@@ -682,7 +672,8 @@ bool sameUpTo(const Canvas &a, const Canvas &b, int tolerance) {
 }
 
 bool isJapanese(const QString &message) {
-    return std::any_of(message.begin(), message.end(), [](QChar c) { return c.unicode() > 0x3000; });
+    return std::any_of(message.begin(), message.end(),
+                       [](QChar c) { return c.unicode() > 0x3000; });
 }
 
 QByteArray suiteFile(const QString &name) {
@@ -737,10 +728,14 @@ void TestFiles::imagesAsQtReadsThem_data() {
     for (int k = 0; k < 35; ++k)
         alpha.setPixel(k % 7, k / 7, qRgba(k * 7, 255 - k, k * 3, k * 7));
     QTest::newRow("PNG with alpha") << encodedImage(alpha, "PNG") << 0;
-    QTest::newRow("PNG of a palette") << encodedImage(alpha.convertToFormat(QImage::Format_Indexed8), "PNG") << 0;
-    QTest::newRow("PNG, 16-bit grey") << encodedImage(random.convertToFormat(QImage::Format_Grayscale16), "PNG") << 1;
+    QTest::newRow("PNG of a palette")
+        << encodedImage(alpha.convertToFormat(QImage::Format_Indexed8), "PNG") << 0;
+    QTest::newRow("PNG, 16-bit grey")
+        << encodedImage(random.convertToFormat(QImage::Format_Grayscale16), "PNG") << 1;
     QTest::newRow("JPEG, 181 x 181 random colours") << encodedImage(random, "JPEG", 90) << 0;
-    QTest::newRow("JPEG, grey") << encodedImage(random.convertToFormat(QImage::Format_Grayscale8), "JPEG") << 0;
+    QTest::newRow("JPEG, grey") << encodedImage(random.convertToFormat(QImage::Format_Grayscale8),
+                                                "JPEG")
+                                << 0;
     std::vector<int> indices(12 * 10);
     for (std::size_t k = 0; k < indices.size(); ++k)
         indices[k] = int(k * 7 % 5);
@@ -777,7 +772,9 @@ void TestFiles::damagedImagesRefused_data() {
         colours[k] = RGB(int(k), 255 - int(k), int(k * 3 % 256));
     const QByteArray gif = makeGif(40, 30, colours, indices);
     for (const int percent : {30, 50, 90}) {
-        const auto part = [percent](const QByteArray &b) { return b.left(b.size() * percent / 100); };
+        const auto part = [percent](const QByteArray &b) {
+            return b.left(b.size() * percent / 100);
+        };
         QTest::addRow("PNG cut at %d %%", percent) << part(png) << cut;
         QTest::addRow("JPEG cut at %d %%", percent) << part(jpeg) << cut;
         QTest::addRow("GIF cut at %d %%", percent) << part(gif) << cut;
@@ -792,9 +789,10 @@ void TestFiles::damagedImagesRefused_data() {
     QByteArray badCrc = png;
     const qsizetype pixels = png.indexOf("IDAT") + 12;
     badCrc[pixels] = char(badCrc[pixels] ^ 0x55);
-    QTest::newRow("PNG with a damaged chunk") << badCrc << QStringLiteral("PNG ファイルが壊れています");
-    QTest::newRow("PNG, 300 x 200") << encodedImage(randomImage(300, 200), "PNG")
-                                    << QStringLiteral("上限の 32768 マス");
+    QTest::newRow("PNG with a damaged chunk")
+        << badCrc << QStringLiteral("PNG ファイルが壊れています");
+    QTest::newRow("PNG, 300 x 200")
+        << encodedImage(randomImage(300, 200), "PNG") << QStringLiteral("上限の 32768 マス");
     QTest::newRow("GIF, 2000 x 2000")
         << makeGif(2000, 2000, colours, std::vector<int>(2000 * 2000, 1))
         << QStringLiteral("2000 × 2000");
@@ -818,21 +816,29 @@ void TestFiles::inputsToldByContent_data() {
     QTest::addColumn<bool>("images");
     QTest::addColumn<int>("kind"); // -1: refused
     QTest::addColumn<QString>("reason");
-    const QByteArray kvq = writePicture(Canvas::sized(3, 2, RGB(1, 2, 3), RGB(4, 5, 6)).value()).value();
+    const QByteArray kvq =
+        writePicture(Canvas::sized(3, 2, RGB(1, 2, 3), RGB(4, 5, 6)).value()).value();
     const QByteArray png = encodedImage(randomImage(5, 4), "PNG");
-    const QByteArray page = toShiftJis(buildPage(Canvas::sized(3, 2, RGB(1, 2, 3), 0).value(), "10"));
+    const QByteArray page =
+        toShiftJis(buildPage(Canvas::sized(3, 2, RGB(1, 2, 3), 0).value(), "10"));
     BmpSpec small;
     QTest::newRow("picture file") << kvq << "a.bin" << true << int(InputKind::Picture) << QString();
-    QTest::newRow("BMP by the editor's rules") << makeBmp(small) << "a.png" << true << int(InputKind::Bmp) << QString();
-    QTest::newRow("PNG named .kvq") << png << "photo.kvq" << true << int(InputKind::Image) << QString();
-    QTest::newRow("page named .kvq") << page << "page.kvq" << true << int(InputKind::DotArt) << QString();
+    QTest::newRow("BMP by the editor's rules")
+        << makeBmp(small) << "a.png" << true << int(InputKind::Bmp) << QString();
+    QTest::newRow("PNG named .kvq")
+        << png << "photo.kvq" << true << int(InputKind::Image) << QString();
+    QTest::newRow("page named .kvq")
+        << page << "page.kvq" << true << int(InputKind::DotArt) << QString();
     QTest::newRow("text") << QByteArray("hello, world") << "notes.txt" << true << -1
                           << QStringLiteral("ドット絵の HTML でもありません");
     QTest::newRow("text named .kvq, as Load reads it")
         << QByteArray("hello, world") << "notes.kvq" << true << -1 << QStringLiteral("108 × 111");
-    QTest::newRow("without images: picture file") << kvq << "a.kvq" << false << int(InputKind::Picture) << QString();
-    QTest::newRow("without images: page") << page << "a.html" << false << int(InputKind::DotArt) << QString();
-    QTest::newRow("without images: PNG") << png << "a.png" << false << -1 << QStringLiteral("ここでは読み込めません");
+    QTest::newRow("without images: picture file")
+        << kvq << "a.kvq" << false << int(InputKind::Picture) << QString();
+    QTest::newRow("without images: page")
+        << page << "a.html" << false << int(InputKind::DotArt) << QString();
+    QTest::newRow("without images: PNG")
+        << png << "a.png" << false << -1 << QStringLiteral("ここでは読み込めません");
 }
 
 // One reader tells every input by its content, whatever its name, with the caller's rules.

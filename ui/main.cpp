@@ -77,11 +77,32 @@ int answer(const CommandLine &command) {
 // The arguments without the options QApplication takes for itself (-platform offscreen …), so
 // that the rest is read before any window system is asked for.
 QStringList withoutQtOptions(const QStringList &arguments) {
-    static const QStringList valued{
-        "platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger", "display",
-        "geometry", "title", "name", "style", "stylesheet", "session", "qwindowgeometry",
-        "qwindowicon", "qwindowtitle", "fn", "font", "bg", "background", "fg", "foreground",
-        "btn", "button", "visual", "im", "inputstyle"};
+    static const QStringList valued{"platform",
+                                    "platformpluginpath",
+                                    "platformtheme",
+                                    "plugin",
+                                    "qmljsdebugger",
+                                    "display",
+                                    "geometry",
+                                    "title",
+                                    "name",
+                                    "style",
+                                    "stylesheet",
+                                    "session",
+                                    "qwindowgeometry",
+                                    "qwindowicon",
+                                    "qwindowtitle",
+                                    "fn",
+                                    "font",
+                                    "bg",
+                                    "background",
+                                    "fg",
+                                    "foreground",
+                                    "btn",
+                                    "button",
+                                    "visual",
+                                    "im",
+                                    "inputstyle"};
     static const QStringList flags{"reverse", "nograb", "dograb", "sync", "widgetcount"};
     QStringList ours;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -91,8 +112,8 @@ QStringList withoutQtOptions(const QStringList &arguments) {
             break;
         }
         const QString name = arg.startsWith(QLatin1String("--")) ? arg.mid(2)
-                             : arg.startsWith(QLatin1Char('-')) ? arg.mid(1)
-                                                                : QString();
+                             : arg.startsWith(QLatin1Char('-'))  ? arg.mid(1)
+                                                                 : QString();
         if (i > 0 && valued.contains(name) && i + 1 < arguments.size())
             ++i;
         else if (i == 0 || !flags.contains(name))
