@@ -7,6 +7,7 @@
 #include "files/picturefile.h"
 #include "html/dotart.h"
 #include "html/shiftjis.h"
+#include "ui/appfolder.h"
 #include "ui/twips.h"
 
 #include <QAction>
@@ -96,6 +97,7 @@ private Q_SLOTS:
     void openFile();
     void openHostileFile_data();
     void openHostileFile();
+    void installedCopyWritesOutsideItsFolder();
     void namesOutsideAFolderThatCannotBeWritten();
     void exportPage();
     void previewReplacesAndOpens();
@@ -565,6 +567,28 @@ void TestCommands::namesOutsideAFolderThatCannotBeWritten() {
     QCOMPARE(f.dialogCalls[0].fileName, expected + QStringLiteral("/new.kvq"));
     QCOMPARE(f.dialogCalls[1].fileName, expected + QStringLiteral("/new.html"));
     QVERIFY(!f.form->previewPath().startsWith(f.folder.path()));
+}
+
+// An installed copy (its palette in ../share/kvq-editor) writes where its user keeps files, even
+// when its user can write the program's folder; a portable copy writes beside itself.
+void TestCommands::installedCopyWritesOutsideItsFolder() {
+    QTemporaryDir prefix;
+    const QString bin = prefix.filePath(QStringLiteral("bin"));
+    const QString data = prefix.filePath(QStringLiteral("share/kvq-editor"));
+    const QString portable = prefix.filePath(QStringLiteral("portable"));
+    QVERIFY(QDir().mkpath(bin) && QDir().mkpath(data) && QDir().mkpath(portable));
+    QVERIFY(writeAll(data + QStringLiteral("/def.pal"), UiFixture::shippedPalette()));
+    QVERIFY(writeAll(portable + QStringLiteral("/def.pal"), UiFixture::shippedPalette()));
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+
+    QVERIFY(isInstalledCopy(bin));
+    QCOMPARE(documentFolder(bin), QFileInfo(pictures).isDir() ? pictures : QDir::homePath());
+    QCOMPARE(previewFolder(bin), cache);
+    QCOMPARE(Form1(bin).previewPath(), cache + QStringLiteral("/prev.htm"));
+    QVERIFY(!isInstalledCopy(portable));
+    QCOMPARE(documentFolder(portable), portable);
+    QCOMPARE(Form1(portable).previewPath(), portable + QStringLiteral("/prev.htm"));
 }
 
 void TestCommands::exportPage() {

@@ -493,10 +493,7 @@ void Form1::exportHtml() {
 }
 
 QString Form1::previewPath() const {
-    if (QFileInfo(m_appFolder).isWritable())
-        return m_appFolder + QStringLiteral("/prev.htm");
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-           QStringLiteral("/prev.htm");
+    return previewFolder(m_appFolder) + QStringLiteral("/prev.htm");
 }
 
 void Form1::previewHtml() {
