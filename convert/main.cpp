@@ -2,10 +2,8 @@
 #include "convert/commandline.h"
 #include "files/filename.h"
 
-#include <QCoreApplication>
-
+// No application object: nothing the converter does needs one, and making it costs a part of
+// a run. File names are taken as the bytes they are, UTF-8 or not.
 int main(int argc, char *argv[]) {
-    // No display is needed. File names are taken as the bytes they are, UTF-8 or not.
-    QCoreApplication app(argc, argv);
     return runConverter(nativeArguments(argc, argv));
 }

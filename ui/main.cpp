@@ -150,9 +150,16 @@ int main(int argc, char *argv[]) {
     Form1 window;
     window.show();
 #ifdef KVQ_FIRST_PAINT_PROBE
-    firstpaint::watch(&window);
+    // With a file, the paint that counts is the first one with the picture opened.
+    if (command.file.isEmpty())
+        firstpaint::watch(&window);
 #endif
     if (!command.file.isEmpty())
-        QTimer::singleShot(0, &window, [&window, file = command.file] { window.openFile(file); });
+        QTimer::singleShot(0, &window, [&window, file = command.file] {
+            window.openFile(file);
+#ifdef KVQ_FIRST_PAINT_PROBE
+            firstpaint::watch(&window);
+#endif
+        });
     return app.exec();
 }
