@@ -45,8 +45,7 @@ QString cannotRead(const QString &path, const QString &why) {
 }
 
 QString cannotWrite(const QString &path, const QString &why) {
-    return QStringLiteral("「%1」に書き込めませんでした。\n%2")
-        .arg(QDir::toNativeSeparators(path), why);
+    return QStringLiteral("「%1」に書き込めませんでした。\n%2").arg(displayFileName(path), why);
 }
 
 Result<QByteArray> readWholeFile(const QString &path, qint64 maxBytes) {

@@ -504,7 +504,7 @@ void Form1::previewHtml() {
         showError(this, QStringLiteral("プレビューのページを「%1」に書き出しましたが、開ける"
                                        "アプリケーションが見つかりませんでした。このファイルを"
                                        "ブラウザーで開いてください。")
-                            .arg(QDir::toNativeSeparators(path)));
+                            .arg(displayFileName(path)));
 }
 
 void Form1::copyFragment() {
@@ -516,5 +516,5 @@ void Form1::showHelp() {
     if (QFileInfo::exists(path) && !openDocument(path))
         showError(this, QStringLiteral("ヘルプのページ「%1」を開けるアプリケーションが見つかり"
                                        "ませんでした。このファイルをブラウザーで開いてください。")
-                            .arg(QDir::toNativeSeparators(path)));
+                            .arg(displayFileName(path)));
 }
