@@ -7,9 +7,9 @@
 #include "bench/firstpaint.h"
 #include "model/version.h"
 #include "ui/editorstart.h"
+#include "ui/filecommands.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
-#include "ui/filecommands.h"
 #include "ui/translation.h"
 
 #include <QApplication>

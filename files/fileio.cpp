@@ -78,24 +78,27 @@ Result<QByteArray> readWholeFile(const QString &path, qint64 maxBytes) {
     QByteArray bytes;
     bytes.resize(qsizetype(info.st_size));
     qsizetype got = 0;
-    // Read until the end, one byte past the limit at most: a file that grows while it is read
-    // is caught, and one that shrinks gives what it holds.
+    // Read to the end, at most one byte past the limit: a file that grows while it is read is
+    // caught, and one that shrinks gives what it holds. The buffer grows only when more comes
+    // than the size said.
     for (;;) {
-        if (got == bytes.size()) {
-            if (got > maxBytes)
-                return Failure{
-                    QStringLiteral("ファイルが大きすぎます（上限 %1 バイト）。").arg(maxBytes)};
-            bytes.resize(std::min<qint64>(std::max<qint64>(2 * got, 4096), maxBytes + 1));
-            if (got == bytes.size())
-                break;
-        }
-        const ssize_t n = ::read(fd, bytes.data() + got, std::size_t(bytes.size() - got));
+        char probe[4096];
+        const bool full = got == bytes.size();
+        char *into = full ? probe : bytes.data() + got;
+        const std::size_t room = full ? sizeof probe : std::size_t(bytes.size() - got);
+        const ssize_t n = ::read(fd, into, room);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return Failure{reasonFor(errno, QString::fromLocal8Bit(std::strerror(errno)))};
         if (n == 0)
             break;
+        if (full) {
+            if (got + n > maxBytes)
+                return Failure{
+                    QStringLiteral("ファイルが大きすぎます（上限 %1 バイト）。").arg(maxBytes)};
+            bytes.append(probe, n);
+        }
         got += n;
     }
     bytes.resize(got);

@@ -127,8 +127,9 @@ void FileCommands::openFile(const QString &path) {
     if (input.kind == InputKind::Picture)
         m_state.markClean();
     if (!input.warnings.isEmpty())
-        showError(m_window, QStringLiteral("「%1」を読み込みました。\n%2")
-                                .arg(displayFileName(path), input.warnings.join(QLatin1Char('\n'))));
+        showError(m_window,
+                  QStringLiteral("「%1」を読み込みました。\n%2")
+                      .arg(displayFileName(path), input.warnings.join(QLatin1Char('\n'))));
 }
 
 bool FileCommands::importPicture(const QString &path, qint64 maxBytes, Decoder decode,
