@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTranslator>
 #include <QWindow>
 #include <QtTest>
@@ -877,7 +878,10 @@ void TestUi::appFilesBesideOrInstalled() {
     QCOMPARE(form.state().canvas().background(), RGB(beside ? 10 : 20, 0, 0));
     form.findChild<QAction *>(QStringLiteral("mnu_Helper"))->trigger();
     QCOMPARE(opened, QStringList(from + QStringLiteral("/help/index.html")));
-    QCOMPARE(form.files().previewPath(), bin + QStringLiteral("/prev.htm"));
+    // An installed copy never writes beside its program, whoever may write there.
+    const QString previews =
+        beside ? bin : QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    QCOMPARE(form.files().previewPath(), previews + QStringLiteral("/prev.htm"));
 }
 
 void TestUi::qtTextsInJapanese() {
