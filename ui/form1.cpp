@@ -47,6 +47,15 @@ const QString kKvqFilter = QStringLiteral("Velmora ファイル (*.kvq)|*.kvq|")
 const QString kBmpFilter = QStringLiteral("BMP ファイル (*.BMP)|*.bmp|");
 const QString kHtmlFilter = QStringLiteral("HTML ファイル (*.html)|*.html|");
 
+// The font-size box holds a number for the page's SPAN; other text would make the browser ignore
+// the size, so the HTML commands say so instead of writing it.
+bool fontSizeUsable(QWidget *window, const QString &typed) {
+    const Result<> size = checkFontSize(typed);
+    if (!size)
+        showError(window, QStringLiteral("HTML を作れません。\n") + size.error());
+    return bool(size);
+}
+
 constexpr int kViewLeft = 1560;
 constexpr int kViewTop = 120;
 constexpr int kWindowExtraWidth = 2200;  // outer width minus the view's width
@@ -499,6 +508,8 @@ bool Form1::writeFile(const QString &path, const QByteArray &bytes) {
 }
 
 void Form1::exportHtml() {
+    if (!fontSizeUsable(this, Text2->text()))
+        return;
     const std::optional<QString> path =
         chooseFile(CommonDialog::Mode::Save, documentFile(QStringLiteral("new.html")), kHtmlFilter);
     if (path)
@@ -513,6 +524,8 @@ QString Form1::previewPath() const {
 }
 
 void Form1::previewHtml() {
+    if (!fontSizeUsable(this, Text2->text()))
+        return;
     const QString path = previewPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (writeFile(path, toShiftJis(buildPage(m_state.canvas(), Text2->text()))) &&
@@ -524,6 +537,8 @@ void Form1::previewHtml() {
 }
 
 void Form1::copyFragment() {
+    if (!fontSizeUsable(this, Text2->text()))
+        return;
     QGuiApplication::clipboard()->setText(buildFragment(m_state.canvas(), Text2->text()));
 }
 
