@@ -115,6 +115,10 @@ const QList<OptionText> &optionTexts() {
          QStringLiteral("背景色を持たない入力（画像、BMP、bgcolor のない HTML、断片）の背景色を、"
                         "16 進数 6 桁で指定します。既定は FFFFFF（白。エディタの起動時の背景色）"
                         "です。KVQ 画像と bgcolor のある HTML は自分の背景色のままです。")},
+        {{QStringLiteral("block")},
+         QStringLiteral("N"),
+         QStringLiteral("ドット絵がいくつもあるページから、N 番目のドット絵を読みます（既定は "
+                        "1。最初のドット絵です）。")},
         {{QStringLiteral("o"), QStringLiteral("output")},
          QStringLiteral("出力先"),
          QStringLiteral("書き出す先です。入力がひとつのときはファイルの名前を、末尾に「/」を"
@@ -342,6 +346,16 @@ Result<CommandLine> parseCommandLine(const QStringList &arguments) {
                                         "（「%1」は使えません）。")
                              .arg(given));
         line.options.background = *c;
+    }
+    if (parser.isSet(QStringLiteral("block"))) {
+        const QString given = parser.value(QStringLiteral("block"));
+        bool ok = false;
+        const int block = given.toInt(&ok);
+        if (!ok || block < 1 || given.startsWith(QLatin1Char('+')))
+            return usage(
+                QStringLiteral("--block には 1 からの番号を指定します（「%1」は使えません）。")
+                    .arg(given));
+        line.options.block = block - 1;
     }
     if (parser.isSet(QStringLiteral("output"))) {
         line.output = parser.value(QStringLiteral("output"));

@@ -3,7 +3,9 @@
 #include "convert/commandline.h"
 #include "convert/convert.h"
 #include "convert/imageinput.h"
+#include "convert/runplan.h"
 #include "files/bmpfile.h"
+#include "files/filename.h"
 #include "files/picturefile.h"
 #include "html/dotart.h"
 #include "html/shiftjis.h"
@@ -129,6 +131,8 @@ private Q_SLOTS:
     void badInputs_data();
     void badInputs();
     void existingAndUnwritableOutputs();
+    void outputNames_data();
+    void outputNames();
     void hostileOutputs_data();
     void hostileOutputs();
     void standardOutputByName();
@@ -350,6 +354,38 @@ void TestConvert::existingAndUnwritableOutputs() {
              qPrintable(run.err));
 }
 
+void TestConvert::outputNames_data() {
+    QTest::addColumn<QByteArray>("input"); // native bytes
+    QTest::addColumn<QString>("output");   // as -o gives it
+    QTest::addColumn<QByteArray>("target");
+
+    QTest::newRow("beside") << QByteArray("pics/a.kvq") << QString() << QByteArray("pics/a.html");
+    QTest::newRow("beside, a bare name")
+        << QByteArray("a.kvq") << QString() << QByteArray("a.html");
+    QTest::newRow("beside a Shift_JIS name")
+        << QByteArray("\x8A\x47/\x8A\x47.kvq") << QString() << QByteArray("\x8A\x47/\x8A\x47.html");
+    QTest::newRow("the last extension changes")
+        << QByteArray("a.tar.bmp") << QString() << QByteArray("a.tar.html");
+    QTest::newRow("no extension") << QByteArray("dir.d/a") << QString()
+                                  << QByteArray("dir.d/a.html");
+    QTest::newRow("in a folder") << QByteArray("pics/a.kvq") << "out/" << QByteArray("out/a.html");
+    QTest::newRow("in a Shift_JIS folder")
+        << QByteArray("\x8A\x47.bmp") << fileNameFromNative("\x8A\x47/")
+        << QByteArray("\x8A\x47/\x8A\x47.html");
+    QTest::newRow("one file") << QByteArray("pics/a.kvq") << "b.htm" << QByteArray("b.htm");
+    QTest::newRow("standard output") << QByteArray("a.kvq") << "-" << QByteArray();
+}
+
+// An output is named from its input's bytes, so that a name that is not UTF-8 keeps them.
+void TestConvert::outputNames() {
+    QFETCH(QByteArray, input);
+    QFETCH(QString, output);
+    QFETCH(QByteArray, target);
+    const QString name =
+        outputNameFor(fileNameFromNative(input), outputPlaceOf(output), OutputKind::Page);
+    QCOMPARE(nativeFileName(name), target);
+}
+
 void TestConvert::hostileOutputs_data() {
     QTest::addColumn<QStringList>("arguments"); // "DEVICE" stands for a character device
     QTest::addColumn<int>("exitCode");
@@ -554,6 +590,11 @@ void TestConvert::exitCodes_data() {
     QTest::newRow("a flag given a value")
         << QStringList{"--force=yes", "a.kvq"} << 2 << "--force は値をとりません";
     QTest::newRow("-h") << QStringList{"-h"} << 0 << QString();
+    QTest::newRow("--block of a picture file")
+        << QStringList{"--block", "2", "a.kvq", "-o", "-"} << 0 << QString();
+    QTest::newRow("--block 0") << QStringList{"--block", "0", "a.kvq"} << 2 << "「0」は使えません";
+    QTest::newRow("--block of words")
+        << QStringList{"--block=two", "a.kvq"} << 2 << "「two」は使えません";
     QTest::newRow("--output") << QStringList{"a.kvq", "--output", "-"} << 0 << QString();
     QTest::newRow("an input after --") << QStringList{"--", "--page"} << 1 << "「--page」";
     QTest::newRow("one file for many inputs")
@@ -570,6 +611,8 @@ void TestConvert::exitCodes() {
     const Run run = runConverter(arguments, m_dir->path());
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.err.contains(said), qPrintable(run.err));
+    if (arguments.startsWith(QStringLiteral("--block")) && exitCode == 0)
+        QCOMPARE(parseCommandLine(arguments).value().options.block, 1); // counted from 0 inside
     if (arguments == QStringList{"--version"})
         QCOMPARE(run.out, QByteArray("kvq-convert 1.21\n"));
     if (arguments == QStringList{"--help"}) {
