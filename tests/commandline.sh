@@ -59,6 +59,10 @@ for program in "$editor" "$convert"; do
     else
         echo "ok   $(basename "$program") --help is Japanese"
     fi
+    # GNU wc counts the columns a line takes, two for each wide character.
+    if [ "$("$program" --help | wc -L)" -gt 80 ]; then
+        echo "FAIL $(basename "$program") --help has lines wider than 80 columns"; failed=1
+    fi
 done
 
 # The converter: names that are not UTF-8 (the Shift_JIS bytes of "絵") are written by their
