@@ -103,12 +103,20 @@ Failure writeFailure(int error, bool existed) {
     return Failure{why};
 }
 
+Result<> replaceWhole(const QByteArray &name, const struct stat *old, const QByteArray &bytes);
+
 // A device, a FIFO or a terminal is written into as it is: it has no contents to keep whole,
 // and a file renamed over it would take its place in the folder (as root, even over /dev/null).
 Result<> writeInto(const QByteArray &name, const QByteArray &bytes) {
     const int fd = ::open(name.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return writeFailure(errno, false);
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        // A regular file took the device's place since it was looked at: it is kept whole.
+        ::close(fd);
+        return replaceWhole(name, &info, bytes);
+    }
     const bool written = writeAll(fd, bytes);
     const int error = errno;
     if (::close(fd) != 0 && written)
@@ -153,6 +161,9 @@ Result<> replaceWhole(const QByteArray &name, const struct stat *old, const QByt
         }
     }
     const bool existed = old != nullptr;
+    // A file that may not be written is not replaced either, though its folder would allow it.
+    if (existed && ::access(name.constData(), W_OK) != 0)
+        return writeFailure(errno, existed);
     QByteArray temporary;
     const int fd = createTemporaryBeside(target, temporary);
     if (fd < 0)
