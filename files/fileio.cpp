@@ -37,6 +37,8 @@ QString reasonFor(int error, const QString &systemText) {
         return QStringLiteral("ファイルの大きさの上限を超えます。");
     case ENAMETOOLONG:
         return QStringLiteral("名前が長すぎます。");
+    case ENXIO:
+        return QStringLiteral("ソケットか、つながっていないデバイスなので書き込めません。");
     default:
         return QStringLiteral("%1。").arg(systemText);
     }

@@ -19,8 +19,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -100,6 +102,8 @@ QMap<QString, QByteArray> snapshot(const QString &folder) {
             what = "folder";
         else if (S_ISFIFO(info.st_mode))
             what = "FIFO";
+        else if (S_ISSOCK(info.st_mode))
+            what = "socket";
         else if (S_ISCHR(info.st_mode))
             what = "character device " + QByteArray::number(quint64(info.st_rdev));
         else
@@ -403,6 +407,8 @@ void TestConvert::hostileOutputs_data() {
         << QStringList{"--force", "a.kvq", "-o", "DEVICE"} << 0 << QString() << none << QString();
     QTest::newRow("/dev/null, --force") << QStringList{"--force", "a.kvq", "-o", "/dev/null"} << 0
                                         << QString() << none << QString();
+    QTest::newRow("socket") << QStringList{"--force", "a.kvq", "-o", "socket"} << 1
+                            << "「socket」に書き込めませんでした。 ソケットか" << none << QString();
     QTest::newRow("/dev/stdout") << QStringList{"a.kvq", "-o", "/dev/stdout"} << 0 << QString()
                                  << none << "stdout";
 
@@ -487,6 +493,14 @@ void TestConvert::hostileOutputs() {
     QVERIFY(QFile::link("a.kvq", path("alias.kvq")));
     QVERIFY(QFile::link(".", path("lnk")));
     QCOMPARE(mkfifo(QFile::encodeName(path("fifo")).constData(), 0644), 0);
+    const int socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+    const auto closeSocket = qScopeGuard([socketFd] { close(socketFd); });
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketName = QFile::encodeName(path("socket"));
+    QVERIFY(socketName.size() < qsizetype(sizeof address.sun_path));
+    std::copy(socketName.cbegin(), socketName.cend(), address.sun_path);
+    QCOMPARE(bind(socketFd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
     // A device of our own where the system lets us make one (root), else the system's.
     const QString device =
         mknod(QFile::encodeName(path("dev")).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0
