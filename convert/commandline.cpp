@@ -80,11 +80,12 @@ QString dashed(const QString &name) {
     return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
 }
 
-// What the parser stumbled on, in words of our own: its own texts are English.
+// What the parser stumbled on, in words of our own: its own texts are English. Values given on
+// the command line are shown as file names are, control characters escaped.
 QString parseError(const QCommandLineParser &parser, const QStringList &arguments) {
     if (!parser.unknownOptionNames().isEmpty())
         return QStringLiteral("知らないオプション %1 です。")
-            .arg(dashed(parser.unknownOptionNames().constFirst()));
+            .arg(displayFileName(dashed(parser.unknownOptionNames().constFirst())));
     const auto find = [](const QString &name) -> const OptionText * {
         for (const OptionText &option : optionTexts())
             if (option.names.contains(name))
@@ -195,8 +196,11 @@ Result<CommandLine> parseCommandLine(const QStringList &arguments) {
     line.version = parser.isSet(QStringLiteral("version"));
     if (parser.isSet(QStringLiteral("font-size"))) {
         line.options.fontSize = parser.value(QStringLiteral("font-size"));
-        if (const Result<> size = checkFontSize(line.options.fontSize); !size)
-            return usage(QStringLiteral("--font-size: ") + size.error());
+        // The text is shown as names are, so that control characters in it stay harmless; a
+        // text refused stays refused once shown so.
+        if (!checkFontSize(line.options.fontSize))
+            return usage(QStringLiteral("--font-size: ") +
+                         checkFontSize(displayFileName(line.options.fontSize)).error());
     }
     if (parser.isSet(QStringLiteral("encoding"))) {
         const QString given = parser.value(QStringLiteral("encoding"));
@@ -209,7 +213,7 @@ Result<CommandLine> parseCommandLine(const QStringList &arguments) {
         else
             return usage(QStringLiteral("--encoding には shift_jis か utf-8 を指定します"
                                         "（「%1」は使えません）。")
-                             .arg(given));
+                             .arg(displayFileName(given)));
     }
     if (parser.isSet(QStringLiteral("background"))) {
         const QString given = parser.value(QStringLiteral("background"));
@@ -217,7 +221,7 @@ Result<CommandLine> parseCommandLine(const QStringList &arguments) {
         if (!c)
             return usage(QStringLiteral("--background には RRGGBB（16 進数 6 桁）を指定します"
                                         "（「%1」は使えません）。")
-                             .arg(given));
+                             .arg(displayFileName(given)));
         line.options.background = *c;
     }
     if (parser.isSet(QStringLiteral("block"))) {
@@ -227,7 +231,7 @@ Result<CommandLine> parseCommandLine(const QStringList &arguments) {
         if (!ok || block < 1 || given.startsWith(QLatin1Char('+')))
             return usage(
                 QStringLiteral("--block には 1 からの番号を指定します（「%1」は使えません）。")
-                    .arg(given));
+                    .arg(displayFileName(given)));
         line.options.block = block - 1;
     }
     if (parser.isSet(QStringLiteral("output"))) {

@@ -604,6 +604,11 @@ void TestConvert::exitCodes_data() {
     QTest::newRow("a flag given a value")
         << QStringList{"--force=yes", "a.kvq"} << 2 << "--force は値をとりません";
     QTest::newRow("-h") << QStringList{"-h"} << 0 << QString();
+    QTest::newRow("control characters in a value, shown escaped")
+        << QStringList{"--encoding", "\x1B[31m", "a.kvq"} << 2 << "「\\x1B[31m」";
+    QTest::newRow("control characters in a font size, shown escaped")
+        << QStringList{"--font-size", "1\x1B[31m", "a.kvq"} << 2
+        << "「1\\x1B[31m」は数ではありません";
     QTest::newRow("--block of a picture file")
         << QStringList{"--block", "2", "a.kvq", "-o", "-"} << 0 << QString();
     QTest::newRow("--block 0") << QStringList{"--block", "0", "a.kvq"} << 2 << "「0」は使えません";
@@ -625,6 +630,7 @@ void TestConvert::exitCodes() {
     const Run run = runConverter(arguments, m_dir->path());
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.err.contains(said), qPrintable(run.err));
+    QVERIFY2(!run.err.contains(QLatin1Char('\x1B')), qPrintable(run.err));
     if (arguments.startsWith(QStringLiteral("--block")) && exitCode == 0)
         QCOMPARE(parseCommandLine(arguments).value().options.block, 1); // counted from 0 inside
     if (arguments == QStringList{"--version"})
