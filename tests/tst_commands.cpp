@@ -19,6 +19,10 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 Q_DECLARE_METATYPE(CommonDialog::Mode)
 Q_DECLARE_METATYPE(Canvas)
 
@@ -90,6 +94,8 @@ private Q_SLOTS:
     void openFile();
     void namesOutsideAFolderThatCannotBeWritten();
     void exportPage();
+    void writesIntoDevices_data();
+    void writesIntoDevices();
     void fontSizeNotANumber_data();
     void fontSizeNotANumber();
     void previewReplacesAndOpens();
@@ -457,6 +463,35 @@ void TestCommands::exportPage() {
     f.child<QAction>(QStringLiteral("mnu_Creat_HTML"))->trigger();
     QVERIFY(readAll(*f.answer).contains("<SPAN style=\"font-size: 12.5pt\">"));
     QVERIFY(f.messages.isEmpty());
+}
+
+void TestCommands::writesIntoDevices_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("save") << QStringLiteral("mnu_Save");
+    QTest::newRow("export") << QStringLiteral("mnu_Creat_HTML");
+}
+
+// Saving or exporting to a device writes into it: no temporary file is renamed over it, so it
+// stays the device it was. Root makes a device of its own, so that a fault cannot take the
+// system's /dev/null; others cannot rename over /dev/null and use it.
+void TestCommands::writesIntoDevices() {
+    QFETCH(QString, menu);
+    UiFixture f;
+    QString device = f.path(QStringLiteral("null"));
+    if (mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        if (geteuid() == 0)
+            QSKIP("root may not make devices here, and must not test on the system's own");
+        device = QStringLiteral("/dev/null");
+    }
+    const QStringList before = folderEntries(f.folder.path());
+    f.answer = device;
+    f.child<QAction>(menu)->trigger();
+    QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join(QLatin1Char('\n'))));
+    struct stat info {};
+    QCOMPARE(lstat(QFile::encodeName(device).constData(), &info), 0);
+    QVERIFY(S_ISCHR(info.st_mode));
+    QCOMPARE(info.st_rdev, makedev(1, 3));
+    QCOMPARE(folderEntries(f.folder.path()), before);
 }
 
 void TestCommands::fontSizeNotANumber_data() {

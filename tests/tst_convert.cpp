@@ -405,8 +405,10 @@ void TestConvert::hostileOutputs_data() {
         << QStringList{"a.kvq", "-o", "DEVICE"} << 0 << QString() << none << QString();
     QTest::newRow("character device, --force")
         << QStringList{"--force", "a.kvq", "-o", "DEVICE"} << 0 << QString() << none << QString();
-    QTest::newRow("/dev/null, --force") << QStringList{"--force", "a.kvq", "-o", "/dev/null"} << 0
-                                        << QString() << none << QString();
+    // Root could rename over the system's /dev/null: it tests a device of its own (above).
+    if (geteuid() != 0)
+        QTest::newRow("/dev/null, --force") << QStringList{"--force", "a.kvq", "-o", "/dev/null"}
+                                            << 0 << QString() << none << QString();
     QTest::newRow("socket") << QStringList{"--force", "a.kvq", "-o", "socket"} << 1
                             << "「socket」に書き込めませんでした。 ソケットか" << none << QString();
     QTest::newRow("/dev/stdout") << QStringList{"a.kvq", "-o", "/dev/stdout"} << 0 << QString()
@@ -501,11 +503,14 @@ void TestConvert::hostileOutputs() {
     QVERIFY(socketName.size() < qsizetype(sizeof address.sun_path));
     std::copy(socketName.cbegin(), socketName.cend(), address.sun_path);
     QCOMPARE(bind(socketFd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
-    // A device of our own where the system lets us make one (root), else the system's.
-    const QString device =
-        mknod(QFile::encodeName(path("dev")).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0
-            ? QStringLiteral("dev")
-            : QStringLiteral("/dev/null");
+    // A device of our own where the system lets us make one (root), else the system's, which
+    // others cannot rename over.
+    QString device = QStringLiteral("dev");
+    if (mknod(QFile::encodeName(path("dev")).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        if (geteuid() == 0 && arguments.contains(QStringLiteral("DEVICE")))
+            QSKIP("root may not make devices here, and must not test on the system's own");
+        device = QStringLiteral("/dev/null");
+    }
     arguments.replaceInStrings(QStringLiteral("DEVICE"), device);
     const QMap<QString, QByteArray> before = snapshot(dir);
 
