@@ -1,6 +1,5 @@
 #include "convert/commandline.h"
 
-#include "convert/imagemodule.h"
 #include "convert/options.h"
 #include "convert/runplan.h"
 #include "files/fileio.h"
@@ -127,8 +126,7 @@ Result<> writeStandardOutput(const QByteArray &bytes) {
 }
 
 // Converts one input to its planned output; the failure is the message for the user.
-Result<> convertOne(const PlannedOutput &item, const CommandLine &line, const ImageDecoder &images,
-                    Reporter &report) {
+Result<> convertOne(const PlannedOutput &item, const CommandLine &line, Reporter &report) {
     const bool toStandardOutput = item.target.isEmpty();
     // Standard output has no file name to give: the input's stands in.
     const auto cannotOutput = [&](const QString &why) {
@@ -144,7 +142,7 @@ Result<> convertOne(const PlannedOutput &item, const CommandLine &line, const Im
     if (!bytes)
         return Failure{cannotRead(item.input, bytes.error())};
     const Result<InputPicture> picture =
-        readInput(bytes.value(), item.input, line.options.background, images);
+        readInput(bytes.value(), item.input, line.options.background);
     if (!picture)
         return Failure{cannotRead(item.input, picture.error())};
     const Canvas &canvas = picture.value().picture;
@@ -289,12 +287,11 @@ int runConverter(const QStringList &arguments) {
     }
 
     Reporter report(static_cast<int>(plan.value().size()), line.quiet);
-    const ImageDecoder images = moduleImageDecoder();
     bool anyFailed = false;
     int done = 0;
     for (const PlannedOutput &item : plan.value()) {
         report.progress(done++);
-        if (const Result<> converted = convertOne(item, line, images, report); !converted) {
+        if (const Result<> converted = convertOne(item, line, report); !converted) {
             report.error(converted.error());
             anyFailed = true;
         }

@@ -44,6 +44,9 @@ expect "--help after Qt's own option" 0 out "[ファイル]" "$editor" -platform
 expect "unknown option" 2 err "[ファイル]" "$editor" --no-such-option
 expect "unknown option named" 2 err "no-such-option" "$editor" --no-such-option
 expect "two files" 2 err "[ファイル]" "$editor" a.kvq b.kvq
+nodisplay=(env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY)
+expect "unknown option without a window system" 2 err "[ファイル]" "${nodisplay[@]}" "$editor" --bogus
+expect "two files without a window system" 2 err "[ファイル]" "${nodisplay[@]}" "$editor" a.kvq b.kvq
 if [ "$(QT_QPA_PLATFORM=offscreen "$editor" --version 2>/dev/null)" != "kvq-editor 1.21" ]; then
     echo "FAIL --version prints more than one line"; failed=1
 fi
@@ -87,8 +90,10 @@ converts() {
 converts "output of a Shift_JIS name" '[ -f "$work/$sjis.html" ]' a.kvq -o "$sjis.html"
 converts "folder of a Shift_JIS name" 'cmp -s "$work/a.kvq" "$work/$sjis/a.kvq"' \
     --kvq a.kvq -o "$sjis/"
-expect "missing input of a Shift_JIS name" 1 err "「絵.kvq」を読み込めませんでした。" \
-    in_work "$convert" "$sjis.kvq"
+cp "$work/a.kvq" "$work/$sjis.kvq"
+converts "beside a Shift_JIS input" '[ -f "$work/$sjis.txt" ]' --fragment "$sjis.kvq"
+expect "missing input of a Shift_JIS name" 1 err "「絵絵.kvq」を読み込めませんでした。" \
+    in_work "$convert" "$sjis$sjis.kvq"
 expect "control characters in a name" 1 err "「\x1B[31mred\n.kvq」" \
     in_work "$convert" $'\e[31mred\n.kvq'
 if grep -q $'\e' "$work/err"; then
