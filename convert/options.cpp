@@ -135,9 +135,10 @@ QString helpText() {
     const auto paragraph = [&](const QString &words) {
         text += wrapped(words, kWidth).join(QLatin1Char('\n')) + QLatin1String("\n\n");
     };
-    paragraph(QStringLiteral("KVQ 画像（.kvq）、BMP などの画像、ドット絵の HTML を、ドット絵の "
-                             "HTML ページ、HTML の断片、KVQ 画像に変換します。入力の形式は中身で"
-                             "見分けます。"));
+    paragraph(QStringLiteral(
+        "KVQ 画像（.kvq）、BMP、PNG、GIF、JPEG の画像、ドット絵の HTML を、ドット絵の "
+        "HTML ページ、HTML の断片、KVQ 画像に変換します。入力の形式は中身で"
+        "見分けます。"));
     const auto group = [&](const QString &heading, bool outputKinds) {
         text += heading + QLatin1Char('\n');
         for (const OptionText &option : optionTexts()) {
