@@ -229,8 +229,9 @@ void TestConvert::badInputs_data() {
     QTest::newRow("page with no square")
         << QByteArray("<HTML><BODY bgcolor=\"#FFFFFF\"></BODY></HTML>") << 1
         << QStringLiteral("\"■\" がひとつもありません");
-    QTest::newRow("unbalanced tags") << QByteArray("<B><FONT color=#FF0000>" + sq + "</B>") << 1
-                                     << QStringLiteral("1 行目の 26 バイト目");
+    QTest::newRow("tags nested too deep")
+        << QByteArray("<B><FONT color=#FF0000>" + sq + QByteArray("<B>").repeated(70)) << 1
+        << QStringLiteral("1 行目の 212 バイト目");
     QTest::newRow("10 MB of one row") << QByteArray("<FONT color=#FF0000>" + sq.repeated(5 << 20))
                                       << 1 << QStringLiteral("マスが多すぎます");
     QTest::newRow("colour #GGGGGG") << QByteArray("<FONT color=\"#GGGGGG\">" + sq + "</FONT>") << 1
