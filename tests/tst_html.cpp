@@ -5,6 +5,7 @@
 #include "html/shiftjis.h"
 #include "testresult.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringEncoder>
 #include <QtTest>
@@ -76,6 +77,8 @@ private Q_SLOTS:
     void readsSystemColourAsItsCode();
     void readsHandMadePages_data();
     void readsHandMadePages();
+    void readsTheCorpus_data();
+    void readsTheCorpus();
     void readsAsABrowserShows_data();
     void readsAsABrowserShows();
     void padsShortRows_data();
@@ -380,6 +383,39 @@ void TestHtml::readsHandMadePages() {
     QVERIFY(read.value().warnings.isEmpty());
     const Result<QByteArray> written = writePicture(read.value().picture);
     QCOMPARE(written.value(), golden("handmade.kvq"));
+}
+
+// tests/data/handmade holds hand-made pages of each kind. Beside each page NAME, NAME.kvq holds
+// the picture it reads as and NAME.warnings the warnings it gives, one a line; or NAME.refused
+// holds the message that refuses it.
+void TestHtml::readsTheCorpus_data() {
+    QTest::addColumn<QString>("page");
+    const QDir folder(QStringLiteral(KVQ_TEST_DATA "/handmade"));
+    const QStringList pages = folder.entryList({QStringLiteral("*.html"), QStringLiteral("*.txt")},
+                                               QDir::Files, QDir::Name);
+    QVERIFY(pages.size() >= 18);
+    for (const QString &page : pages)
+        QTest::newRow(qPrintable(page)) << folder.filePath(page);
+}
+
+void TestHtml::readsTheCorpus() {
+    QFETCH(QString, page);
+    const auto contents = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? std::optional<QByteArray>(file.readAll())
+                                              : std::nullopt;
+    };
+    const QString base = page.left(page.lastIndexOf(QLatin1Char('.')));
+    const Result<DotArtPicture> read = readDotArt(contents(page).value());
+    if (const std::optional<QByteArray> refused = contents(base + ".refused")) {
+        QVERIFY(!read);
+        QCOMPARE(read.error(), QString::fromUtf8(*refused).trimmed());
+        return;
+    }
+    QVERIFY_RESULT(read);
+    QCOMPARE(writePicture(read.value().picture).value(), contents(base + ".kvq").value());
+    QCOMPARE(read.value().warnings.join(QLatin1Char('\n')),
+             QString::fromUtf8(contents(base + ".warnings").value_or(QByteArray())).trimmed());
 }
 
 void TestHtml::readsAsABrowserShows_data() {
