@@ -155,6 +155,10 @@ constexpr std::array kTags{
     TagInfo{"xmp", Kind::Pre, false, true},
 };
 
+static_assert(std::is_sorted(kTags.begin(), kTags.end(),
+                             [](const TagInfo &a, const TagInfo &b) { return a.name < b.name; }),
+              "kTags is searched by halves");
+
 constexpr TagInfo kOtherTag{"", Kind::Inline};
 
 bool keptOpen(Kind kind) {
@@ -475,6 +479,11 @@ constexpr std::array kColourNames{
     NamedColour{"yellow", 0xFFFF00},
     NamedColour{"yellowgreen", 0x9ACD32},
 };
+static_assert(std::is_sorted(kColourNames.begin(), kColourNames.end(),
+                             [](const NamedColour &a, const NamedColour &b) {
+                                 return a.name < b.name;
+                             }),
+              "kColourNames is searched by halves");
 
 std::optional<Color> namedColour(std::string_view name) {
     std::array<char, 24> buffer{};
@@ -808,6 +817,7 @@ private:
     Color m_colour = 0;
     bool m_pre = false;
     bool m_heading = false;
+    bool m_inTableCell = false;
     const char *m_preStart = nullptr; // a line break right here, after <PRE>, is not a row
 
     // The block being read and the row being read, whose cells follow the block's in m_cells.
@@ -906,7 +916,9 @@ void Reader::recompute() {
     Color colour = m_textColour;
     bool pre = false;
     bool heading = false;
+    m_inTableCell = false;
     for (OpenTag &open : m_open) {
+        m_inTableCell = m_inTableCell || open.kind == Kind::TableCell;
         colour = open.ownColour.value_or(colour);
         pre = open.ownPre.value_or(pre || open.kind == Kind::Pre);
         heading = heading || open.kind == Kind::Heading;
@@ -1018,15 +1030,16 @@ std::optional<Failure> Reader::addCells(Mark mark, int count) {
     if (m_cells.size() + static_cast<std::size_t>(count) > static_cast<std::size_t>(kMaxCells))
         return stop(
             m_p, QStringLiteral("マスが多すぎます。扱えるのは %1 マスまでです。").arg(kMaxCells));
-    m_cells.insert(m_cells.end(), static_cast<std::size_t>(count),
-                   mark == Mark::Square ? m_colour : kBlankCell);
+    const Color colour = mark == Mark::Square ? m_colour : kBlankCell;
+    if (count == 1)
+        m_cells.push_back(colour);
+    else
+        m_cells.insert(m_cells.end(), static_cast<std::size_t>(count), colour);
     if (mark != Mark::Blank)
         m_rowSquares += count;
     if (mark == Mark::Outline)
         m_rowOutlines += count;
-    if (mark != Mark::Blank && std::any_of(m_open.begin(), m_open.end(), [](const OpenTag &o) {
-            return o.kind == Kind::TableCell;
-        })) {
+    if (mark != Mark::Blank && m_inTableCell) {
         for (auto it = m_open.rbegin(); it != m_open.rend(); ++it) {
             if (it->kind == Kind::TableCell) {
                 if (!it->holdsSquares)
@@ -1353,13 +1366,39 @@ std::optional<Failure> Reader::closeTag(std::string_view name, const TagInfo &in
 // which keeps a page of all-different cells within its read-back budget (bench/).
 constexpr std::string_view kRunStart = "</FONT><FONT color=\"#";
 
+constexpr std::array<std::int8_t, 256> kHexDigits = [] {
+    std::array<std::int8_t, 256> digits{};
+    digits.fill(-1);
+    for (int i = 0; i < 10; ++i)
+        digits['0' + i] = static_cast<std::int8_t>(i);
+    for (int i = 0; i < 6; ++i) {
+        digits['a' + i] = static_cast<std::int8_t>(10 + i);
+        digits['A' + i] = static_cast<std::int8_t>(10 + i);
+    }
+    return digits;
+}();
+
+// The colour of a run start's six digits, by table: the one step every cell of a page of
+// all-different cells takes.
+std::optional<Color> runColour(const char *digits) {
+    int value = 0;
+    for (int i = 0; i < 6; ++i) {
+        const int d = kHexDigits[static_cast<unsigned char>(digits[i])];
+        if (d < 0)
+            return std::nullopt;
+        value = value << 4 | d;
+    }
+    // RRGGBB to 0x00BBGGRR
+    return static_cast<Color>(((value & 0xFF) << 16) | (value & 0xFF00) | ((value >> 16) & 0xFF));
+}
+
 std::optional<Failure> Reader::readTag() {
     const char *const at = m_p;
     const std::string_view rest(m_p, static_cast<std::size_t>(m_end - m_p));
     if (rest.size() >= kRunStart.size() + 8 && rest.substr(0, kRunStart.size()) == kRunStart &&
         rest.substr(kRunStart.size() + 6, 2) == "\">" && !m_open.empty() &&
         m_open.back().kind == Kind::Font) {
-        if (const std::optional<Color> c = colorFromCode(rest.substr(kRunStart.size(), 6))) {
+        if (const std::optional<Color> c = runColour(rest.data() + kRunStart.size())) {
             // The FONT closed and the one opened go back to the same colour when they close.
             m_open.back().ownColour = c;
             m_open.back().colour = *c;
@@ -1406,9 +1445,10 @@ std::optional<Failure> Reader::readTag() {
     const std::string_view name(
         lowered.data(),
         std::min<std::size_t>(static_cast<std::size_t>(p - nameStart), lowered.size()));
-    const auto known = std::find_if(kTags.begin(), kTags.end(),
-                                    [name](const TagInfo &k) { return k.name == name; });
-    const TagInfo &info = known == kTags.end() ? kOtherTag : *known;
+    const auto known =
+        std::lower_bound(kTags.begin(), kTags.end(), name,
+                         [](const TagInfo &k, std::string_view n) { return k.name < n; });
+    const TagInfo &info = known == kTags.end() || known->name != name ? kOtherTag : *known;
     TagAttributes attributes;
     bool complete = false;
     if (auto failed = readAttributes(at, p, info, attributes, complete))
