@@ -215,6 +215,7 @@ struct OpenTag {
     bool pre = false;
     bool heading = false;
     bool holdsSquares = false; // a table cell with squares in it
+    std::uint32_t folded = 0;  // FONTs opened inside it past the bound on open tags
 
     std::string_view nameView() const { return {name.data(), length}; }
 };
@@ -853,6 +854,7 @@ private:
     int m_paintedCells = 0;
     int m_cellsWithSquares = 0;
     bool m_squaresInScript = false;
+    int m_unsureCloses = 0;
     QStringList m_notes; // warnings found on the way
     QString m_cutCharacter;
 };
@@ -1321,6 +1323,16 @@ std::optional<Failure> Reader::openTag(const char *at, const TagInfo &info, std:
     default:
         break;
     }
+    if (m_open.size() >= kMaxDepth && info.kind == Kind::Font && m_open.back().kind == Kind::Font) {
+        // Hand-made pages often open a FONT for every colour and close none. Past the bound the
+        // innermost FONT takes the new colour; a closing tag that would go back to one folded
+        // into it cannot know that colour, and is counted for a warning.
+        OpenTag &top = m_open.back();
+        top.ownColour = attributes.colour.value_or(top.colour);
+        ++top.folded;
+        recompute();
+        return std::nullopt;
+    }
     if (m_open.size() >= kMaxDepth)
         return stop(at, QStringLiteral("タグの入れ子が深すぎます（上限 %1 段）。").arg(kMaxDepth));
     OpenTag open;
@@ -1353,6 +1365,15 @@ std::optional<Failure> Reader::closeTag(std::string_view name, const TagInfo &in
     }
     if (!keptOpen(info.kind))
         return std::nullopt;
+    if (info.kind == Kind::Font) {
+        const auto font = std::find_if(m_open.rbegin(), m_open.rend(),
+                                       [](const OpenTag &o) { return o.kind == Kind::Font; });
+        if (font != m_open.rend() && font->folded > 0) {
+            --font->folded;
+            ++m_unsureCloses;
+            return std::nullopt;
+        }
+    }
     // A closing tag with nothing of its name open changes nothing, as in a browser.
     const bool heading = info.kind == Kind::Heading;
     closeOpen(
@@ -1665,6 +1686,11 @@ Result<DotArtPicture> Reader::finish() {
                           .arg(m_pages);
         out.warnings << blocks;
     }
+    if (m_unsureCloses > 0)
+        out.warnings << QStringLiteral("閉じない FONT が %1 段を超えて重なっているので、そのあとの "
+                                       "</FONT> %2 個では、前の色に戻さずに読みました。")
+                            .arg(kMaxDepth)
+                            .arg(m_unsureCloses);
     if (!m_cutCharacter.isEmpty())
         out.warnings << QStringLiteral("ファイルの最後のバイト %1 は文字の途中で切れているので、"
                                        "読み飛ばしました。")

@@ -493,6 +493,21 @@ void TestHtml::readsAsABrowserShows_data() {
     row("DOS end of file and NUL padding", first + QByteArray("\x1A") + QByteArray(200, '\0'),
         canvasOf(1, 1, {kRed}, kBlue));
 
+    QList<Color> alternate;
+    for (int i = 0; i < 100; ++i)
+        alternate << kRed << kBlue;
+    const QByteArray unclosed =
+        QByteArray("<font color=#ff0000>\x81\xA1<font color=#0000ff>\x81\xA1").repeated(100);
+    row("a FONT for every colour, none closed", unclosed + "<br>", canvasOf(200, 1, alternate));
+    row("a FONT for every colour, closed past the bound",
+        unclosed + "</font>\x81\xA1<br>" + QByteArray("\x81\xA1").repeated(200),
+        canvasOf(201, 2,
+                 alternate + QList<Color>{kBlue} + QList<Color>(201, kBlue).mid(0, 200) +
+                     QList<Color>{kWhite}),
+        QStringLiteral(
+            "閉じない FONT が 64 段を超えて重なっているので、そのあとの </FONT> 1 個では、"
+            "前の色に戻さずに読みました。"));
+
     // Around the art.
     row("title, caption, link, image and rule skipped",
         sjis("<html><head><title>ドット絵</title></head><body>\n<h1>ドット絵の部屋</h1>\n"
