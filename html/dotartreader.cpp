@@ -46,7 +46,7 @@ enum class Kind : std::uint8_t {
     Script,    // its content is skipped; it may draw what is not read
     Heading,   // H1 … H6: a block whose text is a heading
     Pre,       // a line break in the source ends a row
-    Block,     // ends a row and a block of square rows, opening and closing
+    Block,     // ends a row, opening and closing
     Paragraph, // a block that the next block closes
     List,      // UL, OL, DL …
     ListItem,  // LI, DT, DD: the next one closes it
@@ -180,8 +180,9 @@ bool keptOpen(Kind kind) {
     }
 }
 
-// Tags that a browser shows on a line of their own, so that they end a row of squares and the
-// block of rows it belongs to.
+// Tags that a browser shows apart from what stands before and after them, so that they end a
+// row of squares and the block of rows it belongs to. A DIV or a CENTER only ends the row: the
+// rows below it go on without a gap.
 bool endsBlock(Kind kind) {
     switch (kind) {
     case Kind::Html:
@@ -189,7 +190,6 @@ bool endsBlock(Kind kind) {
     case Kind::Rule:
     case Kind::Heading:
     case Kind::Pre:
-    case Kind::Block:
     case Kind::Paragraph:
     case Kind::List:
     case Kind::ListItem:
@@ -978,10 +978,8 @@ std::optional<Failure> Reader::endRow(bool lineBreak) {
         m_blockOutlines += m_rowOutlines;
         m_rowStart = m_cells.size();
     } else if (lineBreak && m_blockOpen) {
-        if (m_rowLengths.size() + static_cast<std::size_t>(m_emptyRows) >=
-            static_cast<std::size_t>(kMaxCells))
-            return stop(m_p, QStringLiteral("行が多すぎます（上限 %1 行）。").arg(kMaxCells));
-        ++m_emptyRows;
+        // Counted only so far as they could join the block: past the bound they would not fit.
+        m_emptyRows = std::min(m_emptyRows + 1, kMaxCells);
     }
     m_rowSquares = 0;
     m_rowOutlines = 0;
@@ -1228,10 +1226,11 @@ void Reader::skipRaw(const char *at, std::string_view name, Kind kind) {
 
 std::optional<Failure> Reader::openTag(const char *at, const TagInfo &info, std::string_view name,
                                        const TagAttributes &attributes) {
-    if (endsBlock(info.kind)) {
+    if (endsBlock(info.kind) || info.kind == Kind::Block) {
         if (auto failed = endRow(false))
             return failed;
-        endBlock();
+        if (info.kind != Kind::Block)
+            endBlock();
     }
     switch (info.kind) {
     case Kind::Br:
@@ -1354,10 +1353,11 @@ std::optional<Failure> Reader::openTag(const char *at, const TagInfo &info, std:
 std::optional<Failure> Reader::closeTag(std::string_view name, const TagInfo &info) {
     if (info.kind == Kind::Br)
         return endRow(true); // browsers take </BR> for a <BR>
-    if (endsBlock(info.kind)) {
+    if (endsBlock(info.kind) || info.kind == Kind::Block) {
         if (auto failed = endRow(false))
             return failed;
-        endBlock();
+        if (info.kind != Kind::Block)
+            endBlock();
     }
     if (info.kind == Kind::Html) {
         m_htmlClosed = true;

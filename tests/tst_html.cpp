@@ -442,6 +442,10 @@ void TestHtml::readsAsABrowserShows_data() {
     row("PRE: a line is a row", sjis("<pre>■■\n■■</pre>"), canvasOf(2, 2, {k, k, k, k}));
     row("white-space: pre, CR LF", sjis("<div style=\"white-space: pre\">\r\n■■\r\n■■\r\n</div>"),
         canvasOf(2, 2, {k, k, k, k}));
+    row("more BRs after the last row than the rows a picture has",
+        QByteArray("\x81\xA1" + QByteArray("<BR>").repeated(kMaxCells + 10)), canvasOf(1, 1, {k}));
+    row("a DIV for every row", sjis("<div>■■</div><div><font color=#ff0000>■■</font></div>"),
+        canvasOf(2, 2, {k, k, kRed, kRed}));
     row("BRs after the last row", sjis("<font color=#ff0000>■■<BR><BR><BR></font>"),
         canvasOf(2, 1, {kRed, kRed}));
     const QByteArray first = toShiftJis(buildPage(canvasOf(1, 1, {kRed}, kBlue), "10"));
