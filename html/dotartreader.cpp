@@ -764,6 +764,9 @@ public:
 
     // The encoding the page declares when it is not the one it was read in: read it again so.
     const std::optional<QByteArray> &declared() const { return m_declared; }
+    // The encoding the page declared and was read in from then on, in place of the one its
+    // bytes suggested.
+    const std::optional<QByteArray> &switchedTo() const { return m_switchedTo; }
 
 private:
     using Step = std::optional<Failure>;
@@ -811,6 +814,7 @@ private:
     const bool m_declarationsCount;
     bool m_sawHighByte = false;
     std::optional<QByteArray> m_declared;
+    std::optional<QByteArray> m_switchedTo;
 
     std::vector<OpenTag> m_open;
     Color m_textColour = 0; // the text colour a page starts with: black
@@ -897,11 +901,12 @@ std::optional<Failure> Reader::declareCharset(const char *at, std::string_view c
     const std::optional<Encoding> native = nativeEncoding(charset);
     if (native && *native == m_encoding && m_source.decodedFrom.isEmpty())
         return std::nullopt;
+    const QByteArray name(charset.data(), static_cast<qsizetype>(charset.size()));
     if (native && m_source.decodedFrom.isEmpty() && !m_sawHighByte) {
         m_encoding = *native; // nothing read yet depends on the encoding
+        m_switchedTo = name;
         return std::nullopt;
     }
-    const QByteArray name(charset.data(), static_cast<qsizetype>(charset.size()));
     if (!native && !QStringDecoder(name.constData()).isValid())
         return stop(at, QStringLiteral("文字コード「%1」の HTML は読めません。Shift_JIS、UTF-8、"
                                        "UTF-16、EUC-JP、ISO-2022-JP などの HTML が読めます。")
@@ -1737,20 +1742,39 @@ Result<DotArtPicture> readDotArt(const QByteArray &bytes, const DotArtOptions &o
     const Source source = sourceOf(bytes);
     Reader reader(source, options, !source.byteOrderMark);
     Result<DotArtPicture> read = reader.read();
-    if (!reader.declared())
+    std::optional<QByteArray> declared = reader.switchedTo();
+    if (reader.declared()) {
+        // The page said what it is written in after something that depends on it: read it so.
+        declared = reader.declared();
+        std::optional<Source> again;
+        if (const std::optional<Encoding> native =
+                nativeEncoding({declared->constData(), static_cast<std::size_t>(declared->size())}))
+            again = Source{bytes, *native, {}, false};
+        else
+            again = decodedSource(bytes, *declared);
+        if (!again)
+            return read;
+        Reader second(*again, options, false);
+        read = second.read();
+    }
+    if (read || !declared)
         return read;
-    // The page said what it is written in after something that depends on it: read it so.
-    const QByteArray &declared = *reader.declared();
-    std::optional<Source> again;
-    if (const std::optional<Encoding> native =
-            nativeEncoding({declared.constData(), static_cast<std::size_t>(declared.size())}))
-        again = Source{bytes, *native, {}, false};
-    else
-        again = decodedSource(bytes, declared);
-    if (!again)
+    // Pages copied their META from elsewhere: where the declared encoding gives nothing to
+    // read, the one the bytes themselves suggest may.
+    Reader undeclared(source, options, false);
+    Result<DotArtPicture> guessed = undeclared.read();
+    if (!guessed)
         return read;
-    Reader second(*again, options, false);
-    return second.read();
+    const QString readAs = !source.decodedFrom.isEmpty() ? QString::fromLatin1(source.decodedFrom)
+                           : source.encoding == Encoding::Utf8 ? QStringLiteral("UTF-8")
+                                                               : QStringLiteral("Shift_JIS");
+    guessed.value().warnings.prepend(
+        QStringLiteral("ページは文字コードを「%1」と書いていますが、そのとおりに読むと \"■\" の"
+                       "行がないので、%2 として読みました。")
+            .arg(shown({declared->constData(), static_cast<std::size_t>(declared->size())},
+                       Encoding::Utf8),
+                 readAs));
+    return guessed;
 }
 
 Result<DotArtPicture> readDotArt(const QByteArray &bytes, Color defaultBackground) {

@@ -568,6 +568,21 @@ void TestHtml::readsAsABrowserShows_data() {
                              .replace(QStringLiteral("<head>"),
                                       QStringLiteral("<head><title>ドット</title>"))),
         picture);
+    row("a Shift_JIS page that declares UTF-8",
+        toShiftJis(QString(declared.arg("utf-8"))
+                       .replace(QStringLiteral("<title>絵"), QStringLiteral("<title>"))),
+        picture,
+        QStringLiteral("ページは文字コードを「utf-8」と書いていますが、そのとおりに読むと \"■\" の"
+                       "行がないので、Shift_JIS として読みました。"));
+    row("a Shift_JIS page that declares EUC-JP after its title",
+        toShiftJis(QString(declared.arg("EUC-JP"))
+                       .replace(QStringLiteral("<head><meta"),
+                                QStringLiteral("<head><title>絵</title><meta"))),
+        picture, QStringLiteral("「EUC-JP」と書いていますが"));
+    row("UTF-8 squares in a page that declares Shift_JIS",
+        QByteArray("<META charset=shift_jis>\xE2\x96\xA0"), canvasOf(1, 1, {k}),
+        QStringLiteral("「shift_jis」と書いていますが、そのとおりに読むと \"■\" の行がないので、"
+                       "UTF-8 として読みました。"));
     row("fragment that begins with a square", sjis("■■<BR>\r\n■■<BR>\r\n"),
         canvasOf(2, 2, {k, k, k, k}));
 
@@ -698,8 +713,6 @@ void TestHtml::refuses_data() {
         QByteArray("<font color=\"赤\">■</font>"), QStringLiteral("色「赤」は読めません"));
     row("unknown charset", QByteArray("<META charset=x-klingon>" + sq),
         QStringLiteral("文字コード「x-klingon」の HTML は読めません。"));
-    row("UTF-8 squares in a Shift_JIS page", QByteArray("<META charset=shift_jis>\xE2\x96\xA0"),
-        QStringLiteral("このファイルにあるのは文字 1 行です。"));
     row("10 MB of one row", sq.repeated(5 << 20),
         QStringLiteral("マスが多すぎます。扱えるのは 32768 マスまでです。"));
     row("rows past the limit", QByteArray(sq + QByteArray("<BR>").repeated(kMaxCells + 1) + sq),
