@@ -1115,6 +1115,8 @@ std::optional<Failure> Reader::readAttribute(const char *at, const TagInfo &info
                                              std::string_view name, std::string_view value,
                                              TagAttributes &attributes) {
     const auto strictColour = [&](std::optional<Color> &into) -> Step {
+        if (trimmed(value).empty())
+            return std::nullopt; // an empty colour is none, in a browser as here
         const std::optional<Color> c = colourOf(value);
         if (!c)
             return stop(at, QStringLiteral("色「%1」は読めません。色は #RRGGBB、#RGB、色の名前"

@@ -467,6 +467,8 @@ void TestHtml::readsAsABrowserShows_data() {
     row("#rgb and blanks around a value",
         sjis("<font color=\"#f0a\">■</font><font color = \" #ff00aa \">■</font>"),
         canvasOf(2, 1, {RGB(255, 0, 0xAA), RGB(255, 0, 0xAA)}));
+    row("empty colours", sjis("<body bgcolor=\"\" text=\" \"><font color=\"\">■</font>"),
+        canvasOf(1, 1, {k}));
     row("rgb() in a style",
         sjis("<span style=\"font-weight: bold; color: rgb(255, 0, 170) !important\">■</span>"
              "<span style='COLOR:rgb(100%,0%,0%)'>■</span>"),
