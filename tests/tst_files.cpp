@@ -1,8 +1,10 @@
 #include "bmpfixture.h"
 #include "canvasfixture.h"
+#include "refusals.h"
 
 #include "files/bmpfile.h"
 #include "files/fileio.h"
+#include "files/filename.h"
 #include "files/palettefile.h"
 #include "files/picturefile.h"
 #include "testresult.h"
@@ -66,17 +68,6 @@ Canvas testPicture(int w, int h) {
     return canvas;
 }
 
-// A picture file written by hand: magic, sides, background, then the given cells.
-QByteArray pictureBytes(int w, int h, qsizetype cells) {
-    QByteArray bytes = "JQX";
-    bytes.append(static_cast<char>(w));
-    bytes.append(static_cast<char>(h));
-    bytes.append("\x01\x02\x03", 3);
-    for (qsizetype k = 0; k < cells; ++k)
-        bytes.append("\x10\x20\x30", 3);
-    return bytes;
-}
-
 // --- BMP files ---
 
 // The colour of image pixel (x, y), row 0 at the top; red, green and blue all differ.
@@ -109,6 +100,8 @@ bool writeBytes(const QString &path, const QByteArray &bytes) {
 class TestFiles : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void fileNames_data();
+    void fileNames();
     void paletteAccepted_data();
     void paletteAccepted();
     void paletteRefused_data();
@@ -139,6 +132,36 @@ private Q_SLOTS:
     void bmpRefused_data();
     void bmpRefused();
 };
+
+void TestFiles::fileNames_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("ASCII") << QByteArray("a.kvq") << QStringLiteral("a.kvq");
+    QTest::newRow("UTF-8") << QByteArray("\xE7\xB5\xB5.kvq") << QStringLiteral("絵.kvq");
+    QTest::newRow("Shift_JIS") << QByteArray("\x8A\x47.kvq") << QStringLiteral("絵.kvq");
+    QTest::newRow("neither") << QByteArray("\xFF\xFE.kvq") << QStringLiteral("\\xFF\\xFE.kvq");
+    QTest::newRow("cut UTF-8") << QByteArray("a\xE7") << QStringLiteral("a\\xE7");
+    QTest::newRow("overlong slash, valid Shift_JIS")
+        << QByteArray("\xC0\xAF") << QStringLiteral("ﾀｯ");
+    QTest::newRow("encoded surrogate")
+        << QByteArray("\xED\xB2\x80") << QStringLiteral("\\xED\\xB2\\x80");
+    QTest::newRow("escape sequence") << QByteArray("\x1B[31mred") << QStringLiteral("\\x1B[31mred");
+    QTest::newRow("new line and tab") << QByteArray("a\nb\tc") << QStringLiteral("a\\nb\\tc");
+    QTest::newRow("C1 control") << QByteArray("a\xC2\x9B"
+                                              "b")
+                                << QStringLiteral("a\\x9Bb");
+    QTest::newRow("outside the BMP") << QByteArray("\xF0\x9F\x98\x80") << QStringLiteral("😀");
+}
+
+// A name that is not UTF-8 survives the trip through QString byte for byte, and a message
+// shows every name readably and without control characters.
+void TestFiles::fileNames() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    const QString name = fileNameFromNative(bytes);
+    QCOMPARE(nativeFileName(name), bytes);
+    QCOMPARE(displayFileName(name), shown);
+}
 
 void TestFiles::paletteAccepted_data() {
     QTest::addColumn<QByteArray>("text");
@@ -358,23 +381,15 @@ void TestFiles::pictureRead() {
 }
 
 void TestFiles::pictureReadRefused_data() {
-    QTest::addColumn<QByteArray>("bytes");
-
-    const QByteArray twoByTwo = pictureBytes(2, 2, 4);
-    for (int size = 0; size < 8; ++size)
-        QTest::addRow("%d bytes", size) << twoByTwo.left(size);
-    QTest::newRow("no cells") << twoByTwo.left(8);
-    QTest::newRow("last cell cut by one byte") << twoByTwo.chopped(1);
-    QTest::newRow("last cell missing") << twoByTwo.chopped(3);
-    QTest::newRow("255 x 255") << pictureBytes(255, 255, 255 * 255);
-    QTest::newRow("129 x 255") << pictureBytes(129, 255, 129 * 255);
+    addPictureFileRefusals();
 }
 
 void TestFiles::pictureReadRefused() {
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, mentions);
     const Result<Canvas> read = readPicture(bytes);
     QVERIFY(!read);
-    QVERIFY(!read.error().isEmpty());
+    QVERIFY2(read.error().contains(mentions), qPrintable(read.error()));
 }
 
 // A smaller picture saved over a larger one leaves exactly the smaller picture.
@@ -497,51 +512,15 @@ void TestFiles::bmpAccepted() {
 }
 
 void TestFiles::bmpRefused_data() {
-    QTest::addColumn<QByteArray>("bytes");
-
-    BmpSpec b = bmp(16, 16);
-    b.signature = "XM";
-    QTest::newRow("no BM") << makeBmp(b);
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("cut inside the headers") << makeBmp(bmp(16, 16)).left(40);
-    b = bmp(16, 16);
-    b.infoHeaderBytes = 12;
-    QTest::newRow("12-byte information header") << makeBmp(b);
-    b = bmp(16, 16);
-    b.bitsPerPixel = 8;
-    QTest::newRow("8 bits") << makeBmp(b);
-    b.bitsPerPixel = 32;
-    QTest::newRow("32 bits") << makeBmp(b);
-    b = bmp(16, 16);
-    b.compression = 1;
-    QTest::newRow("run-length compressed") << makeBmp(b);
-    b.compression = 3;
-    QTest::newRow("bit fields") << makeBmp(b);
-    QTest::newRow("negative height") << makeBmp(bmp(16, -16));
-    QTest::newRow("9 x 20") << makeBmp(bmp(9, 20));
-    QTest::newRow("33 x 20") << makeBmp(bmp(33, 20));
-    QTest::newRow("20 x 9") << makeBmp(bmp(20, 9));
-    QTest::newRow("20 x 33") << makeBmp(bmp(20, 33));
-    QTest::newRow("266 wide") << makeBmp(bmp(266, 16));
-    QTest::newRow("522 wide") << makeBmp(bmp(522, 16));
-    QTest::newRow("266 high") << makeBmp(bmp(16, 266));
-    b = bmp(16, 16);
-    b.cutBytes = 1;
-    QTest::newRow("last row cut by one byte") << makeBmp(b);
-    b.cutBytes = 48;
-    QTest::newRow("last row missing") << makeBmp(b);
-    b = bmp(16, 16);
-    b.pixelOffset = makeBmp(b).size();
-    QTest::newRow("pixel rows past the end") << makeBmp(b);
-    b.pixelOffset = 0x7FFFFFFF;
-    QTest::newRow("pixel rows far past the end") << makeBmp(b);
+    addBmpRefusals();
 }
 
 void TestFiles::bmpRefused() {
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, mentions);
     const Result<Canvas> image = decodeBmp(bytes);
     QVERIFY(!image);
-    QVERIFY(!image.error().isEmpty());
+    QVERIFY2(image.error().contains(mentions), qPrintable(image.error()));
 }
 
 QTEST_GUILESS_MAIN(TestFiles)
