@@ -760,6 +760,11 @@ void TestHtml::looksLikeDotArt_data() {
     QTest::newRow("EUC-JP square") << QByteArray("\xA2\xA3<BR>") << true;
     QTest::newRow("UTF-16 LE tag") << QByteArray("\xFF\xFE \0<\0", 6) << true;
     QTest::newRow("UTF-16 BE square") << QByteArray("\xFE\xFF\x25\xA0", 4) << true;
+    QTest::newRow("Shift_JIS squares to the end") << QByteArray("\x81\xA1 \x81\xA1") << true;
+    QTest::newRow("UTF-8 squares on their own line") << QByteArray("\xE2\x96\xA0\r\n") << true;
+    QTest::newRow("Shift_JIS text that begins with a square")
+        << toShiftJis(QStringLiteral("■の説明です。<BR>")) << false;
+    QTest::newRow("blanks alone") << QByteArray("\x81\x40\x81\x40<BR>") << false;
     QTest::newRow("picture file") << QByteArray("JQX\x02\x02") << false;
     QTest::newRow("BMP") << QByteArray("BM\x36\0\0\0", 6) << false;
     QTest::newRow("text") << QByteArray("hello") << false;
