@@ -340,7 +340,7 @@ void Form1::moveEvent(QMoveEvent *event) {
 void Form1::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
     refitToFrame();
-    if (m_startUpMessage.isEmpty())
+    if (std::exchange(m_shownOnce, true))
         return;
     // A message shown before the window manager has placed the window would open at the
     // screen's edge: wait until the window is on screen, then centre the message on it.
@@ -349,11 +349,13 @@ void Form1::showEvent(QShowEvent *event) {
 
 bool Form1::eventFilter(QObject *watched, QEvent *event) {
     if (watched == windowHandle() && event->type() == QEvent::Expose &&
-        windowHandle()->isExposed() && !m_startUpMessage.isEmpty()) {
+        windowHandle()->isExposed()) {
         windowHandle()->removeEventFilter(this);
         QTimer::singleShot(0, this, [this] {
-            const QString message = std::exchange(m_startUpMessage, QString());
-            showError(this, message);
+            if (const QString message = std::exchange(m_startUpMessage, QString());
+                !message.isEmpty())
+                showError(this, message);
+            Q_EMIT startUpShown();
         });
     }
     return QMainWindow::eventFilter(watched, event);
@@ -429,7 +431,8 @@ void Form1::Save_Image() {
         showError(this, bytes.error());
         return;
     }
-    writeFile(*path, bytes.value());
+    if (writeFile(*path, bytes.value()))
+        Q_EMIT pictureSaved();
 }
 
 void Form1::loadPicture() {
@@ -474,6 +477,7 @@ void Form1::openDotArt(const QString &path) {
     if (!read)
         return;
     m_state.setCanvas(read->picture);
+    Q_EMIT pictureSaved();
     if (!read->warnings.isEmpty())
         showError(this,
                   QStringLiteral("「%1」を読み込みました。\n%2")
@@ -489,6 +493,7 @@ void Form1::importPicture(const QString &path, qint64 maxBytes, Decoder decode,
         m_state.importImage(*picture);
     else
         m_state.setCanvas(*picture);
+    Q_EMIT pictureSaved();
 }
 
 bool Form1::writeFile(const QString &path, const QByteArray &bytes) {

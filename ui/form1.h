@@ -61,6 +61,12 @@ public:
     // application folder cannot be written.
     QString previewPath() const;
 
+Q_SIGNALS:
+    // The picture is now what a file holds: it was saved, loaded or imported.
+    void pictureSaved();
+    // The window is on screen after start-up, and the start-up message, if any, was answered.
+    void startUpShown();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
@@ -107,6 +113,7 @@ private:
     Opener m_opener;
     QPointer<Form2> m_newDialog;
     QString m_startUpMessage; // shown once the window is on screen
+    bool m_shownOnce = false;
 
     std::array<Swatch *, 66> Label1{}; // 64 palette swatches, then the left and right pen swatch
     std::array<QLabel *, 2> Label3{};  // headings over the pens and the font-size box

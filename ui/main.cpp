@@ -1,6 +1,7 @@
 #include "model/version.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
+#include "ui/recovery.h"
 #include "ui/translation.h"
 
 #ifdef KVQ_FIRST_PAINT_PROBE
@@ -110,6 +111,11 @@ int main(int argc, char *argv[]) {
     registerFontSubstitutes();
 
     Form1 window;
+#ifndef KVQ_PROBE_WITHOUT_RECOVERY
+    // Declared after the window, so that it keeps the last copy before the window goes.
+    Recovery recovery(window);
+    recovery.keepOnTermination();
+#endif
     window.show();
 #ifdef KVQ_FIRST_PAINT_PROBE
     firstpaint::watch(&window);

@@ -1,0 +1,154 @@
+#include "ui/recovery.h"
+
+#include "ui/form1.h"
+#include "ui/messages.h"
+
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int signal) {
+    const char byte = static_cast<char>(signal);
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+QString describe(const RecoveryCopy &copy) {
+    const QString when = QLocale(QLocale::Japanese)
+                             .toString(copy.lastChanged, QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    if (!copy.picture)
+        return QStringLiteral("保存されずに終わった絵の復元用のコピーがありますが、読み込めません。"
+                              "\n\n最後の変更: %1\n%2\n\n破棄しますか？")
+            .arg(when, copy.error);
+    return QStringLiteral("保存されずに終わった絵があります。\n\n大きさ: %1 × %2\n最後の変更: "
+                          "%3\n\n復元しますか？")
+        .arg(copy.picture->lngImgWid())
+        .arg(copy.picture->lngImgHei())
+        .arg(when);
+}
+
+} // namespace
+
+Recovery::Recovery(Form1 &window, const QString &folder)
+    : m_window(window), m_store(folder), m_saved(window.state().canvas()) {
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(kDelayMs);
+    connect(&m_timer, &QTimer::timeout, this, &Recovery::keepNow);
+    EditorState &state = window.state();
+    connect(&state, &EditorState::regionChanged, this, &Recovery::changed);
+    connect(&state, &EditorState::backgroundChanged, this, &Recovery::changed);
+    connect(&state, &EditorState::gridRebuilt, this, &Recovery::changed);
+    connect(&window, &Form1::pictureSaved, this, &Recovery::saved);
+    connect(&window, &Form1::startUpShown, this, &Recovery::offerCopies);
+}
+
+Recovery::~Recovery() {
+    keepNow();
+}
+
+void Recovery::changed() {
+    // Not restarted by every change, so that a long stroke is kept while it goes on.
+    if (!m_timer.isActive())
+        m_timer.start();
+}
+
+void Recovery::saved() {
+    m_saved = m_window.state().canvas();
+    keepNow();
+}
+
+void Recovery::keepNow() {
+    m_timer.stop();
+    const Canvas &picture = m_window.state().canvas();
+    if (picture == m_saved) {
+        if (std::exchange(m_written, false))
+            m_store.discardOwn();
+        return;
+    }
+    const Result<> written = m_store.write(picture);
+    if (!written) {
+        // Said once; editing goes on, and the next write that works is silent.
+        if (!std::exchange(m_failing, true))
+            showError(&m_window,
+                      written.error() +
+                          QStringLiteral("\n\n保存していない絵の復元用のコピーを残せません。"
+                                         "編集はこのまま続けられます。"));
+        return;
+    }
+    m_failing = false;
+    m_written = true;
+}
+
+Recovery::Answer Recovery::ask(const RecoveryCopy &copy) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("KVQ EDITOR"), describe(copy),
+                    QMessageBox::NoButton, &m_window);
+    box.setObjectName(QStringLiteral("recoveryQuestion"));
+    QPushButton *restore = nullptr;
+    if (copy.picture) {
+        restore = box.addButton(QStringLiteral("復元"), QMessageBox::AcceptRole);
+        restore->setObjectName(QStringLiteral("restore"));
+    }
+    QPushButton *discard = box.addButton(QStringLiteral("破棄"), QMessageBox::DestructiveRole);
+    discard->setObjectName(QStringLiteral("discard"));
+    QPushButton *later = box.addButton(QStringLiteral("後で"), QMessageBox::RejectRole);
+    later->setObjectName(QStringLiteral("later"));
+    box.setDefaultButton(restore ? restore : later);
+    box.setEscapeButton(later);
+    box.exec();
+    if (restore && box.clickedButton() == restore)
+        return Answer::Restore;
+    if (box.clickedButton() == discard)
+        return Answer::Discard;
+    return Answer::Later;
+}
+
+void Recovery::offerCopies() {
+    const QList<RecoveryCopy> copies = m_store.claimEnded();
+    bool restored = false;
+    for (const RecoveryCopy &copy : copies) {
+        const Answer answer = restored ? Answer::Later : ask(copy);
+        if (answer == Answer::Restore) {
+            m_window.state().setCanvas(*copy.picture);
+            keepNow();
+            restored = true;
+            // The old copy goes only once this run's copy holds the picture.
+            if (m_written || m_window.state().canvas() == m_saved)
+                m_store.remove(copy);
+            else
+                m_store.release(copy);
+        } else if (answer == Answer::Discard) {
+            m_store.remove(copy);
+        } else {
+            m_store.release(copy);
+        }
+    }
+}
+
+void Recovery::keepOnTermination() {
+    if (g_signalPipe[0] >= 0 || ::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        char byte = 0;
+        if (::read(g_signalPipe[0], &byte, 1) != 1)
+            return;
+        keepNow();
+        std::signal(byte, SIG_DFL);
+        std::raise(byte);
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+        sigaction(signal, &action, nullptr);
+}
