@@ -38,11 +38,39 @@ QString describe(const RecoveryCopy &copy) {
 
 } // namespace
 
+// This run's copy, written or removed on the writer's thread so that the window never waits for
+// the disk. Jobs run in the order they were handed over.
+class RecoveryWriter : public QObject {
+public:
+    explicit RecoveryWriter(RecoveryStore &store) : m_store(store) {}
+
+    // Writes the picture, or removes the copy when there is none to keep.
+    Result<> keep(const std::optional<Canvas> &picture) {
+        if (!picture) {
+            if (std::exchange(m_written, false))
+                m_store.discardOwn();
+            return {};
+        }
+        Result<> written = m_store.write(*picture);
+        if (written)
+            m_written = true;
+        return written;
+    }
+
+private:
+    RecoveryStore &m_store;
+    bool m_written = false;
+};
+
 Recovery::Recovery(Form1 &window, const QString &folder)
-    : m_window(window), m_store(folder), m_saved(window.state().canvas()) {
+    : m_window(window), m_store(folder), m_saved(window.state().canvas()),
+      m_writer(new RecoveryWriter(m_store)) {
     m_timer.setSingleShot(true);
     m_timer.setInterval(kDelayMs);
-    connect(&m_timer, &QTimer::timeout, this, &Recovery::keepNow);
+    connect(&m_timer, &QTimer::timeout, this, &Recovery::keepSoon);
+    m_writer->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_writer, &QObject::deleteLater);
+    m_thread.start();
     EditorState &state = window.state();
     connect(&state, &EditorState::regionChanged, this, &Recovery::changed);
     connect(&state, &EditorState::backgroundChanged, this, &Recovery::changed);
@@ -53,6 +81,8 @@ Recovery::Recovery(Form1 &window, const QString &folder)
 
 Recovery::~Recovery() {
     keepNow();
+    m_thread.quit();
+    m_thread.wait();
 }
 
 void Recovery::changed() {
@@ -66,26 +96,45 @@ void Recovery::saved() {
     keepNow();
 }
 
-void Recovery::keepNow() {
-    m_timer.stop();
+std::optional<Canvas> Recovery::unsaved() const {
     const Canvas &picture = m_window.state().canvas();
-    if (picture == m_saved) {
-        if (std::exchange(m_written, false))
-            m_store.discardOwn();
+    if (picture == m_saved)
+        return std::nullopt;
+    return picture; // shares the cells until the next change
+}
+
+void Recovery::keepSoon() {
+    RecoveryWriter *writer = m_writer;
+    QMetaObject::invokeMethod(
+        writer,
+        [this, writer, picture = unsaved()] {
+            const Result<> written = writer->keep(picture);
+            QMetaObject::invokeMethod(
+                this, [this, written] { report(written); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+bool Recovery::keepNow() {
+    m_timer.stop();
+    Result<> written;
+    const std::optional<Canvas> picture = unsaved();
+    QMetaObject::invokeMethod(
+        m_writer, [&] { written = m_writer->keep(picture); }, Qt::BlockingQueuedConnection);
+    report(written);
+    return bool(written);
+}
+
+void Recovery::report(const Result<> &written) {
+    if (written) {
+        m_failing = false;
         return;
     }
-    const Result<> written = m_store.write(picture);
-    if (!written) {
-        // Said once; editing goes on, and the next write that works is silent.
-        if (!std::exchange(m_failing, true))
-            showError(&m_window,
-                      written.error() +
-                          QStringLiteral("\n\n保存していない絵の復元用のコピーを残せません。"
-                                         "編集はこのまま続けられます。"));
-        return;
-    }
-    m_failing = false;
-    m_written = true;
+    // Said once; editing goes on, and the next write that works is silent.
+    if (!std::exchange(m_failing, true))
+        showError(&m_window, written.error() +
+                                 QStringLiteral("\n\n保存していない絵の復元用のコピーを残せません。"
+                                                "編集はこのまま続けられます。"));
 }
 
 Recovery::Answer Recovery::ask(const RecoveryCopy &copy) {
@@ -118,10 +167,9 @@ void Recovery::offerCopies() {
         const Answer answer = restored ? Answer::Later : ask(copy);
         if (answer == Answer::Restore) {
             m_window.state().setCanvas(*copy.picture);
-            keepNow();
             restored = true;
             // The old copy goes only once this run's copy holds the picture.
-            if (m_written || m_window.state().canvas() == m_saved)
+            if (keepNow())
                 m_store.remove(copy);
             else
                 m_store.release(copy);
