@@ -5,6 +5,7 @@
 
 #include "bench/patterns.h"
 #include "bench/runbenchmarks.h"
+#include "editing/recoverystore.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
 #include "ui/messages.h"
@@ -17,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -45,23 +47,38 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// One cell changed, outside the timing; then the copy kept, as the timer keeps it.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// One cell changed, outside the timing; then what keeping the copy takes: the comparison with
+// the saved picture on the window's thread, and the picture file bytes and the atomic write on
+// the writer's, done here on one thread to time them together. The figure is the work, in CPU
+// time; the counter wall_ms adds the wait for the disk, which no thread spends working.
 void recoveryKeep(benchmark::State &state, Size s, Pattern p) {
     Window w;
-    w.form->state().setCanvas(bench::makeCanvas(s, p));
-    Recovery recovery(*w.form, w.data());
+    const Canvas saved = bench::makeCanvas(s, p);
+    w.form->state().setCanvas(saved);
+    RecoveryStore store(w.data());
     EditorState &editor = w.form->state();
     editor.pressSwatch(5, kLeftButton);
     const int k = (s.height / 2) * s.width + s.width / 2;
     bool left = true;
+    double wallMs = 0;
     for (auto _ : state) {
         editor.pressCell(k, left ? kLeftButton : kRightButton);
         left = !left;
         const auto start = Clock::now();
-        recovery.keepNow();
-        state.SetIterationTime(msSince(start) / 1e3);
+        const double cpu = threadCpuMs();
+        if (editor.canvas() != saved && !store.write(editor.canvas()))
+            state.SkipWithError("the copy could not be written");
+        state.SetIterationTime((threadCpuMs() - cpu) / 1e3);
+        wallMs += msSince(start);
     }
     state.counters["budget_ms"] = kKeepBudgetMs;
+    state.counters["wall_ms"] = benchmark::Counter(wallMs, benchmark::Counter::kAvgIterations);
 }
 
 // The start-up's share with no copy present.
