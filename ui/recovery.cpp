@@ -70,7 +70,6 @@ Recovery::Recovery(Form1 &window, const QString &folder)
     connect(&m_timer, &QTimer::timeout, this, &Recovery::keepSoon);
     m_writer->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_writer, &QObject::deleteLater);
-    m_thread.start();
     EditorState &state = window.state();
     connect(&state, &EditorState::regionChanged, this, &Recovery::changed);
     connect(&state, &EditorState::backgroundChanged, this, &Recovery::changed);
@@ -81,8 +80,18 @@ Recovery::Recovery(Form1 &window, const QString &folder)
 
 Recovery::~Recovery() {
     keepNow();
-    m_thread.quit();
-    m_thread.wait();
+    if (m_thread.isRunning()) {
+        m_thread.quit();
+        m_thread.wait();
+    } else {
+        delete m_writer;
+    }
+}
+
+void Recovery::startWriter() {
+    // Started with the first copy, so that a start-up has no thread to make.
+    if (!m_thread.isRunning())
+        m_thread.start();
 }
 
 void Recovery::changed() {
@@ -104,6 +113,7 @@ std::optional<Canvas> Recovery::unsaved() const {
 }
 
 void Recovery::keepSoon() {
+    startWriter();
     RecoveryWriter *writer = m_writer;
     QMetaObject::invokeMethod(
         writer,
@@ -119,6 +129,9 @@ bool Recovery::keepNow() {
     m_timer.stop();
     Result<> written;
     const std::optional<Canvas> picture = unsaved();
+    if (!picture && !m_thread.isRunning())
+        return true; // nothing was ever written
+    startWriter();
     QMetaObject::invokeMethod(
         m_writer, [&] { written = m_writer->keep(picture); }, Qt::BlockingQueuedConnection);
     report(written);

@@ -42,6 +42,7 @@ private:
     void saved();
     // Hands the picture to the writer without waiting.
     void keepSoon();
+    void startWriter();
     // The picture when it differs from the saved one.
     std::optional<Canvas> unsaved() const;
     void report(const Result<> &written);
