@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSocketNotifier>
+#include <QWindow>
 #include <QtTest>
 
 #include <csignal>
@@ -95,7 +96,7 @@ private:
 //   undo           take the last change back
 //   sync           print "synced"
 //   keep           write the copy now
-//   exit | close | abort
+//   exit | close (the close box) | abort
 int runHelper(int argc, char **argv) {
     QCoreApplication::setApplicationName(QStringLiteral("kvq-editor"));
     QApplication app(argc, argv);
@@ -146,7 +147,8 @@ int runHelper(int argc, char **argv) {
         } else if (command == QLatin1String("exit")) {
             form.findChild<QAction *>(QStringLiteral("mnu_Exit"))->trigger();
         } else if (command == QLatin1String("close")) {
-            form.close();
+            // As the window system asks when its close box is pressed.
+            form.windowHandle()->close();
         } else if (command == QLatin1String("abort")) {
             std::abort();
         }
