@@ -1,5 +1,6 @@
 #include "ui/recovery.h"
 
+#include "files/fileio.h"
 #include "ui/form1.h"
 #include "ui/messages.h"
 
@@ -28,7 +29,7 @@ QString describe(const RecoveryCopy &copy) {
     if (!copy.picture)
         return QStringLiteral("保存されずに終わった絵の復元用のコピーがありますが、読み込めません。"
                               "\n\n最後の変更: %1\n%2\n\n破棄しますか？")
-            .arg(when, copy.error);
+            .arg(when, cannotRead(copy.path, copy.error));
     return QStringLiteral("保存されずに終わった絵があります。\n\n大きさ: %1 × %2\n最後の変更: "
                           "%3\n\n復元しますか？")
         .arg(copy.picture->lngImgWid())
