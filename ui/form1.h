@@ -113,7 +113,7 @@ private:
     Opener m_opener;
     QPointer<Form2> m_newDialog;
     QString m_startUpMessage; // shown once the window is on screen
-    bool m_shownOnce = false;
+    bool m_shownOnce = false; // the start-up's steps after the first show are under way
 
     std::array<Swatch *, 66> Label1{}; // 64 palette swatches, then the left and right pen swatch
     std::array<QLabel *, 2> Label3{};  // headings over the pens and the font-size box

@@ -112,7 +112,8 @@ int main(int argc, char *argv[]) {
 
     Form1 window;
 #ifndef KVQ_PROBE_WITHOUT_RECOVERY
-    // Declared after the window, so that it keeps the last copy before the window goes.
+    // Declared after the window, so that it keeps the last copy before the window goes. The
+    // start-up benchmark builds a probe without it, to time start-up with and without it.
     Recovery recovery(window);
     recovery.keepOnTermination();
 #endif
