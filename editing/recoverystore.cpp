@@ -38,16 +38,15 @@ Result<Canvas> readCopy(const QString &path) {
         return bytes.failure();
     const QByteArray &b = bytes.value();
     if (!b.startsWith("JQX"))
-        return Result<Canvas>::fail(QStringLiteral("ピクチャファイルではありません。"));
+        return Failure{QStringLiteral("ピクチャファイルではありません。")};
     Result<Canvas> picture = readPicture(b);
     if (!picture)
         return picture;
     const qint64 whole = 8 + 3 * qint64(picture.value().lngImgWid()) * picture.value().lngImgHei();
     if (b.size() != whole)
-        return Result<Canvas>::fail(
-            QStringLiteral("長さが合いません（%1 バイト。%2 バイトのはずです）。")
-                .arg(b.size())
-                .arg(whole));
+        return Failure{QStringLiteral("長さが合いません（%1 バイト。%2 バイトのはずです）。")
+                           .arg(b.size())
+                           .arg(whole)};
     return picture;
 }
 

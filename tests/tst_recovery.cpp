@@ -343,7 +343,7 @@ void TestRecovery::copyFollowsChanges() {
     state.pressCell(3, kLeftButton);
     QTRY_COMPARE(copiesIn(folder()).size(), 1);
     f.answer = f.path(QStringLiteral("saved.kvq"));
-    f.form->Save_Image();
+    f.form->files().Save_Image();
     QVERIFY(copiesIn(folder()).isEmpty());
     state.pressCell(4, kLeftButton);
     QTRY_COMPARE(copiesIn(folder()).size(), 1);
@@ -380,7 +380,7 @@ void TestRecovery::savedStateComesFromFiles() {
 
     // A picture read from a file is its saved state: no copy, and a clean exit leaves none.
     QVERIFY(writeAll(f.path(file), bytes));
-    f.form->openFile(f.path(file));
+    f.form->files().openFile(f.path(file));
     QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join(QLatin1Char('\n'))));
     QVERIFY(copiesIn(folder()).isEmpty());
     state.pressCell(2, kLeftButton);

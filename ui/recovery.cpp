@@ -1,6 +1,7 @@
 #include "ui/recovery.h"
 
 #include "files/fileio.h"
+#include "ui/filecommands.h"
 #include "ui/form1.h"
 #include "ui/messages.h"
 
@@ -75,7 +76,7 @@ Recovery::Recovery(Form1 &window, const QString &folder)
     connect(&state, &EditorState::regionChanged, this, &Recovery::changed);
     connect(&state, &EditorState::backgroundChanged, this, &Recovery::changed);
     connect(&state, &EditorState::gridRebuilt, this, &Recovery::changed);
-    connect(&window, &Form1::pictureSaved, this, &Recovery::saved);
+    connect(&window.files(), &FileCommands::pictureSaved, this, &Recovery::saved);
     connect(&window, &Form1::startUpShown, this, &Recovery::offerCopies);
 }
 

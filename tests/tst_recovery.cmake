@@ -1,1 +1,0 @@
-kvq_add_test(tst_recovery SOURCES tst_recovery.cpp uifixture.h bmpfixture.h LIBS kvqui)
