@@ -18,6 +18,7 @@
 namespace {
 
 int g_signalPipe[2] = {-1, -1};
+constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 void onTerminationSignal(int signal) {
     const char byte = static_cast<char>(signal);
@@ -81,6 +82,10 @@ Recovery::Recovery(Form1 &window, const QString &folder)
 }
 
 Recovery::~Recovery() {
+    // From here on nothing would keep a copy for these signals: let them end the program again.
+    if (m_signals)
+        for (const int signal : kTerminationSignals)
+            std::signal(signal, SIG_DFL);
     keepNow();
     if (m_thread.isRunning()) {
         m_thread.quit();
@@ -212,6 +217,7 @@ void Recovery::keepOnTermination() {
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+    for (const int signal : kTerminationSignals)
         sigaction(signal, &action, nullptr);
+    m_signals = notifier;
 }

@@ -56,4 +56,5 @@ private:
     QThread m_thread;
     RecoveryWriter *m_writer = nullptr; // lives on m_thread, and writes and removes this run's copy
     bool m_failing = false;             // the last write failed and the user has been told
+    QObject *m_signals = nullptr;       // hears the termination signals, once they are caught
 };
