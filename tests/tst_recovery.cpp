@@ -8,6 +8,7 @@
 #include "editing/recoverystore.h"
 #include "files/picturefile.h"
 #include "ui/canvasview.h"
+#include "ui/editorstart.h"
 #include "ui/recovery.h"
 #include "ui/twips.h"
 
@@ -86,49 +87,38 @@ private:
     QTimer m_timer;
 };
 
-// The child process: the editor as its main() makes it, in an application folder of its own,
-// with its data folder from the environment. Answers recovery questions with ANSWER, prints
-// "question", "message", "ready" (once the start-up is over) and "picture" (the picture file
-// bytes in hex) lines, and takes commands on its standard input, one a line:
+// The child process: the editor as its main() starts it, in an application folder of its own,
+// with its data folder from the environment and FILE, when given, on its command line. Answers
+// recovery questions with ANSWER, prints "question", "message", "ready" (once the start-up is
+// over) and "picture" (the picture file bytes in hex) lines, and takes commands on its standard
+// input, one a line:
 //   paint S K      pick swatch S for the left pen, paint cell K
 //   background S   pick swatch S, fill the background
 //   new W H        a new W x H picture
 //   undo           take the last change back
-//   sync           print "synced"
-//   keep           write the copy now
+//   sync           print the picture, then "synced"
 //   exit | close (the close box) | abort
 int runHelper(int argc, char **argv) {
     QCoreApplication::setApplicationName(QStringLiteral("kvq-editor"));
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 4) {
-        std::fputs("usage: --recovery-helper APPFOLDER ANSWER\n", stderr);
+    if (args.size() != 4 && args.size() != 5) {
+        std::fputs("usage: --recovery-helper APPFOLDER ANSWER [FILE]\n", stderr);
         return 2;
     }
     setMessageSink(
         [](QWidget *, const QString &text) { printLine(QStringLiteral("message"), text); });
-    Form1 form(args[2]);
-    Recovery recovery(form);
-    recovery.keepOnTermination();
     Answerer answerer(args[3]);
+    Form1 *form = nullptr;
     const auto printPicture = [&form] {
         printLine(QStringLiteral("picture"),
-                  QString::fromLatin1(writePicture(form.state().canvas()).value().toHex()));
+                  QString::fromLatin1(writePicture(form->state().canvas()).value().toHex()));
     };
-    QObject::connect(&form, &Form1::startUpShown, &form, [&] {
-        for (const QString &q : answerer.questions)
-            printLine(QStringLiteral("question"), q);
-        printLine(QStringLiteral("ready"), QString::number(answerer.questions.size()));
-        printPicture();
-    });
-
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QByteArray pending;
     const auto run = [&](const QStringList &words) {
         const QString command = words.value(0);
         const int a = words.value(1).toInt();
         const int b = words.value(2).toInt();
-        EditorState &state = form.state();
+        EditorState &state = form->state();
         if (command == QLatin1String("paint")) {
             state.pressSwatch(a, kLeftButton);
             state.pressCell(b, kLeftButton);
@@ -142,18 +132,19 @@ int runHelper(int argc, char **argv) {
         } else if (command == QLatin1String("sync")) {
             printPicture();
             printLine(QStringLiteral("synced"), {});
-        } else if (command == QLatin1String("keep")) {
-            recovery.keepNow();
         } else if (command == QLatin1String("exit")) {
-            form.findChild<QAction *>(QStringLiteral("mnu_Exit"))->trigger();
+            form->findChild<QAction *>(QStringLiteral("mnu_Exit"))->trigger();
         } else if (command == QLatin1String("close")) {
             // As the window system asks when its close box is pressed.
-            form.windowHandle()->close();
+            form->windowHandle()->close();
         } else if (command == QLatin1String("abort")) {
             std::abort();
         }
     };
-    QObject::connect(&input, &QSocketNotifier::activated, &form, [&] {
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    input.setEnabled(false);
+    QByteArray pending;
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
         char buffer[4096];
         const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (n <= 0) {
@@ -167,14 +158,23 @@ int runHelper(int argc, char **argv) {
             run(QString::fromLatin1(line).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts));
         }
     });
-    form.show();
-    return app.exec();
+    return runEditor(args.value(4), args[2], [&](QWidget *window) {
+        form = static_cast<Form1 *>(window);
+        QObject::connect(form, &Form1::startUpShown, form, [&] {
+            for (const QString &q : answerer.questions)
+                printLine(QStringLiteral("question"), q);
+            printLine(QStringLiteral("ready"), QString::number(answerer.questions.size()));
+            printPicture();
+            input.setEnabled(true);
+        });
+    });
 }
 
 // One run of the child, with the data folder and home of the test.
 class Editor {
 public:
-    Editor(const QString &home, const QString &appFolder, const QString &answer) {
+    Editor(const QString &home, const QString &appFolder, const QString &answer,
+           const QString &file = QString()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("HOME"), home);
@@ -188,8 +188,10 @@ public:
             rlimit none{};
             setrlimit(RLIMIT_CORE, &none);
         });
-        m_process.start(QCoreApplication::applicationFilePath(),
-                        {QString::fromLatin1(kHelperFlag), appFolder, answer});
+        QStringList args{QString::fromLatin1(kHelperFlag), appFolder, answer};
+        if (!file.isEmpty())
+            args << file;
+        m_process.start(QCoreApplication::applicationFilePath(), args);
     }
     ~Editor() {
         if (m_process.state() != QProcess::NotRunning) {
@@ -302,6 +304,7 @@ private Q_SLOTS:
     void endings();
     void discardAtStart();
     void twoEditors();
+    void offeredWithFileArgument();
 
 private:
     QString folder() const { return m_data->path() + QStringLiteral("/recovery"); }
@@ -691,17 +694,15 @@ void TestRecovery::twoEditors() {
     Editor a(home, app.path(), QStringLiteral("restore"));
     QCOMPARE(a.ready(), QStringLiteral("0"));
     a.send("new 10 10");
-    a.send("keep");
     a.sync();
-    QCOMPARE(copiesIn(recoveryFolder).size(), 1);
+    QVERIFY(waitForCopies(recoveryFolder, 1));
 
     // A second editor leaves the first one's copy alone while the first runs, and keeps its own.
     Editor b(home, app.path(), QStringLiteral("restore"));
     QCOMPARE(b.ready(), QStringLiteral("0"));
     b.send("new 12 12");
-    b.send("keep");
     b.sync();
-    QCOMPARE(copiesIn(recoveryFolder).size(), 2);
+    QVERIFY(waitForCopies(recoveryFolder, 2));
 
     // Once the first is killed, a third start offers its copy and not the second's.
     ::kill(pid_t(a.process().processId()), SIGKILL);
@@ -709,21 +710,43 @@ void TestRecovery::twoEditors() {
     Editor c(home, app.path(), QStringLiteral("later"));
     QCOMPARE(c.ready(), QStringLiteral("1"));
     QVERIFY(c.linesOf(QStringLiteral("question"))[0].contains(QStringLiteral("10 × 10")));
-    // The second still keeps its own.
+    // The second goes on keeping its own.
     b.send("paint 0 7");
-    const QString bPicture = b.sync();
-    b.send("keep");
-    b.sync();
-    QStringList copies = copiesIn(recoveryFolder);
-    QCOMPARE(copies.size(), 2);
-    bool found = false;
-    for (const QString &name : copies)
-        found |= QString::fromLatin1(readAll(recoveryFolder + QLatin1Char('/') + name).toHex()) ==
-                 bPicture;
-    QVERIFY(found);
+    const QByteArray bPicture = QByteArray::fromHex(b.sync().toLatin1());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const QString &name : copiesIn(recoveryFolder))
+                if (readAll(recoveryFolder + QLatin1Char('/') + name) == bPicture)
+                    return true;
+            return false;
+        }(),
+        10000);
+    QCOMPARE(copiesIn(recoveryFolder).size(), 2);
     c.send("exit");
     b.send("exit");
     QVERIFY(c.finish() && b.finish());
+}
+
+void TestRecovery::offeredWithFileArgument() {
+    const QString home = m_data->path();
+    QTemporaryDir app;
+    QVERIFY(writeAll(app.filePath(QStringLiteral("def.pal")), UiFixture::shippedPalette()));
+    const QByteArray file = writePicture(Canvas::sized(10, 12, 0x123456, 0x654321).value()).value();
+    QVERIFY(writeAll(app.filePath(QStringLiteral("named.kvq")), file));
+    Canvas unsaved = Canvas::sized(7, 5, 0x00FF00, 0xFF0000).value();
+    unsaved.setCell(34, 0x0000FF);
+    QVERIFY(!leaveCopy(home + QStringLiteral("/data/kvq-editor/recovery"), unsaved).isEmpty());
+
+    // The file opens first; the restore comes over it, one step that undo takes back.
+    Editor editor(home, app.path(), QStringLiteral("restore"), app.filePath("named.kvq"));
+    QCOMPARE(editor.ready(), QStringLiteral("1"));
+    QCOMPARE(editor.startPicture, QString::fromLatin1(writePicture(unsaved).value().toHex()));
+    editor.send("undo");
+    QCOMPARE(editor.sync(), QString::fromLatin1(file.toHex()));
+    editor.send("exit");
+    QVERIFY(editor.finish());
+    QCOMPARE(editor.process().exitCode(), 0);
+    QVERIFY(copiesIn(home + QStringLiteral("/data/kvq-editor/recovery")).isEmpty());
 }
 
 int main(int argc, char *argv[]) {
