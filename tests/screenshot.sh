@@ -79,15 +79,18 @@ if [ -n "$desktop" ]; then
     echo "screenshot: three Ctrl+Z took back the line, the fill and the stroke"
 fi
 [ -z "$desktop" ] || "$desktop" "$work" "$checker"
+[ -z "$desktop" ] || bash "$work/screenrecovery.sh" "$work" "$checker" "$pid"
 EOS
 chmod +x "$work/session.sh"
 status=0
-xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" "$work/session.sh" "$work" "$checker" || status=$?
+# Each session keeps its recovery copies in a data folder of its own.
+XDG_DATA_HOME="$work/data" \
+    xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" "$work/session.sh" "$work" "$checker" || status=$?
 # The same under a window manager, in a folder of its own.
 mkdir "$work/desktop"
 cp "$work/kvq-editor" "$work/def.pal" "$work/session.sh" "$work/desktop/"
-cp "$here/screendesk.sh" "$work/desktop/screendesk.sh"
-xvfb-run -a -s "-screen 0 1600x1200x24 -dpi 96" "$work/desktop/session.sh" "$work/desktop" \
+cp "$here/screendesk.sh" "$here/screenrecovery.sh" "$work/desktop/"
+XDG_DATA_HOME="$work/desktop/data" xvfb-run -a -s "-screen 0 1600x1200x24 -dpi 96" "$work/desktop/session.sh" "$work/desktop" \
     "$checker" "$work/desktop/screendesk.sh" || status=$?
 if [ -n "${KVQ_SCREENSHOT_OUT:-}" ]; then
     cp "$work"/*.png "$KVQ_SCREENSHOT_OUT" 2>/dev/null || true
