@@ -2,7 +2,6 @@
 
 #include "files/picturefile.h"
 #include "html/dotart.h"
-#include "html/shiftjis.h"
 
 Result<InputPicture> readInput(const QByteArray &bytes, const QString &fileName, Color background,
                                int block) {
@@ -13,16 +12,13 @@ Result<InputPicture> readInput(const QByteArray &bytes, const QString &fileName,
 }
 
 Result<QByteArray> outputBytes(const Canvas &canvas, const ConvertOptions &options) {
-    const bool utf8 = options.encoding == TextEncoding::Utf8;
+    const PageEncoding encoding =
+        options.encoding == TextEncoding::Utf8 ? PageEncoding::Utf8 : PageEncoding::ShiftJis;
     switch (options.output) {
     case OutputKind::Page:
-        if (utf8)
-            return buildPage(canvas, options.fontSize, QStringLiteral("UTF-8")).toUtf8();
-        return toShiftJis(buildPage(canvas, options.fontSize));
-    case OutputKind::Fragment: {
-        const QString fragment = buildFragment(canvas, options.fontSize);
-        return utf8 ? fragment.toUtf8() : toShiftJis(fragment);
-    }
+        return encodedPage(canvas, options.fontSize, encoding);
+    case OutputKind::Fragment:
+        return encodedFragment(canvas, options.fontSize, encoding);
     case OutputKind::Picture:
         return writePicture(canvas);
     }

@@ -1,13 +1,15 @@
 #include "html/dotart.h"
 
+#include "html/shiftjis.h"
+
 #include <algorithm>
+#include <array>
 
 namespace {
 
-constexpr char16_t kSquare = u'\u25A0';
-// A run start, "------" standing for the colour code written over it.
-constexpr std::u16string_view kRunStart = u"</FONT><FONT color=\"#------\">\u25A0";
-constexpr qsizetype kCodeOffset = kRunStart.find(u'-');
+// A run start, "------" standing for the colour code written over it, before its square.
+constexpr std::u16string_view kRunPrefix = u"</FONT><FONT color=\"#------\">";
+constexpr qsizetype kCodeOffset = kRunPrefix.find(u'-');
 constexpr std::u16string_view kRowEnd = u"<BR>\r\n";
 constexpr std::u16string_view kOpening = u"<FONT>";
 constexpr std::u16string_view kClosing = u"</FONT>\r\n";
@@ -24,34 +26,81 @@ constexpr std::u16string_view kPageTail = u"</BODY></HTML>";
 
 constexpr qsizetype kCodeChars = 6;
 
-char16_t *put(char16_t *out, std::u16string_view piece) {
-    return std::copy(piece.begin(), piece.end(), out);
+// The forms a text is built in: UTF-16 in a QString, or the bytes of an encoding in a
+// QByteArray. Every fixed piece is ASCII but the square, which each form spells its own way;
+// the typed and declared texts go through the form's encoder.
+struct Utf16 {
+    using Text = QString;
+    using Unit = char16_t;
+    static constexpr std::array<Unit, 1> kSquare{u'\u25A0'};
+    static Unit *units(Text &text) { return reinterpret_cast<Unit *>(text.data()); }
+    static const QString &encoded(const QString &text) { return text; }
+};
+
+struct ShiftJisBytes {
+    using Text = QByteArray;
+    using Unit = char;
+    static constexpr std::array<Unit, 2> kSquare{'\x81', '\xA1'};
+    static Unit *units(Text &text) { return text.data(); }
+    static QByteArray encoded(const QString &text) { return toShiftJis(text); }
+};
+
+struct Utf8Bytes {
+    using Text = QByteArray;
+    using Unit = char;
+    static constexpr std::array<Unit, 3> kSquare{'\xE2', '\x96', '\xA0'};
+    static Unit *units(Text &text) { return text.data(); }
+    static QByteArray encoded(const QString &text) { return text.toUtf8(); }
+};
+
+template <typename Form>
+constexpr auto kRunStart = [] {
+    std::array<typename Form::Unit, kRunPrefix.size() + Form::kSquare.size()> run{};
+    std::transform(kRunPrefix.begin(), kRunPrefix.end(), run.begin(),
+                   [](char16_t c) { return static_cast<typename Form::Unit>(c); });
+    std::copy(Form::kSquare.begin(), Form::kSquare.end(), run.begin() + kRunPrefix.size());
+    return run;
+}();
+
+template <typename Unit> Unit *put(Unit *out, std::u16string_view piece) {
+    return std::transform(piece.begin(), piece.end(), out,
+                          [](char16_t c) { return static_cast<Unit>(c); });
 }
 
 void append(QString &text, std::u16string_view piece) {
     text.append(QStringView(piece.data(), piece.size()));
 }
 
+void append(QByteArray &text, std::u16string_view piece) {
+    const qsizetype start = text.size();
+    text.resize(start + qsizetype(piece.size()));
+    put(text.data() + start, piece);
+}
+
 qsizetype sideOf(qint32 side) {
     return std::max<qint32>(side, 0);
 }
 
-// The most characters the body can take: a run start at every cell.
-qsizetype bodyCapacity(const Canvas &canvas) {
+// The most units the body can take: a run start at every cell.
+template <typename Form> qsizetype bodyCapacity(const Canvas &canvas) {
     const qsizetype w = sideOf(canvas.lngImgWid());
     const qsizetype h = sideOf(canvas.lngImgHei());
-    return kOpening.size() + w * h * kRunStart.size() + h * kRowEnd.size() + kClosing.size();
+    return kOpening.size() + w * h * qsizetype(kRunStart<Form>.size()) + h * kRowEnd.size() +
+           kClosing.size();
 }
 
 // Appends the body to text, writing straight into its buffer: one allocation for the whole
 // text, none per cell.
-void appendBody(QString &text, const Canvas &canvas) {
+template <typename Form> void appendBody(typename Form::Text &text, const Canvas &canvas) {
+    using Unit = typename Form::Unit;
+    constexpr auto &runStart = kRunStart<Form>;
+    constexpr auto &square = Form::kSquare;
     const qsizetype w = sideOf(canvas.lngImgWid());
     const qsizetype h = sideOf(canvas.lngImgHei());
     const qsizetype start = text.size();
-    text.resize(start + bodyCapacity(canvas));
-    char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
-    char16_t *out = put(begin + start, kOpening);
+    text.resize(start + bodyCapacity<Form>(canvas));
+    Unit *const begin = Form::units(text);
+    Unit *out = put(begin + start, kOpening);
     // The previous cell's colour and its code, which is also the code of the open run. Equal
     // colours give equal codes; different colours are compared by their codes.
     Color previousColor = 0;
@@ -62,20 +111,21 @@ void appendBody(QString &text, const Canvas &canvas) {
         for (qsizetype c = 0; c < w; ++c, ++cell) {
             const Color color = *cell;
             if (hasPrevious && color == previousColor) {
-                *out++ = kSquare;
+                out = std::copy(square.begin(), square.end(), out);
                 continue;
             }
             char16_t code[kCodeChars];
             writeColorCode(color, code);
             previousColor = color;
             if (hasPrevious && std::equal(code, code + kCodeChars, previousCode)) {
-                *out++ = kSquare;
+                out = std::copy(square.begin(), square.end(), out);
                 continue;
             }
             // The whole run start in one fixed-size copy, then its code written over the gap.
-            std::copy(kRunStart.begin(), kRunStart.end(), out);
-            std::copy(code, code + kCodeChars, out + kCodeOffset);
-            out += kRunStart.size();
+            std::copy(runStart.begin(), runStart.end(), out);
+            std::transform(code, code + kCodeChars, out + kCodeOffset,
+                           [](char16_t d) { return static_cast<Unit>(d); });
+            out += runStart.size();
             std::copy(code, code + kCodeChars, previousCode);
             hasPrevious = true;
         }
@@ -86,17 +136,48 @@ void appendBody(QString &text, const Canvas &canvas) {
 }
 
 // The span opening's length is not known before the font-size text is escaped.
-qsizetype fragmentCapacity(const Canvas &canvas, const QString &escapedFontSize) {
-    return kSpanOpening.size() + escapedFontSize.size() + kSpanOpeningEnd.size() +
-           bodyCapacity(canvas) + kSpanClosing.size();
+template <typename Form> qsizetype fragmentCapacity(const Canvas &canvas, qsizetype sizeLength) {
+    return kSpanOpening.size() + sizeLength + kSpanOpeningEnd.size() + bodyCapacity<Form>(canvas) +
+           kSpanClosing.size();
 }
 
-void appendFragment(QString &text, const Canvas &canvas, const QString &escapedFontSize) {
+template <typename Form, typename Piece>
+void appendFragment(typename Form::Text &text, const Canvas &canvas, const Piece &size) {
     append(text, kSpanOpening);
-    text.append(escapedFontSize);
+    text.append(size);
     append(text, kSpanOpeningEnd);
-    appendBody(text, canvas);
+    appendBody<Form>(text, canvas);
     append(text, kSpanClosing);
+}
+
+template <typename Form>
+typename Form::Text &fragmentInto(typename Form::Text &text, const Canvas &canvas,
+                                  const QString &fontSize) {
+    const auto size = Form::encoded(escapeHtml(fontSize));
+    text.reserve(text.size() + fragmentCapacity<Form>(canvas, size.size()));
+    appendFragment<Form>(text, canvas, size);
+    return text;
+}
+
+template <typename Form>
+typename Form::Text &pageInto(typename Form::Text &text, const Canvas &canvas,
+                              const QString &fontSize, const QString &charset) {
+    const auto size = Form::encoded(escapeHtml(fontSize));
+    const auto declared = Form::encoded(escapeHtml(charset));
+    const auto background = Form::encoded(colorCode(canvas.background()));
+    text.reserve(text.size() + kHtmlHead.size() + kMetaStart.size() + declared.size() +
+                 kMetaEnd.size() + kPageHeadRest.size() + background.size() + kPageHeadEnd.size() +
+                 fragmentCapacity<Form>(canvas, size.size()) + kPageTail.size());
+    append(text, kHtmlHead);
+    append(text, kMetaStart);
+    text.append(declared);
+    append(text, kMetaEnd);
+    append(text, kPageHeadRest);
+    text.append(background);
+    append(text, kPageHeadEnd);
+    appendFragment<Form>(text, canvas, size);
+    append(text, kPageTail);
+    return text;
 }
 
 // The builders write into one buffer kept from call to call: the page of a large canvas runs
@@ -104,18 +185,18 @@ void appendFragment(QString &text, const Canvas &canvas, const QString &escapedF
 // out shares the buffer; a caller that still holds it when the next text is built keeps it,
 // since the buffer is then copied on write like any shared QString.
 // Keeps html_page 181x181 all_different at 0.6 ms instead of 2.2 ms (a batch of pages notices).
-QString &reusedBuffer(qsizetype capacity) {
+QString &reusedBuffer() {
     thread_local QString buffer;
     buffer.resize(0);
-    buffer.reserve(capacity);
     return buffer;
 }
 
 } // namespace
 
 QString Creat_HTML(const Canvas &canvas) {
-    QString &text = reusedBuffer(bodyCapacity(canvas));
-    appendBody(text, canvas);
+    QString &text = reusedBuffer();
+    text.reserve(bodyCapacity<Utf16>(canvas));
+    appendBody<Utf16>(text, canvas);
     return text;
 }
 
@@ -163,27 +244,25 @@ Result<> checkFontSize(const QString &fontSize) {
 }
 
 QString buildFragment(const Canvas &canvas, const QString &fontSize) {
-    const QString size = escapeHtml(fontSize);
-    QString &text = reusedBuffer(fragmentCapacity(canvas, size));
-    appendFragment(text, canvas, size);
-    return text;
+    return fragmentInto<Utf16>(reusedBuffer(), canvas, fontSize);
 }
 
 QString buildPage(const Canvas &canvas, const QString &fontSize, const QString &charset) {
-    const QString size = escapeHtml(fontSize);
-    const QString declared = escapeHtml(charset);
-    QString &text =
-        reusedBuffer(kHtmlHead.size() + kMetaStart.size() + declared.size() + kMetaEnd.size() +
-                     kPageHeadRest.size() + kCodeChars + kPageHeadEnd.size() +
-                     fragmentCapacity(canvas, size) + kPageTail.size());
-    append(text, kHtmlHead);
-    append(text, kMetaStart);
-    text.append(declared);
-    append(text, kMetaEnd);
-    append(text, kPageHeadRest);
-    text.append(colorCode(canvas.background()));
-    append(text, kPageHeadEnd);
-    appendFragment(text, canvas, size);
-    append(text, kPageTail);
-    return text;
+    return pageInto<Utf16>(reusedBuffer(), canvas, fontSize, charset);
+}
+
+// Written as bytes straight away, the 181 x 181 random-colour page takes one 1 MB buffer in
+// place of a 2 MB text and its copy: kvq-convert .kvq to page 9.3 ms -> 7.9 ms.
+QByteArray encodedPage(const Canvas &canvas, const QString &fontSize, PageEncoding encoding) {
+    QByteArray bytes;
+    if (encoding == PageEncoding::Utf8)
+        return pageInto<Utf8Bytes>(bytes, canvas, fontSize, QStringLiteral("UTF-8"));
+    return pageInto<ShiftJisBytes>(bytes, canvas, fontSize, QStringLiteral("Shift_JIS"));
+}
+
+QByteArray encodedFragment(const Canvas &canvas, const QString &fontSize, PageEncoding encoding) {
+    QByteArray bytes;
+    if (encoding == PageEncoding::Utf8)
+        return fragmentInto<Utf8Bytes>(bytes, canvas, fontSize);
+    return fragmentInto<ShiftJisBytes>(bytes, canvas, fontSize);
 }

@@ -2,6 +2,7 @@
 
 #include "model/canvas.h"
 
+#include <QByteArray>
 #include <QString>
 
 // The dot-art body: a "■" per cell, row by row, each run of one colour opened by a FONT tag
@@ -23,3 +24,13 @@ QString buildFragment(const Canvas &canvas, const QString &fontSize);
 // opening the file from disk reads it right.
 QString buildPage(const Canvas &canvas, const QString &fontSize,
                   const QString &charset = QStringLiteral("Shift_JIS"));
+
+// The encodings a page or a fragment is written in as bytes.
+enum class PageEncoding { ShiftJis, Utf8 };
+
+// The page's bytes, declaring its encoding ("Shift_JIS" or "UTF-8"): the bytes of buildPage in
+// that encoding, Shift_JIS as toShiftJis writes it, built as bytes straight away.
+QByteArray encodedPage(const Canvas &canvas, const QString &fontSize, PageEncoding encoding);
+
+// The fragment's bytes: buildFragment in the encoding, built as bytes straight away.
+QByteArray encodedFragment(const Canvas &canvas, const QString &fontSize, PageEncoding encoding);

@@ -71,6 +71,8 @@ private Q_SLOTS:
     void shiftJisOfJapanese_data();
     void shiftJisOfJapanese();
     void pageDeclaresCharset();
+    void bytesBuiltStraight_data();
+    void bytesBuiltStraight();
 
     void readBack_data();
     void readBack();
@@ -343,6 +345,36 @@ void TestHtml::pageDeclaresCharset() {
     QVERIFY(page.startsWith(QStringLiteral("<HTML><HEAD>") + meta + QStringLiteral("<TITLE>")));
     QCOMPARE(page, goldenText("worked-page.txt")
                        .replace(QStringLiteral("Shift_JIS"), QStringLiteral("UTF-8")));
+}
+
+void TestHtml::bytesBuiltStraight_data() {
+    QTest::addColumn<Canvas>("canvas");
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("worked example") << ::workedExample() << QStringLiteral("10");
+    QTest::newRow("all different") << allDifferent(37, 23) << QStringLiteral("12.5");
+    QTest::newRow("one run") << canvasOf(3, 2, QList<Color>(6, kRed), kBlue)
+                             << QStringLiteral("10");
+    QTest::newRow("system colours")
+        << canvasOf(2, 1, {kButtonTextColor, kRed}, kButtonTextColor) << QStringLiteral("10");
+    QTest::newRow("empty") << Canvas::sized(0, 0, 0, kWhite).value() << QStringLiteral("10");
+    QTest::newRow("typed text escaped and unmappable")
+        << ::workedExample() << QStringLiteral("1&é<\"あ😀");
+    QTest::newRow("typed lone surrogate") << ::workedExample() << QString(QChar(0xD800));
+}
+
+// The bytes written straight are the text built, then encoded, to the byte.
+void TestHtml::bytesBuiltStraight() {
+    QFETCH(Canvas, canvas);
+    QFETCH(QString, typed);
+    QCOMPARE(encodedPage(canvas, typed, PageEncoding::ShiftJis),
+             toShiftJis(buildPage(canvas, typed)));
+    QCOMPARE(encodedPage(canvas, typed, PageEncoding::Utf8),
+             buildPage(canvas, typed, QStringLiteral("UTF-8")).toUtf8());
+    QCOMPARE(encodedFragment(canvas, typed, PageEncoding::ShiftJis),
+             toShiftJis(buildFragment(canvas, typed)));
+    QCOMPARE(encodedFragment(canvas, typed, PageEncoding::Utf8),
+             buildFragment(canvas, typed).toUtf8());
 }
 
 void TestHtml::readBack_data() {
