@@ -117,9 +117,13 @@ QString parseError(const QCommandLineParser &parser, const QStringList &argument
     return QStringLiteral("コマンドラインを読めません（%1）。").arg(parser.errorText());
 }
 
-Result<> writeStandardOutput(const QByteArray &bytes) {
+Result<> writeStandardOutput(const ByteSource &bytes) {
     QFile out;
-    if (!out.open(stdout, QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush())
+    const auto put = [&](QByteArrayView piece) {
+        return out.write(piece.data(), piece.size()) == piece.size();
+    };
+    if (!out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered) || !bytes(put) ||
+        !out.flush())
         return Failure{
             QStringLiteral("標準出力に書き込めませんでした（%1）。").arg(out.errorString())};
     return {};
@@ -157,11 +161,11 @@ Result<> convertOne(const PlannedOutput &item, const CommandLine &line, Reporter
                            .arg(displayFileName(item.input))
                            .arg(canvas.lngImgWid())
                            .arg(canvas.lngImgHei()));
-    const Result<QByteArray> out = outputBytes(canvas, line.options);
+    const Result<ByteSource> out = outputSource(canvas, line.options);
     if (!out)
         return cannotOutput(out.error());
     const Result<> saved = toStandardOutput ? writeStandardOutput(out.value())
-                                            : writeWholeFile(item.target, out.value());
+                                            : writeWholeFileFrom(item.target, out.value());
     if (!saved)
         return cannotOutput(saved.error());
     return {};

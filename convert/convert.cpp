@@ -25,6 +25,29 @@ Result<QByteArray> outputBytes(const Canvas &canvas, const ConvertOptions &optio
     return Failure{QStringLiteral("出力の種類が正しくありません。")};
 }
 
+Result<ByteSource> outputSource(const Canvas &canvas, const ConvertOptions &options) {
+    const PageEncoding encoding =
+        options.encoding == TextEncoding::Utf8 ? PageEncoding::Utf8 : PageEncoding::ShiftJis;
+    // Written as it is built, the 181 x 181 random-colour page never maps 1 MB of fresh memory,
+    // which costs about 1 ms: kvq-convert .kvq to page BEFORE -> AFTER.
+    switch (options.output) {
+    case OutputKind::Page:
+        return ByteSource([&canvas, encoding, fontSize = options.fontSize](const ByteSink &sink) {
+            return writePage(canvas, fontSize, encoding, sink);
+        });
+    case OutputKind::Fragment:
+        return ByteSource([&canvas, encoding, fontSize = options.fontSize](const ByteSink &sink) {
+            return writeFragment(canvas, fontSize, encoding, sink);
+        });
+    case OutputKind::Picture:
+        break;
+    }
+    const Result<QByteArray> bytes = outputBytes(canvas, options);
+    if (!bytes)
+        return Failure{bytes.error()};
+    return ByteSource([bytes = bytes.value()](const ByteSink &sink) { return sink(bytes); });
+}
+
 QString outputExtension(OutputKind kind) {
     switch (kind) {
     case OutputKind::Page:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/fileio.h"
 #include "files/pictureinput.h"
 #include "model/canvas.h"
 
@@ -36,6 +37,10 @@ Result<InputPicture> readInput(const QByteArray &bytes, const QString &fileName,
 
 // The bytes of the output, exactly as the editor writes them.
 Result<QByteArray> outputBytes(const Canvas &canvas, const ConvertOptions &options);
+
+// The same bytes, handed over a piece at a time: a page or a fragment is never held whole. The
+// source refers to the canvas, which must outlive it.
+Result<ByteSource> outputSource(const Canvas &canvas, const ConvertOptions &options);
 
 // The extension an output of this kind takes, with its dot.
 QString outputExtension(OutputKind kind);

@@ -115,8 +115,8 @@ namespace {
 
 // Writes all of bytes to fd, through short writes and interruptions; false with errno set when
 // the system refuses.
-bool writeAll(int fd, const QByteArray &bytes) {
-    const char *data = bytes.constData();
+bool writeAll(int fd, QByteArrayView bytes) {
+    const char *data = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
         const ssize_t n = ::write(fd, data, static_cast<std::size_t>(left));
@@ -131,6 +131,20 @@ bool writeAll(int fd, const QByteArray &bytes) {
     return true;
 }
 
+// Writes all the source hands over to fd; false with errno set when the system refuses.
+bool writeAll(int fd, const ByteSource &source) {
+    int error = 0;
+    const bool written = source([&](QByteArrayView piece) {
+        if (writeAll(fd, piece))
+            return true;
+        error = errno;
+        return false;
+    });
+    if (!written)
+        errno = error ? error : EIO;
+    return written;
+}
+
 Failure writeFailure(int error, bool existed) {
     QString why = reasonFor(error, QString::fromLocal8Bit(std::strerror(error)));
     if (existed)
@@ -138,11 +152,11 @@ Failure writeFailure(int error, bool existed) {
     return Failure{why};
 }
 
-Result<> replaceWhole(const QByteArray &name, const struct stat *old, const QByteArray &bytes);
+Result<> replaceWhole(const QByteArray &name, const struct stat *old, const ByteSource &bytes);
 
 // A device, a FIFO or a terminal is written into as it is: it has no contents to keep whole,
 // and a file renamed over it would take its place in the folder (as root, even over /dev/null).
-Result<> writeInto(const QByteArray &name, const QByteArray &bytes) {
+Result<> writeInto(const QByteArray &name, const ByteSource &bytes) {
     const int fd = ::open(name.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return writeFailure(errno, false);
@@ -187,7 +201,7 @@ int createTemporaryBeside(const QByteArray &target, QByteArray &temporary) {
 // target, so that the target holds either its old contents or exactly the new ones, even when
 // the program is killed half way. A symbolic link keeps pointing at the file it named: the file
 // is replaced, not the link.
-Result<> replaceWhole(const QByteArray &name, const struct stat *old, const QByteArray &bytes) {
+Result<> replaceWhole(const QByteArray &name, const struct stat *old, const ByteSource &bytes) {
     QByteArray target = name;
     if (old) {
         if (char *resolved = ::realpath(name.constData(), nullptr)) {
@@ -224,6 +238,10 @@ Result<> replaceWhole(const QByteArray &name, const struct stat *old, const QByt
 } // namespace
 
 Result<> writeWholeFile(const QString &path, const QByteArray &bytes) {
+    return writeWholeFileFrom(path, [&](const ByteSink &sink) { return sink(bytes); });
+}
+
+Result<> writeWholeFileFrom(const QString &path, const ByteSource &bytes) {
     const QByteArray name = nativeFileName(path);
     struct stat info {};
     if (::stat(name.constData(), &info) != 0) {

@@ -3,7 +3,10 @@
 #include "model/result.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+
+#include <functional>
 
 // Reads a whole regular file; a file larger than maxBytes is refused, not read, and so are
 // folders, devices, FIFOs and sockets, without waiting on them. The name may carry bytes that
@@ -16,6 +19,15 @@ Result<QByteArray> readWholeFile(const QString &path, qint64 maxBytes);
 // /dev/stdout) is written into instead, never replaced. The path is taken by its native bytes
 // (files/filename.h). A failure says why; the caller names the file (cannotWrite).
 Result<> writeWholeFile(const QString &path, const QByteArray &bytes);
+
+// Takes bytes in order, piece by piece; false when it could not take them.
+using ByteSink = std::function<bool(QByteArrayView)>;
+// Hands its bytes in order to the sink it is given; false when the sink refused a piece.
+using ByteSource = std::function<bool(const ByteSink &)>;
+
+// writeWholeFile for bytes handed over a piece at a time, so that they need not lie in memory
+// whole; the same guarantees.
+Result<> writeWholeFileFrom(const QString &path, const ByteSource &source);
 
 // The one message for a file that could not be read or written: its name as messages show names
 // (displayFileName), then the reason.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 namespace {
 
@@ -26,30 +27,23 @@ constexpr std::u16string_view kPageTail = u"</BODY></HTML>";
 
 constexpr qsizetype kCodeChars = 6;
 
-// The forms a text is built in: UTF-16 in a QString, or the bytes of an encoding in a
-// QByteArray. Every fixed piece is ASCII but the square, which each form spells its own way;
-// the typed and declared texts go through the form's encoder.
+// The forms a text is built in: UTF-16 in a QString, or the bytes of an encoding. Every fixed
+// piece is ASCII but the square, which each form spells its own way; the typed and declared
+// texts go through the form's encoder.
 struct Utf16 {
-    using Text = QString;
     using Unit = char16_t;
     static constexpr std::array<Unit, 1> kSquare{u'\u25A0'};
-    static Unit *units(Text &text) { return reinterpret_cast<Unit *>(text.data()); }
-    static const QString &encoded(const QString &text) { return text; }
 };
 
 struct ShiftJisBytes {
-    using Text = QByteArray;
     using Unit = char;
     static constexpr std::array<Unit, 2> kSquare{'\x81', '\xA1'};
-    static Unit *units(Text &text) { return text.data(); }
     static QByteArray encoded(const QString &text) { return toShiftJis(text); }
 };
 
 struct Utf8Bytes {
-    using Text = QByteArray;
     using Unit = char;
     static constexpr std::array<Unit, 3> kSquare{'\xE2', '\x96', '\xA0'};
-    static Unit *units(Text &text) { return text.data(); }
     static QByteArray encoded(const QString &text) { return text.toUtf8(); }
 };
 
@@ -71,36 +65,21 @@ void append(QString &text, std::u16string_view piece) {
     text.append(QStringView(piece.data(), piece.size()));
 }
 
-void append(QByteArray &text, std::u16string_view piece) {
-    const qsizetype start = text.size();
-    text.resize(start + qsizetype(piece.size()));
-    put(text.data() + start, piece);
-}
-
 qsizetype sideOf(qint32 side) {
     return std::max<qint32>(side, 0);
 }
 
-// The most units the body can take: a run start at every cell.
-template <typename Form> qsizetype bodyCapacity(const Canvas &canvas) {
-    const qsizetype w = sideOf(canvas.lngImgWid());
-    const qsizetype h = sideOf(canvas.lngImgHei());
-    return kOpening.size() + w * h * qsizetype(kRunStart<Form>.size()) + h * kRowEnd.size() +
-           kClosing.size();
-}
-
-// Appends the body to text, writing straight into its buffer: one allocation for the whole
-// text, none per cell.
-template <typename Form> void appendBody(typename Form::Text &text, const Canvas &canvas) {
+// Writes the body from out on and returns its end. room(out, n) is asked before every run
+// start and row end for room for n more units, and gives where to go on writing.
+template <typename Form, typename Room>
+typename Form::Unit *writeBody(typename Form::Unit *out, const Canvas &canvas, Room room) {
     using Unit = typename Form::Unit;
     constexpr auto &runStart = kRunStart<Form>;
     constexpr auto &square = Form::kSquare;
+    constexpr qsizetype kRunUnits = runStart.size();
     const qsizetype w = sideOf(canvas.lngImgWid());
     const qsizetype h = sideOf(canvas.lngImgHei());
-    const qsizetype start = text.size();
-    text.resize(start + bodyCapacity<Form>(canvas));
-    Unit *const begin = Form::units(text);
-    Unit *out = put(begin + start, kOpening);
+    out = put(room(out, kOpening.size()), kOpening);
     // The previous cell's colour and its code, which is also the code of the open run. Equal
     // colours give equal codes; different colours are compared by their codes.
     Color previousColor = 0;
@@ -109,6 +88,7 @@ template <typename Form> void appendBody(typename Form::Text &text, const Canvas
     const Color *cell = canvas.cells().data();
     for (qsizetype r = 0; r < h; ++r) {
         for (qsizetype c = 0; c < w; ++c, ++cell) {
+            out = room(out, kRunUnits);
             const Color color = *cell;
             if (hasPrevious && color == previousColor) {
                 out = std::copy(square.begin(), square.end(), out);
@@ -125,59 +105,45 @@ template <typename Form> void appendBody(typename Form::Text &text, const Canvas
             std::copy(runStart.begin(), runStart.end(), out);
             std::transform(code, code + kCodeChars, out + kCodeOffset,
                            [](char16_t d) { return static_cast<Unit>(d); });
-            out += runStart.size();
+            out += kRunUnits;
             std::copy(code, code + kCodeChars, previousCode);
             hasPrevious = true;
         }
-        out = put(out, kRowEnd);
+        out = put(room(out, kRowEnd.size()), kRowEnd);
     }
-    out = put(out, kClosing);
-    text.resize(out - begin);
+    return put(room(out, kClosing.size()), kClosing);
+}
+
+// The most characters the body can take: a run start at every cell.
+qsizetype bodyCapacity(const Canvas &canvas) {
+    const qsizetype w = sideOf(canvas.lngImgWid());
+    const qsizetype h = sideOf(canvas.lngImgHei());
+    return kOpening.size() + w * h * qsizetype(kRunStart<Utf16>.size()) + h * kRowEnd.size() +
+           kClosing.size();
+}
+
+// Appends the body to text, writing straight into its buffer: one allocation for the whole
+// text, none per cell.
+void appendBody(QString &text, const Canvas &canvas) {
+    const qsizetype start = text.size();
+    text.resize(start + bodyCapacity(canvas));
+    char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
+    const auto sized = [](char16_t *out, qsizetype) { return out; };
+    text.resize(writeBody<Utf16>(begin + start, canvas, sized) - begin);
 }
 
 // The span opening's length is not known before the font-size text is escaped.
-template <typename Form> qsizetype fragmentCapacity(const Canvas &canvas, qsizetype sizeLength) {
-    return kSpanOpening.size() + sizeLength + kSpanOpeningEnd.size() + bodyCapacity<Form>(canvas) +
-           kSpanClosing.size();
+qsizetype fragmentCapacity(const Canvas &canvas, const QString &escapedFontSize) {
+    return kSpanOpening.size() + escapedFontSize.size() + kSpanOpeningEnd.size() +
+           bodyCapacity(canvas) + kSpanClosing.size();
 }
 
-template <typename Form, typename Piece>
-void appendFragment(typename Form::Text &text, const Canvas &canvas, const Piece &size) {
+void appendFragment(QString &text, const Canvas &canvas, const QString &escapedFontSize) {
     append(text, kSpanOpening);
-    text.append(size);
+    text.append(escapedFontSize);
     append(text, kSpanOpeningEnd);
-    appendBody<Form>(text, canvas);
+    appendBody(text, canvas);
     append(text, kSpanClosing);
-}
-
-template <typename Form>
-typename Form::Text &fragmentInto(typename Form::Text &text, const Canvas &canvas,
-                                  const QString &fontSize) {
-    const auto size = Form::encoded(escapeHtml(fontSize));
-    text.reserve(text.size() + fragmentCapacity<Form>(canvas, size.size()));
-    appendFragment<Form>(text, canvas, size);
-    return text;
-}
-
-template <typename Form>
-typename Form::Text &pageInto(typename Form::Text &text, const Canvas &canvas,
-                              const QString &fontSize, const QString &charset) {
-    const auto size = Form::encoded(escapeHtml(fontSize));
-    const auto declared = Form::encoded(escapeHtml(charset));
-    const auto background = Form::encoded(colorCode(canvas.background()));
-    text.reserve(text.size() + kHtmlHead.size() + kMetaStart.size() + declared.size() +
-                 kMetaEnd.size() + kPageHeadRest.size() + background.size() + kPageHeadEnd.size() +
-                 fragmentCapacity<Form>(canvas, size.size()) + kPageTail.size());
-    append(text, kHtmlHead);
-    append(text, kMetaStart);
-    text.append(declared);
-    append(text, kMetaEnd);
-    append(text, kPageHeadRest);
-    text.append(background);
-    append(text, kPageHeadEnd);
-    appendFragment<Form>(text, canvas, size);
-    append(text, kPageTail);
-    return text;
 }
 
 // The builders write into one buffer kept from call to call: the page of a large canvas runs
@@ -185,18 +151,112 @@ typename Form::Text &pageInto(typename Form::Text &text, const Canvas &canvas,
 // out shares the buffer; a caller that still holds it when the next text is built keeps it,
 // since the buffer is then copied on write like any shared QString.
 // Keeps html_page 181x181 all_different at 0.6 ms instead of 2.2 ms (a batch of pages notices).
-QString &reusedBuffer() {
+QString &reusedBuffer(qsizetype capacity) {
     thread_local QString buffer;
     buffer.resize(0);
+    buffer.reserve(capacity);
     return buffer;
+}
+
+// Bytes gathered in a small buffer that goes to the sink each time it fills: a page's bytes
+// never lie in memory whole. Once the sink refuses, the rest is dropped.
+// Fresh memory costs about 1 ms a megabyte to map: kvq-convert .kvq to page BEFORE -> AFTER.
+class ChunkedBytes {
+public:
+    explicit ChunkedBytes(const ByteSink &sink) : m_sink(sink) {}
+
+    void put(std::u16string_view piece) { m_out = ::put(room(m_out, piece.size()), piece); }
+
+    void put(QByteArrayView piece) {
+        if (piece.size() > kSize) {
+            hand(m_out);
+            m_failed = m_failed || !m_sink(piece);
+            return;
+        }
+        m_out = std::copy(piece.begin(), piece.end(), room(m_out, piece.size()));
+    }
+
+    template <typename Form> void putBody(const Canvas &canvas) {
+        m_out =
+            writeBody<Form>(m_out, canvas, [this](char *out, qsizetype n) { return room(out, n); });
+    }
+
+    // True when the sink took every byte.
+    bool finish() {
+        hand(m_out);
+        return !m_failed;
+    }
+
+private:
+    static constexpr qsizetype kSize = 64 * 1024;
+
+    char *room(char *out, qsizetype n) {
+        if (m_end - out >= n)
+            return out;
+        hand(out);
+        return m_begin;
+    }
+
+    void hand(char *out) {
+        if (out != m_begin && !m_failed)
+            m_failed = !m_sink(QByteArrayView(m_begin, out - m_begin));
+        m_out = m_begin;
+    }
+
+    const ByteSink &m_sink;
+    std::unique_ptr<char[]> m_buffer = std::make_unique_for_overwrite<char[]>(kSize);
+    char *const m_begin = m_buffer.get();
+    char *const m_end = m_begin + kSize;
+    char *m_out = m_begin;
+    bool m_failed = false;
+};
+
+template <typename Form>
+void putFragment(ChunkedBytes &out, const Canvas &canvas, const QString &fontSize) {
+    out.put(kSpanOpening);
+    out.put(Form::encoded(escapeHtml(fontSize)));
+    out.put(kSpanOpeningEnd);
+    out.putBody<Form>(canvas);
+    out.put(kSpanClosing);
+}
+
+template <typename Form>
+bool streamPage(const Canvas &canvas, const QString &fontSize, const QString &charset,
+                const ByteSink &sink) {
+    ChunkedBytes out(sink);
+    out.put(kHtmlHead);
+    out.put(kMetaStart);
+    out.put(Form::encoded(escapeHtml(charset)));
+    out.put(kMetaEnd);
+    out.put(kPageHeadRest);
+    out.put(Form::encoded(colorCode(canvas.background())));
+    out.put(kPageHeadEnd);
+    putFragment<Form>(out, canvas, fontSize);
+    out.put(kPageTail);
+    return out.finish();
+}
+
+template <typename Form>
+bool streamFragment(const Canvas &canvas, const QString &fontSize, const ByteSink &sink) {
+    ChunkedBytes out(sink);
+    putFragment<Form>(out, canvas, fontSize);
+    return out.finish();
+}
+
+QByteArray gathered(const std::function<bool(const ByteSink &)> &stream) {
+    QByteArray bytes;
+    stream([&](QByteArrayView piece) {
+        bytes.append(piece);
+        return true;
+    });
+    return bytes;
 }
 
 } // namespace
 
 QString Creat_HTML(const Canvas &canvas) {
-    QString &text = reusedBuffer();
-    text.reserve(bodyCapacity<Utf16>(canvas));
-    appendBody<Utf16>(text, canvas);
+    QString &text = reusedBuffer(bodyCapacity(canvas));
+    appendBody(text, canvas);
     return text;
 }
 
@@ -244,25 +304,51 @@ Result<> checkFontSize(const QString &fontSize) {
 }
 
 QString buildFragment(const Canvas &canvas, const QString &fontSize) {
-    return fragmentInto<Utf16>(reusedBuffer(), canvas, fontSize);
+    const QString size = escapeHtml(fontSize);
+    QString &text = reusedBuffer(fragmentCapacity(canvas, size));
+    appendFragment(text, canvas, size);
+    return text;
 }
 
 QString buildPage(const Canvas &canvas, const QString &fontSize, const QString &charset) {
-    return pageInto<Utf16>(reusedBuffer(), canvas, fontSize, charset);
+    const QString size = escapeHtml(fontSize);
+    const QString declared = escapeHtml(charset);
+    QString &text =
+        reusedBuffer(kHtmlHead.size() + kMetaStart.size() + declared.size() + kMetaEnd.size() +
+                     kPageHeadRest.size() + kCodeChars + kPageHeadEnd.size() +
+                     fragmentCapacity(canvas, size) + kPageTail.size());
+    append(text, kHtmlHead);
+    append(text, kMetaStart);
+    text.append(declared);
+    append(text, kMetaEnd);
+    append(text, kPageHeadRest);
+    text.append(colorCode(canvas.background()));
+    append(text, kPageHeadEnd);
+    appendFragment(text, canvas, size);
+    append(text, kPageTail);
+    return text;
 }
 
-// Written as bytes straight away, the 181 x 181 random-colour page takes one 1 MB buffer in
-// place of a 2 MB text and its copy: kvq-convert .kvq to page 9.3 ms -> 7.9 ms.
-QByteArray encodedPage(const Canvas &canvas, const QString &fontSize, PageEncoding encoding) {
-    QByteArray bytes;
+bool writePage(const Canvas &canvas, const QString &fontSize, PageEncoding encoding,
+               const ByteSink &sink) {
     if (encoding == PageEncoding::Utf8)
-        return pageInto<Utf8Bytes>(bytes, canvas, fontSize, QStringLiteral("UTF-8"));
-    return pageInto<ShiftJisBytes>(bytes, canvas, fontSize, QStringLiteral("Shift_JIS"));
+        return streamPage<Utf8Bytes>(canvas, fontSize, QStringLiteral("UTF-8"), sink);
+    return streamPage<ShiftJisBytes>(canvas, fontSize, QStringLiteral("Shift_JIS"), sink);
+}
+
+bool writeFragment(const Canvas &canvas, const QString &fontSize, PageEncoding encoding,
+                   const ByteSink &sink) {
+    if (encoding == PageEncoding::Utf8)
+        return streamFragment<Utf8Bytes>(canvas, fontSize, sink);
+    return streamFragment<ShiftJisBytes>(canvas, fontSize, sink);
+}
+
+QByteArray encodedPage(const Canvas &canvas, const QString &fontSize, PageEncoding encoding) {
+    return gathered(
+        [&](const ByteSink &sink) { return writePage(canvas, fontSize, encoding, sink); });
 }
 
 QByteArray encodedFragment(const Canvas &canvas, const QString &fontSize, PageEncoding encoding) {
-    QByteArray bytes;
-    if (encoding == PageEncoding::Utf8)
-        return fragmentInto<Utf8Bytes>(bytes, canvas, fontSize);
-    return fragmentInto<ShiftJisBytes>(bytes, canvas, fontSize);
+    return gathered(
+        [&](const ByteSink &sink) { return writeFragment(canvas, fontSize, encoding, sink); });
 }

@@ -3,7 +3,10 @@
 #include "model/canvas.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+
+#include <functional>
 
 // The dot-art body: a "■" per cell, row by row, each run of one colour opened by a FONT tag
 // carrying its code; "<BR>" CR LF after every row, "</FONT>" CR LF at the end.
@@ -28,9 +31,20 @@ QString buildPage(const Canvas &canvas, const QString &fontSize,
 // The encodings a page or a fragment is written in as bytes.
 enum class PageEncoding { ShiftJis, Utf8 };
 
-// The page's bytes, declaring its encoding ("Shift_JIS" or "UTF-8"): the bytes of buildPage in
-// that encoding, Shift_JIS as toShiftJis writes it, built as bytes straight away.
-QByteArray encodedPage(const Canvas &canvas, const QString &fontSize, PageEncoding encoding);
+// Takes bytes in order, piece by piece; false when it could not take them.
+using ByteSink = std::function<bool(QByteArrayView)>;
 
-// The fragment's bytes: buildFragment in the encoding, built as bytes straight away.
+// Hands the page's bytes to sink, declaring its encoding ("Shift_JIS" or "UTF-8"): the bytes of
+// buildPage in that encoding, Shift_JIS as toShiftJis writes it, built as bytes straight away
+// and handed over a piece at a time. False when the sink refused a piece; nothing goes to it
+// after that.
+bool writePage(const Canvas &canvas, const QString &fontSize, PageEncoding encoding,
+               const ByteSink &sink);
+
+// The fragment's bytes, buildFragment in the encoding, handed to sink as writePage does.
+bool writeFragment(const Canvas &canvas, const QString &fontSize, PageEncoding encoding,
+                   const ByteSink &sink);
+
+// The bytes writePage and writeFragment hand over, gathered.
+QByteArray encodedPage(const Canvas &canvas, const QString &fontSize, PageEncoding encoding);
 QByteArray encodedFragment(const Canvas &canvas, const QString &fontSize, PageEncoding encoding);

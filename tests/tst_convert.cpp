@@ -140,6 +140,8 @@ private Q_SLOTS:
     void badInputs_data();
     void badInputs();
     void existingAndUnwritableOutputs();
+    void writeFailingPartWay_data();
+    void writeFailingPartWay();
     void outputNames_data();
     void outputNames();
     void hostileOutputs_data();
@@ -364,6 +366,40 @@ void TestConvert::existingAndUnwritableOutputs() {
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(QStringLiteral("出力先「a.kvq」は入力「a.kvq」と同じファイルです")),
              qPrintable(run.err));
+}
+
+void TestConvert::writeFailingPartWay_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("page") << QStringLiteral("--page");
+    QTest::newRow("fragment") << QStringLiteral("--fragment");
+}
+
+// A write refused after part of the bytes went out, here by a file-size limit far below the
+// page, leaves the old file as it was and no temporary file behind.
+void TestConvert::writeFailingPartWay() {
+    QFETCH(QString, kind);
+    const QString dir = m_dir->path();
+    Canvas picture = Canvas::sized(150, 150, 0, 0xFFFFFF).value();
+    for (int k = 0; k < picture.cellCount(); ++k)
+        picture.setCell(k, RGB(k & 0xFF, (k >> 8) & 0xFF, (k * 37) & 0xFF));
+    put(path("a.kvq"), writePicture(picture).value());
+    put(path("a.html"), "old");
+    put(path("a.txt"), "old");
+    const QMap<QString, QByteArray> before = snapshot(dir);
+    QProcess process;
+    process.setWorkingDirectory(dir);
+    // SIGXFSZ ignored, so that the write fails instead of the process; at most 100 KB.
+    process.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("trap '' XFSZ; ulimit -f 200; exec \"$0\" --force \"$1\" a.kvq"),
+                   QStringLiteral(KVQ_CONVERT), kind});
+    QVERIFY(process.waitForFinished(20000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(err.contains(QStringLiteral("に書き込めませんでした。")) &&
+                 err.contains(QStringLiteral("元のファイルはそのままです。")),
+             qPrintable(err));
+    QCOMPARE(snapshot(dir), before);
 }
 
 void TestConvert::outputNames_data() {

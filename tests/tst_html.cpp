@@ -73,6 +73,7 @@ private Q_SLOTS:
     void pageDeclaresCharset();
     void bytesBuiltStraight_data();
     void bytesBuiltStraight();
+    void bytesStopWhenTheSinkRefuses();
 
     void readBack_data();
     void readBack();
@@ -361,6 +362,11 @@ void TestHtml::bytesBuiltStraight_data() {
     QTest::newRow("typed text escaped and unmappable")
         << ::workedExample() << QStringLiteral("1&é<\"あ😀");
     QTest::newRow("typed lone surrogate") << ::workedExample() << QString(QChar(0xD800));
+    // Larger than the pieces the bytes are handed over in, a row at a time and in one row.
+    QTest::newRow("181 x 181 all different") << allDifferent(181, 181) << QStringLiteral("10");
+    QTest::newRow("one long row") << allDifferent(kMaxCells, 1) << QStringLiteral("10");
+    QTest::newRow("typed text longer than a piece")
+        << ::workedExample() << QString(100000, QLatin1Char('1'));
 }
 
 // The bytes written straight are the text built, then encoded, to the byte.
@@ -375,6 +381,19 @@ void TestHtml::bytesBuiltStraight() {
              toShiftJis(buildFragment(canvas, typed)));
     QCOMPARE(encodedFragment(canvas, typed, PageEncoding::Utf8),
              buildFragment(canvas, typed).toUtf8());
+}
+
+// A sink that refuses gets nothing more, and the writer says it failed.
+void TestHtml::bytesStopWhenTheSinkRefuses() {
+    int calls = 0;
+    const auto refusing = [&](QByteArrayView) {
+        ++calls;
+        return false;
+    };
+    QVERIFY(!writePage(allDifferent(181, 181), "10", PageEncoding::ShiftJis, refusing));
+    QCOMPARE(calls, 1);
+    QVERIFY(!writeFragment(allDifferent(181, 181), "10", PageEncoding::Utf8, refusing));
+    QCOMPARE(calls, 2);
 }
 
 void TestHtml::readBack_data() {
