@@ -289,13 +289,8 @@ Result<Canvas> blankImage(qint64 width, qint64 height, Color background, const Q
     if (width <= 0 || height <= 0)
         return Failure{damagedImage(
             format, QStringLiteral("画像の大きさが %1 × %2 です").arg(width).arg(height))};
-    if (width * height > kMaxCells || width > kMaxCells || height > kMaxCells)
-        return Failure{QStringLiteral("画像の大きさ %1 × %2 は %3 ピクセルで、上限の %4 マスを"
-                                      "超えています。")
-                           .arg(width)
-                           .arg(height)
-                           .arg(width * height)
-                           .arg(kMaxCells)};
+    if (width > kMaxCells || height > kMaxCells || width * height > kMaxCells)
+        return Failure{tooManyCells(width, height)};
     return Canvas::sized(static_cast<qint32>(width), static_cast<qint32>(height), background,
                          background);
 }
@@ -358,14 +353,38 @@ Result<Canvas> decodeJpeg(const QByteArray &bytes, Color background) {
     return canvas;
 }
 
-std::optional<Result<Canvas>> decodeImage(const QByteArray &bytes, Color background) {
-    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+namespace {
+
+bool isPng(const QByteArray &bytes) {
+    return bytes.startsWith("\x89PNG\r\n\x1a\n");
+}
+
+bool isGif(const QByteArray &bytes) {
+    return bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a");
+}
+
+bool isJpeg(const QByteArray &bytes) {
+    return bytes.startsWith("\xFF\xD8\xFF");
+}
+
+bool isBmp(const QByteArray &bytes) {
+    return bytes.startsWith("BM");
+}
+
+} // namespace
+
+bool isImage(const QByteArray &bytes) {
+    return isPng(bytes) || isGif(bytes) || isJpeg(bytes) || isBmp(bytes);
+}
+
+Result<Canvas> decodeImage(const QByteArray &bytes, Color background) {
+    if (isPng(bytes))
         return decodePng(bytes, background);
-    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+    if (isGif(bytes))
         return decodeGif(bytes, background);
-    if (bytes.startsWith("\xFF\xD8\xFF"))
+    if (isJpeg(bytes))
         return decodeJpeg(bytes, background);
-    if (bytes.startsWith("BM"))
+    if (isBmp(bytes))
         return decodeAnyBmp(bytes, background);
-    return std::nullopt;
+    return Failure{QStringLiteral("PNG、GIF、JPEG、BMP のどの画像でもありません。")};
 }
