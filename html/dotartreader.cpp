@@ -800,6 +800,23 @@ private:
     template <typename Matches, typename Bounds> void closeOpen(Matches matches, Bounds bounds);
     void recompute();
     void contentSeen() { m_pageHasContent = true; }
+    // A character of text in the row: the row is no row of squares.
+    Step textSeen() {
+        m_rowText = true;
+        m_rowHeading = m_rowHeading || m_heading;
+        contentSeen();
+        return {};
+    }
+    // An object skipped and counted: the row it stands in is no row of squares.
+    Step objectSeen(int &count) {
+        ++count;
+        m_rowObject = true;
+        contentSeen();
+        return {};
+    }
+    // Where a tag of this kind opens or closes: a block tag ends the row, and the others that
+    // a browser shows apart end the block as well.
+    Step breakAt(Kind kind);
 
     Result<DotArtPicture> finish();
     QStringList skippedItems() const;
@@ -1229,14 +1246,20 @@ void Reader::skipRaw(const char *at, std::string_view name, Kind kind) {
     m_p += close; // the closing tag is read as any other
 }
 
+Result<> Reader::breakAt(Kind kind) {
+    if (!endsBlock(kind) && kind != Kind::Block)
+        return {};
+    if (Step step = endRow(false); !step)
+        return step;
+    if (kind != Kind::Block)
+        endBlock();
+    return {};
+}
+
 Result<> Reader::openTag(const char *at, const TagInfo &info, std::string_view name,
                          const TagAttributes &attributes) {
-    if (endsBlock(info.kind) || info.kind == Kind::Block) {
-        if (Step step = endRow(false); !step)
-            return step;
-        if (info.kind != Kind::Block)
-            endBlock();
-    }
+    if (Step step = breakAt(info.kind); !step)
+        return step;
     switch (info.kind) {
     case Kind::Br:
         return endRow(true);
@@ -1260,24 +1283,15 @@ Result<> Reader::openTag(const char *at, const TagInfo &info, std::string_view n
         recompute();
         return {};
     case Kind::Image:
-        ++m_images;
-        m_rowObject = true;
-        contentSeen();
-        return {};
+        return objectSeen(m_images);
     case Kind::Rule:
         ++m_rules;
         contentSeen();
         return {};
     case Kind::Embed:
-        ++m_embeds;
-        m_rowObject = true;
-        contentSeen();
-        return {};
+        return objectSeen(m_embeds);
     case Kind::Control:
-        ++m_controls;
-        m_rowObject = true;
-        contentSeen();
-        return {};
+        return objectSeen(m_controls);
     case Kind::Frame:
         ++m_frames;
         return {};
@@ -1358,12 +1372,8 @@ Result<> Reader::openTag(const char *at, const TagInfo &info, std::string_view n
 Result<> Reader::closeTag(std::string_view name, const TagInfo &info) {
     if (info.kind == Kind::Br)
         return endRow(true); // browsers take </BR> for a <BR>
-    if (endsBlock(info.kind) || info.kind == Kind::Block) {
-        if (Step step = endRow(false); !step)
-            return step;
-        if (info.kind != Kind::Block)
-            endBlock();
-    }
+    if (Step step = breakAt(info.kind); !step)
+        return step;
     if (info.kind == Kind::Html) {
         m_htmlClosed = true;
         return {};
@@ -1455,10 +1465,7 @@ Result<> Reader::readTag() {
             return {};
         }
         ++m_p; // a "<" that begins no tag is a character of the text
-        m_rowText = true;
-        m_rowHeading = m_rowHeading || m_heading;
-        contentSeen();
-        return {};
+        return textSeen();
     }
     const char *p = m_p + nameAt;
     const char *const nameStart = p;
@@ -1532,13 +1539,7 @@ Result<> Reader::readEntity() {
         ++p;
     m_p = read ? p : m_p + 1;
     const Mark mark = read ? markOf(code) : Mark::None;
-    if (mark == Mark::None) {
-        m_rowText = true;
-        m_rowHeading = m_rowHeading || m_heading;
-        contentSeen();
-        return {};
-    }
-    return addCells(mark, 1);
+    return mark == Mark::None ? textSeen() : addCells(mark, 1);
 }
 
 Result<> Reader::readText() {
@@ -1561,10 +1562,7 @@ Result<> Reader::readText() {
         }
         m_sawHighByte = m_sawHighByte || u[0] >= 0x80;
         m_p += n;
-        m_rowText = true;
-        m_rowHeading = m_rowHeading || m_heading;
-        contentSeen();
-        return {};
+        return textSeen();
     }
     m_sawHighByte = true;
     // The whole run of this mark at once: one colour, no tag between.
