@@ -773,6 +773,7 @@ private:
 
     // Refuses the input, saying what was wrong and where reading stopped.
     Failure stop(const char *at, const QString &why) const;
+    Failure unreadableColour(const char *at, std::string_view colour) const;
     int lineOf(const char *at) const;
 
     Step readTag();
@@ -903,6 +904,12 @@ Failure Reader::stop(const char *at, const QString &why) const {
                 .arg(lineOf(at))
                 .arg(line.size() + 1)
                 .arg(why)};
+}
+
+Failure Reader::unreadableColour(const char *at, std::string_view colour) const {
+    return stop(at, QStringLiteral("色「%1」は読めません。色は #RRGGBB、#RGB、色の名前（red など）"
+                                   "か rgb(…) で書きます。")
+                        .arg(shown(colour, m_encoding)));
 }
 
 Result<> Reader::declareCharset(const char *at, std::string_view charset) {
@@ -1094,9 +1101,7 @@ Result<> Reader::readStyle(const char *at, const TagInfo &info, std::string_view
                 continue;
             const std::optional<Color> c = colourOf(value);
             if (!c)
-                return stop(at, QStringLiteral("色「%1」は読めません。色は #RRGGBB、#RGB、色の名前"
-                                               "（red など）か rgb(…) で書きます。")
-                                    .arg(shown(value, m_encoding)));
+                return unreadableColour(at, value);
             attributes.colour = c;
         } else if (equalsNoCase(property, "white-space")) {
             attributes.pre = startsWithNoCase(value, "pre");
@@ -1134,9 +1139,7 @@ Result<> Reader::readAttribute(const char *at, const TagInfo &info, std::string_
             return {}; // an empty colour is none, in a browser as here
         const std::optional<Color> c = colourOf(value);
         if (!c)
-            return stop(at, QStringLiteral("色「%1」は読めません。色は #RRGGBB、#RGB、色の名前"
-                                           "（red など）か rgb(…) で書きます。")
-                                .arg(shown(trimmed(value), m_encoding)));
+            return unreadableColour(at, trimmed(value));
         into = c;
         return {};
     };
