@@ -152,6 +152,8 @@ private Q_SLOTS:
     void imagesAsQtReadsThem();
     void damagedImagesRefused_data();
     void damagedImagesRefused();
+    void imagesToldBySignature_data();
+    void imagesToldBySignature();
     void inputsToldByContent_data();
     void inputsToldByContent();
 };
@@ -760,6 +762,29 @@ void TestFiles::damagedImagesRefused() {
     QVERIFY(!read);
     QVERIFY2(read.error().contains(reason), qPrintable(read.error()));
     checkSameAnswer(bytes, read);
+}
+
+// Only a whole signature makes an image; anything else is refused as none, not as a damaged one.
+void TestFiles::imagesToldBySignature_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("image");
+    QTest::newRow("PNG signature") << QByteArray("\x89PNG\r\n\x1a\n") << true;
+    QTest::newRow("PNG signature cut short") << QByteArray("\x89PNG\r\n") << false;
+    QTest::newRow("GIF87a") << QByteArray("GIF87a") << true;
+    QTest::newRow("GIF of no known version") << QByteArray("GIF88a") << false;
+    QTest::newRow("JPEG") << QByteArray("\xFF\xD8\xFF") << true;
+    QTest::newRow("BMP") << QByteArray("BM") << true;
+    QTest::newRow("picture file") << QByteArray("JQX") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void TestFiles::imagesToldBySignature() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, image);
+    QCOMPARE(isImage(bytes), image);
+    const Result<Canvas> read = decodeImage(bytes, kBackground);
+    QVERIFY(!read);
+    QCOMPARE(read.error().contains(QStringLiteral("どの画像でもありません")), !image);
 }
 
 void TestFiles::inputsToldByContent_data() {
