@@ -314,7 +314,7 @@ void Form1::moveEvent(QMoveEvent *event) {
 void Form1::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
     refitToFrame();
-    if (m_startUpMessage.isEmpty())
+    if (std::exchange(m_shownOnce, true))
         return;
     // A message shown before the window manager has placed the window would open at the
     // screen's edge: wait until the window is on screen, then centre the message on it.
@@ -323,11 +323,13 @@ void Form1::showEvent(QShowEvent *event) {
 
 bool Form1::eventFilter(QObject *watched, QEvent *event) {
     if (watched == windowHandle() && event->type() == QEvent::Expose &&
-        windowHandle()->isExposed() && !m_startUpMessage.isEmpty()) {
+        windowHandle()->isExposed()) {
         windowHandle()->removeEventFilter(this);
         QTimer::singleShot(0, this, [this] {
-            const QString message = std::exchange(m_startUpMessage, QString());
-            showError(this, message);
+            if (const QString message = std::exchange(m_startUpMessage, QString());
+                !message.isEmpty())
+                showError(this, message);
+            Q_EMIT startUpShown();
         });
     }
     return QMainWindow::eventFilter(watched, event);

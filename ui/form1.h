@@ -41,6 +41,10 @@ public:
     // The New command: opens the New dialog.
     void newPicture();
 
+Q_SIGNALS:
+    // The window is on screen after start-up, and the start-up message, if any, was answered.
+    void startUpShown();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
@@ -72,6 +76,7 @@ private:
     FileCommands *m_files = nullptr;
     QPointer<Form2> m_newDialog;
     QString m_startUpMessage; // shown once the window is on screen
+    bool m_shownOnce = false; // the start-up's steps after the first show are under way
 
     std::array<Swatch *, 66> Label1{}; // 64 palette swatches, then the left and right pen swatch
     std::array<QLabel *, 2> Label3{};  // headings over the pens and the font-size box
