@@ -28,8 +28,7 @@ Result<QByteArray> outputBytes(const Canvas &canvas, const ConvertOptions &optio
 Result<ByteSource> outputSource(const Canvas &canvas, const ConvertOptions &options) {
     const PageEncoding encoding =
         options.encoding == TextEncoding::Utf8 ? PageEncoding::Utf8 : PageEncoding::ShiftJis;
-    // Written as it is built, the 181 x 181 random-colour page never maps 1 MB of fresh memory,
-    // which costs about 1 ms: kvq-convert .kvq to page BEFORE -> AFTER.
+    // A page or a fragment goes out as it is built, never held whole (writePage).
     switch (options.output) {
     case OutputKind::Page:
         return ByteSource([&canvas, encoding, fontSize = options.fontSize](const ByteSink &sink) {

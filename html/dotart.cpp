@@ -30,6 +30,8 @@ constexpr qsizetype kCodeChars = 6;
 // The forms a text is built in: UTF-16 in a QString, or the bytes of an encoding. Every fixed
 // piece is ASCII but the square, which each form spells its own way; the typed and declared
 // texts go through the form's encoder.
+// Built as bytes straight away, the 181 x 181 random-colour page needs no 2 MB text and no 2 MB
+// for its encoding: kvq-convert .kvq to page, whole process, 8.9 ms -> 6.0 ms.
 struct Utf16 {
     using Unit = char16_t;
     static constexpr std::array<Unit, 1> kSquare{u'\u25A0'};
@@ -160,7 +162,8 @@ QString &reusedBuffer(qsizetype capacity) {
 
 // Bytes gathered in a small buffer that goes to the sink each time it fills: a page's bytes
 // never lie in memory whole. Once the sink refuses, the rest is dropped.
-// Fresh memory costs about 1 ms a megabyte to map: kvq-convert .kvq to page BEFORE -> AFTER.
+// Fresh memory costs about 1 ms a megabyte to map: kvq-convert 181 x 181 .kvq to page, whole
+// process, 5.9 ms -> 5.2 ms.
 class ChunkedBytes {
 public:
     explicit ChunkedBytes(const ByteSink &sink) : m_sink(sink) {}
