@@ -71,44 +71,48 @@ qsizetype sideOf(qint32 side) {
     return std::max<qint32>(side, 0);
 }
 
+// Whether two different colours have the same code, as a system colour and the composed colour
+// its code spells do; composed colours never do. Codes are compared only then: reading back the
+// code just written stalled every run start (the body of a 181 x 181 all-different page, in a
+// whole kvq-convert run, 0.57 ms -> 0.40 ms sampled).
+bool sameCode(Color a, Color b) {
+    if (static_cast<std::uint32_t>(a) <= 0xFFFFFFu && static_cast<std::uint32_t>(b) <= 0xFFFFFFu)
+        return false;
+    char16_t first[kCodeChars];
+    char16_t second[kCodeChars];
+    writeColorCode(a, first);
+    writeColorCode(b, second);
+    return std::equal(first, first + kCodeChars, second);
+}
+
 // Writes the body from out on and returns its end. room(out, n) is asked before every run
 // start and row end for room for n more units, and gives where to go on writing.
 template <typename Form, typename Room>
 typename Form::Unit *writeBody(typename Form::Unit *out, const Canvas &canvas, Room room) {
-    using Unit = typename Form::Unit;
     constexpr auto &runStart = kRunStart<Form>;
     constexpr auto &square = Form::kSquare;
     constexpr qsizetype kRunUnits = runStart.size();
     const qsizetype w = sideOf(canvas.lngImgWid());
     const qsizetype h = sideOf(canvas.lngImgHei());
     out = put(room(out, kOpening.size()), kOpening);
-    // The previous cell's colour and its code, which is also the code of the open run. Equal
-    // colours give equal codes; different colours are compared by their codes.
+    // The previous cell's colour, whose code is the code of the open run.
     Color previousColor = 0;
-    char16_t previousCode[kCodeChars] = {};
     bool hasPrevious = false;
     const Color *cell = canvas.cells().data();
     for (qsizetype r = 0; r < h; ++r) {
         for (qsizetype c = 0; c < w; ++c, ++cell) {
             out = room(out, kRunUnits);
             const Color color = *cell;
-            if (hasPrevious && color == previousColor) {
+            if (hasPrevious && (color == previousColor || sameCode(color, previousColor))) {
+                previousColor = color;
                 out = std::copy(square.begin(), square.end(), out);
                 continue;
             }
-            char16_t code[kCodeChars];
-            writeColorCode(color, code);
             previousColor = color;
-            if (hasPrevious && std::equal(code, code + kCodeChars, previousCode)) {
-                out = std::copy(square.begin(), square.end(), out);
-                continue;
-            }
             // The whole run start in one fixed-size copy, then its code written over the gap.
             std::copy(runStart.begin(), runStart.end(), out);
-            std::transform(code, code + kCodeChars, out + kCodeOffset,
-                           [](char16_t d) { return static_cast<Unit>(d); });
+            writeColorCode(color, out + kCodeOffset);
             out += kRunUnits;
-            std::copy(code, code + kCodeChars, previousCode);
             hasPrevious = true;
         }
         out = put(room(out, kRowEnd.size()), kRowEnd);

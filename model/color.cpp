@@ -44,7 +44,9 @@ constexpr HexPairs kHexPairs;
 
 } // namespace
 
-void writeColorCode(Color c, char16_t *out) {
+namespace {
+
+template <typename Unit> void writeCode(Color c, Unit *out) {
     const auto u = static_cast<std::uint32_t>(c);
     if (u > 0xFFFFFFu) {
         // Seven or eight hex digits: the general rule gives digits 7-8, 3-4, 1-2 of the text.
@@ -55,6 +57,16 @@ void writeColorCode(Color c, char16_t *out) {
     std::copy_n(kHexPairs.digits[u & 0xFFu], 2, out);
     std::copy_n(kHexPairs.digits[(u >> 8) & 0xFFu], 2, out + 2);
     std::copy_n(kHexPairs.digits[(u >> 16) & 0xFFu], 2, out + 4);
+}
+
+} // namespace
+
+void writeColorCode(Color c, char16_t *out) {
+    writeCode(c, out);
+}
+
+void writeColorCode(Color c, char *out) {
+    writeCode(c, out);
 }
 
 QString colorCode(Color c) {

@@ -38,8 +38,10 @@ QString Conv_Color(const QString &text);
 // The six-character colour code "RRGGBB" of a colour: Conv_Color(hexText(c)).
 QString colorCode(Color c);
 
-// Writes the six characters of the colour code to out, without allocating.
+// Writes the six characters of the colour code to out, without allocating; as ASCII bytes, or
+// as UTF-16.
 void writeColorCode(Color c, char16_t *out);
+void writeColorCode(Color c, char *out);
 
 // The composed colour a code spells: "RRGGBB" or "#RRGGBB", six hexadecimal digits in either
 // case; nothing for anything else.
