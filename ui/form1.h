@@ -8,6 +8,8 @@
 
 #include <array>
 #include <functional>
+#include <optional>
+#include <vector>
 
 class CanvasView;
 class Form2;
@@ -57,6 +59,10 @@ public:
     void copyFragment();
     void showHelp();
 
+    // Runs step once the window is on screen where the window system placed it, so that a
+    // message the step shows stands over the window; at once when it is there already.
+    void whenPlaced(std::function<void()> step);
+
     // Where the preview page goes: the application folder, or the user's cache folder when the
     // application folder cannot be written.
     QString previewPath() const;
@@ -67,10 +73,15 @@ protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // A file dropped on the window opens as the same file named on the command line.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void buildControls();
     void buildMenus();
+    // The usual desktop keys for the menu items, which show no key.
+    void buildMenuKeys();
     void connectState();
     void startUp();
     void layoutForGrid();
@@ -85,6 +96,11 @@ private:
     void refitToFrame();
     QMargins frameMargins() const;
     void onReplaceModeChanged(bool on);
+    void armPlacedSteps();
+    void runPlacedSteps();
+    // Whether a drop would open its file now: not in replace mode, nor while the New dialog is
+    // open.
+    bool takesDrops() const;
     // Reads a file and replaces the picture with what the decoder makes of it; a file that
     // cannot be read or decoded is reported and changes nothing.
     // An image import keeps the editor's background; a picture file brings its own.
@@ -106,7 +122,9 @@ private:
     EditorState m_state;
     Opener m_opener;
     QPointer<Form2> m_newDialog;
-    QString m_startUpMessage; // shown once the window is on screen
+    std::vector<std::function<void()>> m_placedSteps; // run once the window is on screen
+    std::optional<QPoint> m_userCorner; // where the user or the system last put the frame
+    std::optional<QPoint> m_movedTo;    // where the window put its frame itself, last time
 
     std::array<Swatch *, 66> Label1{}; // 64 palette swatches, then the left and right pen swatch
     std::array<QLabel *, 2> Label3{};  // headings over the pens and the font-size box

@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -115,6 +114,6 @@ int main(int argc, char *argv[]) {
     firstpaint::watch(&window);
 #endif
     if (!command.file.isEmpty())
-        QTimer::singleShot(0, &window, [&window, file = command.file] { window.openFile(file); });
+        window.whenPlaced([&window, file = command.file] { window.openFile(file); });
     return app.exec();
 }
