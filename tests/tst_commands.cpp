@@ -10,12 +10,14 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QWindow>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(CommonDialog::Mode)
@@ -57,6 +59,27 @@ QByteArray pictureFile(int w, int h, qsizetype length) {
     return b;
 }
 
+// Drags the files over the canvas and drops them there, through the window as the window system
+// hands a drop to it; false when the window refused the drag or the drop.
+bool dropOnCanvas(Form1 *form, const QList<QUrl> &urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    QWindow *window = form->windowHandle();
+    const QPointF at =
+        form->findChild<QWidget *>(QStringLiteral("Picture1"))->mapTo(form, QPointF(20, 20));
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted()) {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(window, &leave);
+        return false;
+    }
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+    QCoreApplication::processEvents(); // the file opens once the drop is over
+    return drop.isAccepted();
+}
+
 QStringList folderEntries(const QString &path) {
     return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
@@ -87,6 +110,11 @@ private Q_SLOTS:
     void bmpRefusals();
     void openFile_data();
     void openFile();
+    void dropOpensAsTheCommandLine_data();
+    void dropOpensAsTheCommandLine();
+    void dropOfSeveralFiles();
+    void dropRefusals_data();
+    void dropRefusals();
     void namesOutsideAFolderThatCannotBeWritten();
     void exportPage();
     void previewReplacesAndOpens();
@@ -452,6 +480,97 @@ void TestCommands::openFile() {
     QVERIFY2(f.messages[0].contains(mentions), qPrintable(f.messages[0]));
     QVERIFY2(f.messages[0].contains(name), qPrintable(f.messages[0]));
     QVERIFY(f.dialogCalls.isEmpty());
+}
+
+void TestCommands::dropOpensAsTheCommandLine_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("picture file") << "pic.kvq" << writePicture(sample(3, 2)).value();
+    QTest::newRow("BMP") << "image.bmp" << makeBmp(BmpSpec());
+    QTest::newRow("dot-art page") << "pic.html"
+                                  << toShiftJis(buildPage(sample(3, 2), QStringLiteral("10")));
+    QTest::newRow("page with a short row")
+        << "short.html" << QByteArray("<FONT color=#FF0000>■■<BR>■<BR></FONT>");
+    QTest::newRow("short picture file") << "short.kvq" << pictureFile(4, 4, 5);
+    QTest::newRow("missing file") << "gone.kvq" << QByteArray();
+}
+
+// A dropped file gives the picture and the messages that the same file named on the command
+// line gives, as one step that Ctrl+Z takes back.
+void TestCommands::dropOpensAsTheCommandLine() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    UiFixture f;
+    const QString path = f.path(name);
+    if (!bytes.isNull())
+        QVERIFY(writeAll(path, bytes));
+    f.form->state().setCanvas(sample(12, 11));
+    f.form->openFile(path);
+    const Canvas named = f.form->state().canvas();
+    const QStringList told = std::exchange(f.messages, {});
+    f.messageParents.clear();
+
+    f.form->state().setCanvas(sample(12, 11));
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    QVERIFY(dropOnCanvas(f.form.get(), {QUrl::fromLocalFile(path)}));
+    QCOMPARE(f.form->state().canvas(), named);
+    QCOMPARE(f.messages, told);
+    for (QWidget *parent : f.messageParents)
+        QCOMPARE(parent, f.form.get());
+    QVERIFY(f.dialogCalls.isEmpty());
+    if (named == sample(12, 11))
+        return; // refused, as on the command line
+    QTest::keyClick(f.form.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.form->state().canvas(), sample(12, 11));
+}
+
+// Of several files dropped at once the first opens, and the user is told the others do not.
+void TestCommands::dropOfSeveralFiles() {
+    UiFixture f;
+    QVERIFY(writeAll(f.path(QStringLiteral("first.kvq")), writePicture(sample(3, 2)).value()));
+    QVERIFY(writeAll(f.path(QStringLiteral("second.kvq")), writePicture(sample(4, 4)).value()));
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    QVERIFY(
+        dropOnCanvas(f.form.get(), {QUrl::fromLocalFile(f.path(QStringLiteral("first.kvq"))),
+                                    QUrl(QStringLiteral("https://example.com/a.kvq")),
+                                    QUrl::fromLocalFile(f.path(QStringLiteral("second.kvq")))}));
+    QCOMPARE(f.form->state().canvas(), sample(3, 2));
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].contains(QStringLiteral("2 個")), qPrintable(f.messages[0]));
+    QVERIFY2(f.messages[0].contains(QStringLiteral("「%1」").arg(
+                 QDir::toNativeSeparators(f.path(QStringLiteral("first.kvq"))))),
+             qPrintable(f.messages[0]));
+    QCOMPARE(f.messageParents[0], f.form.get());
+}
+
+void TestCommands::dropRefusals_data() {
+    QTest::addColumn<QString>("during");
+    QTest::newRow("replace mode") << QStringLiteral("replace");
+    QTest::newRow("New dialog open") << QStringLiteral("dialog");
+    QTest::newRow("a web address") << QStringLiteral("web");
+}
+
+// A drop the window cannot take now is refused, and changes nothing.
+void TestCommands::dropRefusals() {
+    QFETCH(QString, during);
+    UiFixture f;
+    const QString path = f.path(QStringLiteral("pic.kvq"));
+    QVERIFY(writeAll(path, writePicture(sample(3, 2)).value()));
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    const Canvas before = f.form->state().canvas();
+    if (during == QLatin1String("replace"))
+        f.child<QPushButton>(QStringLiteral("Command5"))->click();
+    if (during == QLatin1String("dialog"))
+        f.child<QAction>(QStringLiteral("mnu_New"))->trigger();
+    const QUrl url = during == QLatin1String("web")
+                         ? QUrl(QStringLiteral("https://example.com/pic.kvq"))
+                         : QUrl::fromLocalFile(path);
+    QVERIFY(!dropOnCanvas(f.form.get(), {url}));
+    QCOMPARE(f.form->state().canvas(), before);
+    QVERIFY(f.messages.isEmpty());
 }
 
 void TestCommands::namesOutsideAFolderThatCannotBeWritten() {
