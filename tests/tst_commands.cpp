@@ -59,14 +59,16 @@ QByteArray pictureFile(int w, int h, qsizetype length) {
     return b;
 }
 
-// Drags the files over the canvas and drops them there, through the window as the window system
-// hands a drop to it; false when the window refused the drag or the drop.
-bool dropOnCanvas(Form1 *form, const QList<QUrl> &urls) {
+// Drags the files over a control of the window, the canvas by default, and drops them there,
+// through the window as the window system hands a drop to it; false when the window refused the
+// drag or the drop.
+bool dropOnCanvas(Form1 *form, const QList<QUrl> &urls,
+                  const QString &control = QStringLiteral("Picture1")) {
     QMimeData data;
     data.setUrls(urls);
+    data.setText(urls.value(0).toString()); // as file managers offer it too
     QWindow *window = form->windowHandle();
-    const QPointF at =
-        form->findChild<QWidget *>(QStringLiteral("Picture1"))->mapTo(form, QPointF(20, 20));
+    const QPointF at = form->findChild<QWidget *>(control)->mapTo(form, QPointF(5, 5));
     QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &enter);
     if (!enter.isAccepted()) {
@@ -485,14 +487,21 @@ void TestCommands::openFile() {
 void TestCommands::dropOpensAsTheCommandLine_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("picture file") << "pic.kvq" << writePicture(sample(3, 2)).value();
-    QTest::newRow("BMP") << "image.bmp" << makeBmp(BmpSpec());
+    QTest::addColumn<QString>("control"); // where it is dropped
+    const QString canvas = QStringLiteral("Picture1");
+    const QByteArray picture = writePicture(sample(3, 2)).value();
+    QTest::newRow("picture file") << "pic.kvq" << picture << canvas;
+    QTest::newRow("BMP") << "image.bmp" << makeBmp(BmpSpec()) << canvas;
     QTest::newRow("dot-art page") << "pic.html"
-                                  << toShiftJis(buildPage(sample(3, 2), QStringLiteral("10")));
+                                  << toShiftJis(buildPage(sample(3, 2), QStringLiteral("10")))
+                                  << canvas;
     QTest::newRow("page with a short row")
-        << "short.html" << QByteArray("<FONT color=#FF0000>■■<BR>■<BR></FONT>");
-    QTest::newRow("short picture file") << "short.kvq" << pictureFile(4, 4, 5);
-    QTest::newRow("missing file") << "gone.kvq" << QByteArray();
+        << "short.html" << QByteArray("<FONT color=#FF0000>■■<BR>■<BR></FONT>") << canvas;
+    QTest::newRow("short picture file") << "short.kvq" << pictureFile(4, 4, 5) << canvas;
+    QTest::newRow("missing file") << "gone.kvq" << QByteArray() << canvas;
+    QTest::newRow("on the font-size box") << "pic.kvq" << picture << QStringLiteral("Text2");
+    QTest::newRow("on a button") << "pic.kvq" << picture << QStringLiteral("Command1");
+    QTest::newRow("on the palette") << "pic.kvq" << picture << QStringLiteral("Label1(0)");
 }
 
 // A dropped file gives the picture and the messages that the same file named on the command
@@ -500,6 +509,7 @@ void TestCommands::dropOpensAsTheCommandLine_data() {
 void TestCommands::dropOpensAsTheCommandLine() {
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, control);
     UiFixture f;
     const QString path = f.path(name);
     if (!bytes.isNull())
@@ -513,8 +523,9 @@ void TestCommands::dropOpensAsTheCommandLine() {
     f.form->state().setCanvas(sample(12, 11));
     f.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
-    QVERIFY(dropOnCanvas(f.form.get(), {QUrl::fromLocalFile(path)}));
+    QVERIFY(dropOnCanvas(f.form.get(), {QUrl::fromLocalFile(path)}, control));
     QCOMPARE(f.form->state().canvas(), named);
+    QCOMPARE(f.child<QLineEdit>(QStringLiteral("Text2"))->text(), QStringLiteral("10"));
     QCOMPARE(f.messages, told);
     for (QWidget *parent : f.messageParents)
         QCOMPARE(parent, f.form.get());

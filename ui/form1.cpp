@@ -154,6 +154,8 @@ void Form1::buildControls() {
     Text2->setFont(gothicSmall);
     Text2->setGeometry(twips::toPixels(480, 2520, 375, 240));
     Text2->setTextMargins(0, 0, 0, 0);
+    // A file dropped on the box opens as anywhere else in the window, not as text in the box.
+    Text2->setAcceptDrops(false);
 
     m_viewArea = new ViewArea(client);
     m_viewArea->setObjectName(QStringLiteral("viewArea"));
