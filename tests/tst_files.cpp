@@ -3,6 +3,7 @@
 
 #include "files/bmpfile.h"
 #include "files/fileio.h"
+#include "files/filename.h"
 #include "files/palettefile.h"
 #include "files/picturefile.h"
 #include "testresult.h"
@@ -109,6 +110,8 @@ bool writeBytes(const QString &path, const QByteArray &bytes) {
 class TestFiles : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void fileNames_data();
+    void fileNames();
     void paletteAccepted_data();
     void paletteAccepted();
     void paletteRefused_data();
@@ -139,6 +142,36 @@ private Q_SLOTS:
     void bmpRefused_data();
     void bmpRefused();
 };
+
+void TestFiles::fileNames_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("ASCII") << QByteArray("a.kvq") << QStringLiteral("a.kvq");
+    QTest::newRow("UTF-8") << QByteArray("\xE7\xB5\xB5.kvq") << QStringLiteral("絵.kvq");
+    QTest::newRow("Shift_JIS") << QByteArray("\x8A\x47.kvq") << QStringLiteral("絵.kvq");
+    QTest::newRow("neither") << QByteArray("\xFF\xFE.kvq") << QStringLiteral("\\xFF\\xFE.kvq");
+    QTest::newRow("cut UTF-8") << QByteArray("a\xE7") << QStringLiteral("a\\xE7");
+    QTest::newRow("overlong slash, valid Shift_JIS")
+        << QByteArray("\xC0\xAF") << QStringLiteral("ﾀｯ");
+    QTest::newRow("encoded surrogate")
+        << QByteArray("\xED\xB2\x80") << QStringLiteral("\\xED\\xB2\\x80");
+    QTest::newRow("escape sequence") << QByteArray("\x1B[31mred") << QStringLiteral("\\x1B[31mred");
+    QTest::newRow("new line and tab") << QByteArray("a\nb\tc") << QStringLiteral("a\\nb\\tc");
+    QTest::newRow("C1 control") << QByteArray("a\xC2\x9B"
+                                              "b")
+                                << QStringLiteral("a\\x9Bb");
+    QTest::newRow("outside the BMP") << QByteArray("\xF0\x9F\x98\x80") << QStringLiteral("😀");
+}
+
+// A name that is not UTF-8 survives the trip through QString byte for byte, and a message
+// shows every name readably and without control characters.
+void TestFiles::fileNames() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    const QString name = fileNameFromNative(bytes);
+    QCOMPARE(nativeFileName(name), bytes);
+    QCOMPARE(displayFileName(name), shown);
+}
 
 void TestFiles::paletteAccepted_data() {
     QTest::addColumn<QByteArray>("text");

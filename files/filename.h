@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// File names on Linux are bytes, and old archives hold names that are not UTF-8 (Shift_JIS
+// names from Windows). These carry such a name through a QString without loss: every byte that
+// is not part of valid UTF-8 becomes the lone surrogate U+DC80 + byte, and turns back into that
+// byte on the way out. Open files by nativeFileName(), never by QFile's own encoding, which would
+// turn those bytes into "?".
+
+QString fileNameFromNative(const QByteArray &bytes);
+QByteArray nativeFileName(const QString &name);
+
+// The program's arguments, each decoded as above.
+QStringList nativeArguments(int argc, char **argv);
+
+// A name as a message shows it: a name that is not UTF-8 is read as Shift_JIS where its bytes
+// are valid Shift_JIS, and other stray bytes show as \xNN; control characters show escaped
+// (\n, \t, \x1B …), so that a name can never move or recolour the terminal's text.
+QString displayFileName(const QString &name);
