@@ -1,9 +1,11 @@
 // Library benchmarks: the HTML page as it is written to a file, the picture file and BMP
-// decoding, at every size and colouring of patterns.h. Each run carries its budget in
-// milliseconds as the counter budget_ms, which script/bench compares with the median.
+// decoding, at every size and colouring of patterns.h, and the undo and redo of one painted cell.
+// Each run carries its budget in milliseconds as the counter budget_ms, which script/bench
+// compares with the median.
 
 #include "bench/patterns.h"
 #include "bench/runbenchmarks.h"
+#include "editing/editorstate.h"
 #include "files/bmpfile.h"
 #include "files/fileio.h"
 #include "files/picturefile.h"
@@ -16,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 namespace {
 
 using bench::Pattern;
@@ -24,6 +28,7 @@ using bench::Size;
 constexpr double kHtmlBudgetMs = 2.0;
 constexpr double kSmallFileBudgetMs = 0.5; // "well under 1 ms": half of it, up to 32 x 32
 constexpr double kLargeFileBudgetMs = 1.0;
+constexpr double kUndoBudgetMs = 0.05;
 
 double fileBudget(Size s) {
     return s.width <= 32 ? kSmallFileBudgetMs : kLargeFileBudgetMs;
@@ -102,6 +107,34 @@ void bmpDecode(benchmark::State &state, Size s, Pattern p) {
     state.counters["budget_ms"] = kSmallFileBudgetMs;
 }
 
+// One painted cell of a full history at the largest square picture undone, or redone after its
+// undo: from the call to the change signal's receiver, which is where a view takes over.
+void historyStep(benchmark::State &state, bool redo) {
+    PaletteColors colors{};
+    for (int k = 0; k < kPaletteColors; ++k)
+        colors[static_cast<std::size_t>(k)] = RGB(4 * k, 255 - 2 * k, k);
+    EditorState editor;
+    editor.startUp(colors);
+    if (!editor.Creat_Label(181, 181))
+        state.SkipWithError("181 x 181 was refused");
+    editor.pressSwatch(5, kLeftButton);
+    for (int k = 0; k < 10000; ++k)
+        editor.pressCell(k, kLeftButton);
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point said;
+    QObject::connect(&editor, &EditorState::regionChanged, [&said] { said = Clock::now(); });
+    for (auto _ : state) {
+        if (redo)
+            editor.undo();
+        const Clock::time_point start = Clock::now();
+        redo ? editor.redo() : editor.undo();
+        state.SetIterationTime(std::chrono::duration<double>(said - start).count());
+        if (!redo)
+            editor.redo();
+    }
+    state.counters["budget_ms"] = kUndoBudgetMs;
+}
+
 using Body = void (*)(benchmark::State &, Size, Pattern);
 
 void registerAll(const char *name, Body body, int maxSide, int minSide = 0) {
@@ -127,5 +160,11 @@ int main(int argc, char **argv) {
     registerAll("picture_save", pictureSave, 32, 32);
     registerAll("picture_load", pictureLoad, 32, 32);
     registerAll("bmp_decode", bmpDecode, kMaxBmpSide);
+    for (bool redo : {false, true})
+        benchmark::RegisterBenchmark(redo ? "history_redo/181x181/one_cell_to_the_signal"
+                                          : "history_undo/181x181/one_cell_to_the_signal",
+                                     historyStep, redo)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseManualTime();
     return bench::runRegistered(argc, argv);
 }

@@ -294,7 +294,7 @@ void activate(Editor &e) {
 // A press on cell k with whichever pen changes it, settled.
 void paintCell(Editor &e, int k, const QRect &cell) {
     const QPointF at = QRectF(cell).center();
-    const bool left = e.form->state().canvas().cell(k) != e.form->state().palette().lngPenL;
+    const bool left = e.form->state().canvas().cell(k) != e.form->state().palette().lngPenL();
     const Qt::MouseButton button = left ? Qt::LeftButton : Qt::RightButton;
     QMouseEvent press(QEvent::MouseButtonPress, at, e.view->mapToGlobal(at), button, button,
                       Qt::NoModifier);

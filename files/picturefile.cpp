@@ -29,12 +29,12 @@ Result<QByteArray> writePicture(const Canvas &canvas) {
     const qint32 w = canvas.lngImgWid();
     const qint32 h = canvas.lngImgHei();
     if (w > kMaxPictureSide || h > kMaxPictureSide || w < 0 || h < 0)
-        return Result<QByteArray>::fail(
+        return Failure{
             QStringLiteral("%1 × %2 の画像は保存できません。KVQ 形式で保存できるのは幅・高さ"
                            "とも %3 までです。")
                 .arg(w)
                 .arg(h)
-                .arg(kMaxPictureSide));
+                .arg(kMaxPictureSide)};
     const qsizetype count = static_cast<qsizetype>(w) * h;
     QByteArray out(kHeaderBytes + 3 * count, Qt::Uninitialized);
     char *p = std::copy_n("JQX", 3, out.data());
@@ -48,30 +48,24 @@ Result<QByteArray> writePicture(const Canvas &canvas) {
 
 Result<Canvas> readPicture(const QByteArray &bytes) {
     if (bytes.size() < kHeaderBytes)
-        return Result<Canvas>::fail(
+        return Failure{
             QStringLiteral("KVQ 画像として短すぎます（%1 バイト。少なくとも %2 バイト必要です）。")
                 .arg(bytes.size())
-                .arg(kHeaderBytes));
+                .arg(kHeaderBytes)};
     const int w = static_cast<unsigned char>(bytes[3]);
     const int h = static_cast<unsigned char>(bytes[4]);
     const qint64 stored = static_cast<qint64>(w) * h;
     if (cellCountFor(w, h) > kMaxCells)
-        return Result<Canvas>::fail(
-            QStringLiteral("画像の大きさ %1 × %2（%3 マス）は、扱える上限の %4 マスを超えて"
-                           "います。")
-                .arg(w)
-                .arg(h)
-                .arg(stored)
-                .arg(kMaxCells));
+        return Failure{tooManyCells(w, h)};
     const qint64 needed = kHeaderBytes + 3 * stored;
     if (bytes.size() < needed)
-        return Result<Canvas>::fail(
+        return Failure{
             QStringLiteral("ファイルが途中で切れています。%1 × %2 の画像には %3 バイト必要"
                            "ですが、%4 バイトしかありません。")
                 .arg(w)
                 .arg(h)
                 .arg(needed)
-                .arg(bytes.size()));
+                .arg(bytes.size())};
     // Within the cell limit, so the size is always accepted.
     Canvas canvas = Canvas::sized(w, h, 0, colorAt(bytes, 5)).value();
     const std::span<Color> cells = canvas.cells();

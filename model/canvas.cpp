@@ -28,12 +28,7 @@ Result<> Canvas::rebuild(const QVariant &width, qint32 height) {
             QStringLiteral("画像の大きさ %1 × %2 は負の値です。").arg(w.value()).arg(height)};
     const qint64 count = cellCountFor(w.value(), height);
     if (count > kMaxCells)
-        return Failure{QStringLiteral("画像の大きさ %1 × %2 は %3 マスで、上限の %4 "
-                                      "マスを超えています。")
-                           .arg(w.value())
-                           .arg(height)
-                           .arg(count)
-                           .arg(kMaxCells)};
+        return Failure{tooManyCells(w.value(), height)};
     const Color first = m_cells.first();
     m_width = w.value();
     m_height = height;

@@ -1,11 +1,21 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 // The bounds on what the editor and the converter take in, each named once.
 
 // The largest number of cells a canvas can hold: cell indices are 16-bit.
 inline constexpr int kMaxCells = 32768;
+
+// Why a picture of width x height, more than kMaxCells cells, cannot be made.
+inline QString tooManyCells(qint64 width, qint64 height) {
+    return QStringLiteral("画像の大きさ %1 × %2（%3 マス）は、扱える上限の %4 マスを超えています。")
+        .arg(width)
+        .arg(height)
+        .arg(width * height)
+        .arg(kMaxCells);
+}
 
 // The largest file read as input of any kind (picture file, BMP, image, dot-art page): a page of
 // the largest canvas with a run start at every cell takes about 1.2 MB, so this leaves ample

@@ -7,7 +7,6 @@ Palette Palette::startUp(const PaletteColors &colors) {
     std::copy(colors.begin(), colors.end(), p.swatches.begin());
     p.swatches[kLeftPenSwatch] = colors[kStartSwatch];
     p.swatches[kRightPenSwatch] = kButtonTextColor;
-    p.lngPenL = colors[kStartSwatch];
     p.lngPenR = 0;
     return p;
 }
@@ -16,7 +15,6 @@ void Palette::pick(int s, int button) {
     const Color c = swatches[static_cast<std::size_t>(s)];
     if (button == kLeftButton) {
         swatches[kLeftPenSwatch] = c;
-        lngPenL = c;
     } else {
         swatches[kRightPenSwatch] = c;
         lngPenR = c;

@@ -20,8 +20,10 @@ inline constexpr int kMiddleButton = 4;
 // The 66 swatches (64 palette colours and the two pen swatches) and the two pens.
 struct Palette {
     std::array<Color, kSwatchCount> swatches{};
-    Color lngPenL = 0; // left pen, always equal to swatch 64
     Color lngPenR = 0; // right pen, black until the first right pick
+
+    // The left pen: swatch 64 shows it, so it is read from there and can never differ.
+    Color lngPenL() const { return swatches[kLeftPenSwatch]; }
 
     // The start-up palette: the file's colours, the left pen from swatch 13, the right swatch
     // showing the button-text colour while the right pen paints black.
@@ -30,6 +32,6 @@ struct Palette {
     // A press on swatch s with the given button: copies its colour into the button's pen.
     void pick(int s, int button);
 
-    Color penFor(int button) const { return button == kLeftButton ? lngPenL : lngPenR; }
+    Color penFor(int button) const { return button == kLeftButton ? lngPenL() : lngPenR; }
     bool operator==(const Palette &) const = default;
 };

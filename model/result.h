@@ -17,9 +17,6 @@ public:
     Result(T value) : m_value(std::move(value)) {}
     Result(Failure failure) : m_error(std::move(failure.message)) {}
 
-    static Result ok(T value) { return Result(std::move(value)); }
-    static Result fail(QString message) { return Result(Failure{std::move(message)}); }
-
     explicit operator bool() const { return m_value.has_value(); }
     const T &value() const & { return *m_value; }
     T &value() & { return *m_value; }
@@ -37,9 +34,6 @@ template <> class [[nodiscard]] Result<void> {
 public:
     Result() = default;
     Result(Failure failure) : m_failed(true), m_error(std::move(failure.message)) {}
-
-    static Result ok() { return {}; }
-    static Result fail(QString message) { return Result(Failure{std::move(message)}); }
 
     explicit operator bool() const { return !m_failed; }
     const QString &error() const { return m_error; }

@@ -1,5 +1,6 @@
 #include "bmpfixture.h"
 #include "canvasfixture.h"
+#include "refusals.h"
 #include "uifixture.h"
 
 #include "files/picturefile.h"
@@ -155,7 +156,6 @@ void TestCommands::dialogSetupAndCancel() {
     QCOMPARE(f.dialogCalls[0].mode, mode);
     QCOMPARE(f.dialogCalls[0].fileName, initialName.isEmpty() ? QString() : f.path(initialName));
     QCOMPARE(f.dialogCalls[0].filter, filter);
-    QVERIFY(f.form->CommonDialog1.CancelError);
     QCOMPARE(f.form->state().canvas(), before);
     QCOMPARE(folderEntries(f.folder.path()), QStringList(QStringLiteral("def.pal")));
     QVERIFY(f.messages.isEmpty());
@@ -264,7 +264,9 @@ void TestCommands::writeFailures() {
     QVERIFY(writeAll(f.path(QStringLiteral("target/keep.txt")), "keep"));
     f.answer = targetIsFolder ? f.path(QStringLiteral("target"))
                               : f.path(QStringLiteral("missing/pic.out"));
+    f.form->state().pressCell(0, kRightButton);
     f.child<QAction>(menu)->trigger();
+    QVERIFY(!f.form->state().isClean()); // nothing was saved
     QCOMPARE(f.messages.size(), 1);
     QVERIFY2(f.messages[0].contains(QDir::toNativeSeparators(*f.answer)),
              qPrintable(f.messages[0]));
@@ -278,12 +280,17 @@ void TestCommands::loadRoundTrip() {
     UiFixture f;
     const Canvas picture = sample(16, 12);
     f.form->state().setCanvas(picture);
+    QVERIFY(!f.form->state().isClean());
     f.answer = f.path(QStringLiteral("pic.kvq"));
     f.child<QAction>(QStringLiteral("mnu_Save"))->trigger();
+    // The picture saved, and the picture loaded, is the saved state of the history.
+    QVERIFY(f.form->state().isClean());
     QVERIFY(f.form->Creat_Label(10, 10));
     f.form->state().pressCell(0, kLeftButton);
+    QVERIFY(!f.form->state().isClean());
     f.child<QAction>(QStringLiteral("mnu_LoadKVQ"))->trigger();
     QCOMPARE(f.form->state().canvas(), picture);
+    QVERIFY(f.form->state().isClean());
     // The design's size for 16 x 12, held to the start-up size as the window's least.
     QCOMPARE(twips::fromPixels(f.form->frameGeometry().size()),
              QSize(2550 + 240 * 16, 2715 + 240 * 12).expandedTo(QSize(6390, 6555)));
@@ -302,28 +309,18 @@ void TestCommands::loadIgnoresMagic() {
 }
 
 void TestCommands::loadRefusals_data() {
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("exists");
-    QTest::addColumn<QString>("mentions");
-    QTest::newRow("missing file") << QByteArray() << false << QStringLiteral("見つかりません");
-    QTest::newRow("empty") << QByteArray() << true << QStringLiteral("短すぎ");
-    QTest::newRow("5 bytes") << pictureFile(4, 4, 5) << true << QStringLiteral("短すぎ");
-    QTest::newRow("7 bytes") << pictureFile(4, 4, 7) << true << QStringLiteral("短すぎ");
-    QTest::newRow("cells cut short")
-        << pictureFile(16, 16, 775) << true << QStringLiteral("途中で切れて");
-    QTest::newRow("255 x 255") << pictureFile(255, 255, 8 + 3 * 255 * 255) << true
-                               << QStringLiteral("32768");
+    addPictureFileRefusals();
+    QTest::newRow("missing file") << QByteArray() << QStringLiteral("見つかりません"); // null
 }
 
 void TestCommands::loadRefusals() {
     QFETCH(QByteArray, bytes);
-    QFETCH(bool, exists);
     QFETCH(QString, mentions);
     UiFixture f;
     f.form->state().setCanvas(sample(12, 11));
     const QSize windowBefore = f.form->frameGeometry().size();
     f.answer = f.path(QStringLiteral("bad.kvq"));
-    if (exists)
+    if (!bytes.isNull())
         QVERIFY(writeAll(*f.answer, bytes));
     f.child<QAction>(QStringLiteral("mnu_LoadKVQ"))->trigger();
     QCOMPARE(f.messages.size(), 1);
@@ -369,37 +366,7 @@ void TestCommands::bmpImport() {
 }
 
 void TestCommands::bmpRefusals_data() {
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("mentions");
-    const auto with = [](auto change) {
-        BmpSpec spec;
-        change(spec);
-        return makeBmp(spec);
-    };
-    QTest::newRow("empty") << QByteArray() << QStringLiteral("BM");
-    QTest::newRow("signature") << with([](BmpSpec &s) { s.signature = "XY"; })
-                               << QStringLiteral("BM");
-    QTest::newRow("12-byte header")
-        << with([](BmpSpec &s) { s.infoHeaderBytes = 12; }) << QStringLiteral("ヘッダー");
-    QTest::newRow("8-bit") << with([](BmpSpec &s) { s.bitsPerPixel = 8; })
-                           << QStringLiteral("8 ビット");
-    QTest::newRow("32-bit") << with([](BmpSpec &s) { s.bitsPerPixel = 32; })
-                            << QStringLiteral("32 ビット");
-    QTest::newRow("RLE") << with([](BmpSpec &s) { s.compression = 1; }) << QStringLiteral("圧縮");
-    QTest::newRow("top-down") << with([](BmpSpec &s) { s.topDown = true; })
-                              << QStringLiteral("高さが負");
-    QTest::newRow("9x20") << with([](BmpSpec &s) {
-        s.width = 9;
-        s.height = 20;
-    }) << QStringLiteral("9 × 20");
-    QTest::newRow("33x20") << with([](BmpSpec &s) {
-        s.width = 33;
-        s.height = 20;
-    }) << QStringLiteral("33 × 20");
-    QTest::newRow("266 wide") << with([](BmpSpec &s) { s.width = 266; })
-                              << QStringLiteral("266 × 16");
-    QTest::newRow("last row cut") << with([](BmpSpec &s) { s.cutBytes = 5; })
-                                  << QStringLiteral("途中で切れて");
+    addBmpRefusals();
 }
 
 void TestCommands::bmpRefusals() {
@@ -472,7 +439,7 @@ void TestCommands::openFile() {
     f.form->state().setCanvas(sample(12, 11));
     if (!bytes.isNull())
         QVERIFY(writeAll(f.path(name), bytes));
-    f.form->openFile(f.path(name));
+    f.form->files().openFile(f.path(name));
     QCOMPARE(f.form->state().canvas(), opened);
     if (mentions.isEmpty()) {
         QCOMPARE(f.messages, QStringList());
@@ -515,7 +482,7 @@ void TestCommands::dropOpensAsTheCommandLine() {
     if (!bytes.isNull())
         QVERIFY(writeAll(path, bytes));
     f.form->state().setCanvas(sample(12, 11));
-    f.form->openFile(path);
+    f.form->files().openFile(path);
     const Canvas named = f.form->state().canvas();
     const QStringList told = std::exchange(f.messages, {});
     f.messageParents.clear();
@@ -600,7 +567,7 @@ void TestCommands::namesOutsideAFolderThatCannotBeWritten() {
     QCOMPARE(f.dialogCalls.size(), 2);
     QCOMPARE(f.dialogCalls[0].fileName, expected + QStringLiteral("/new.kvq"));
     QCOMPARE(f.dialogCalls[1].fileName, expected + QStringLiteral("/new.html"));
-    QVERIFY(!f.form->previewPath().startsWith(f.folder.path()));
+    QVERIFY(!f.form->files().previewPath().startsWith(f.folder.path()));
 }
 
 void TestCommands::exportPage() {
@@ -644,7 +611,7 @@ void TestCommands::previewThatCannotBeWritten() {
 // A page that nothing can open was still written; the message says where.
 void TestCommands::previewThatNothingOpens() {
     UiFixture f;
-    f.form->setOpener([](const QString &) { return false; });
+    f.form->files().setOpener([](const QString &) { return false; });
     f.form->state().setCanvas(twoByTwo());
     QTest::mouseClick(f.child<QPushButton>(QStringLiteral("Command2")), Qt::LeftButton);
     const QString preview = f.path(QStringLiteral("prev.htm"));

@@ -2,6 +2,7 @@
 // targets that are folders or read-only, and bad files for each of the three readers. Each
 // case proves that the user is told and that nothing that was there is lost.
 #include "bmpfixture.h"
+#include "refusals.h"
 #include "uifixture.h"
 
 #include "files/palettefile.h"
@@ -73,11 +74,11 @@ int runHelper(int argc, char **argv) {
     setMessageSink(
         [](QWidget *, const QString &text) { printLine(QStringLiteral("message"), text); });
     Form1 form(args[3]);
-    form.setOpener([](const QString &path) {
+    form.files().setOpener([](const QString &path) {
         printLine(QStringLiteral("opened"), path);
         return true;
     });
-    form.CommonDialog1.setChooser(
+    form.files().setFileDialog(
         [target](CommonDialog::Mode, const QString &, const QString &) { return target; });
     form.state().setCanvas(patterned(args[6].toInt(), args[7].toInt()));
 
@@ -90,16 +91,16 @@ int runHelper(int argc, char **argv) {
     }
 
     if (command == QLatin1String("save")) {
-        form.Save_Image();
+        form.files().Save_Image();
     } else if (command == QLatin1String("export")) {
-        form.exportHtml();
+        form.files().exportHtml();
     } else if (command == QLatin1String("preview")) {
-        form.previewHtml();
+        form.files().previewHtml();
     } else if (command == QLatin1String("save-loop")) {
         const Canvas pictures[2] = {patterned(32, 32, 2), patterned(16, 16, 1)};
         for (int i = 0;; ++i) {
             form.state().setCanvas(pictures[i % 2]);
-            form.Save_Image();
+            form.files().Save_Image();
             if (i == 0)
                 printLine(QStringLiteral("looping"), target);
         }
@@ -303,15 +304,15 @@ void TestFaults::targetIsFolder() {
     f.answer = path;
 
     if (command == QLatin1String("save"))
-        f.form->Save_Image();
+        f.form->files().Save_Image();
     else if (command == QLatin1String("load"))
-        f.form->loadPicture();
+        f.form->files().loadPicture();
     else if (command == QLatin1String("import"))
-        f.form->Open_BMP();
+        f.form->files().Open_BMP();
     else if (command == QLatin1String("export"))
-        f.form->exportHtml();
+        f.form->files().exportHtml();
     else
-        f.form->previewHtml();
+        f.form->files().previewHtml();
 
     QCOMPARE(f.messages.size(), 1);
     QVERIFY2(f.messages[0].contains(QDir::toNativeSeparators(path)), qPrintable(f.messages[0]));
@@ -404,21 +405,12 @@ void TestFaults::readOnlyFolder() {
 }
 
 void TestFaults::badPictureFile_data() {
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("message");
-    const QByteArray good = pictureBytes(patterned(16, 16));
-    QTest::newRow("empty") << QByteArray() << "短すぎます";
-    for (int n = 1; n <= 7; ++n)
-        QTest::addRow("%d bytes", n) << good.first(n) << "短すぎます";
-    QTest::newRow("background only") << good.first(8) << "途中で切れています";
-    QTest::newRow("last cell cut short") << good.chopped(1) << "途中で切れています";
-    QByteArray huge = QByteArray("JQX\xFF\xFF", 5) + QByteArray(3 + 3 * 255 * 255, '\x40');
-    QTest::newRow("255 x 255, complete") << huge << "上限";
+    addPictureFileRefusals();
 }
 
 void TestFaults::badPictureFile() {
     QFETCH(QByteArray, bytes);
-    QFETCH(QString, message);
+    QFETCH(QString, mentions);
     UiFixture f;
     f.form->state().setCanvas(patterned(12, 9));
     const Canvas before = f.form->state().canvas();
@@ -426,57 +418,35 @@ void TestFaults::badPictureFile() {
     f.answer = f.path(QStringLiteral("bad.kvq"));
     QVERIFY(writeAll(*f.answer, bytes));
 
-    f.form->loadPicture();
+    f.form->files().loadPicture();
 
     QCOMPARE(f.messages.size(), 1);
-    QVERIFY2(f.messages[0].contains(message), qPrintable(f.messages[0]));
+    QVERIFY2(f.messages[0].contains(mentions), qPrintable(f.messages[0]));
     QVERIFY2(f.messages[0].contains(QStringLiteral("bad.kvq")), qPrintable(f.messages[0]));
     QVERIFY(f.form->state().canvas() == before);
     QCOMPARE(f.form->size(), windowBefore);
 }
 
 void TestFaults::badBmpFile_data() {
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("message"); // empty: the file is imported
-    const auto bmp = [](auto change) {
-        BmpSpec spec;
-        change(spec);
-        return makeBmp(spec);
-    };
-    QTest::newRow("empty") << QByteArray() << "BMP ファイルではありません";
-    QTest::newRow("8-bit") << bmp([](BmpSpec &s) { s.bitsPerPixel = 8; }) << "8 ビット";
-    QTest::newRow("32-bit") << bmp([](BmpSpec &s) { s.bitsPerPixel = 32; }) << "32 ビット";
-    QTest::newRow("RLE-compressed") << bmp([](BmpSpec &s) { s.compression = 1; }) << "圧縮";
-    QTest::newRow("top-down") << bmp([](BmpSpec &s) { s.topDown = true; }) << "上から下";
-    QTest::newRow("9 x 20") << bmp([](BmpSpec &s) {
-        s.width = 9;
-        s.height = 20;
-    }) << "9 × 20";
-    QTest::newRow("33 x 20") << bmp([](BmpSpec &s) {
-        s.width = 33;
-        s.height = 20;
-    }) << "33 × 20";
-    QTest::newRow("266 wide") << bmp([](BmpSpec &s) { s.width = 266; }) << "266 × 16";
-    QTest::newRow("last row cut short")
-        << bmp([](BmpSpec &s) { s.cutBytes = 1; }) << "途中で切れています";
-    QTest::newRow("header cut short") << bmp([](BmpSpec &) {}).first(40) << "途中で切れています";
-    QTest::newRow("wrong signature") << bmp([](BmpSpec &s) { s.signature = "MB"; }) << "\"BM\"";
+    addBmpRefusals(); // "mentions" empty: the file is imported
     // Common tools write the 124-byte header; the pixel rows follow it, not byte 54.
-    QTest::newRow("124-byte header") << bmp([](BmpSpec &s) { s.infoHeaderBytes = 124; }) << "";
+    BmpSpec v5;
+    v5.infoHeaderBytes = 124;
+    QTest::newRow("124-byte header") << makeBmp(v5) << QString();
 }
 
 void TestFaults::badBmpFile() {
     QFETCH(QByteArray, bytes);
-    QFETCH(QString, message);
+    QFETCH(QString, mentions);
     UiFixture f;
     f.form->state().setCanvas(patterned(12, 9));
     const Canvas before = f.form->state().canvas();
     f.answer = f.path(QStringLiteral("bad.bmp"));
     QVERIFY(writeAll(*f.answer, bytes));
 
-    f.form->Open_BMP();
+    f.form->files().Open_BMP();
 
-    if (message.isEmpty()) {
+    if (mentions.isEmpty()) {
         QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join(QLatin1Char('\n'))));
         const Canvas &now = f.form->state().canvas();
         QCOMPARE(now.lngImgWid(), 16);
@@ -488,7 +458,7 @@ void TestFaults::badBmpFile() {
         return;
     }
     QCOMPARE(f.messages.size(), 1);
-    QVERIFY2(f.messages[0].contains(message), qPrintable(f.messages[0]));
+    QVERIFY2(f.messages[0].contains(mentions), qPrintable(f.messages[0]));
     QVERIFY2(f.messages[0].contains(QStringLiteral("bad.bmp")), qPrintable(f.messages[0]));
     QVERIFY(f.form->state().canvas() == before);
 }
@@ -554,7 +524,7 @@ void TestFaults::exportKeepsTypedText() {
     UiFixture f;
     f.child<QLineEdit>(QStringLiteral("Text2"))->setText(typed);
     f.answer = f.path(QStringLiteral("page.html"));
-    f.form->exportHtml();
+    f.form->files().exportHtml();
     QVERIFY(f.messages.isEmpty());
     QVERIFY(readAll(*f.answer).contains("font-size: " + written + "pt\""));
 }

@@ -1,5 +1,6 @@
 #include "bmpfixture.h"
 #include "canvasfixture.h"
+#include "refusals.h"
 
 #include "files/bmpfile.h"
 #include "files/fileio.h"
@@ -65,17 +66,6 @@ Canvas testPicture(int w, int h) {
     for (int k = 0; k < canvas.cellCount(); ++k)
         canvas.setCell(k, RGB(k % 251, (k / 251) % 256, (37 * k + 11) % 256));
     return canvas;
-}
-
-// A picture file written by hand: magic, sides, background, then the given cells.
-QByteArray pictureBytes(int w, int h, qsizetype cells) {
-    QByteArray bytes = "JQX";
-    bytes.append(static_cast<char>(w));
-    bytes.append(static_cast<char>(h));
-    bytes.append("\x01\x02\x03", 3);
-    for (qsizetype k = 0; k < cells; ++k)
-        bytes.append("\x10\x20\x30", 3);
-    return bytes;
 }
 
 // --- BMP files ---
@@ -391,23 +381,15 @@ void TestFiles::pictureRead() {
 }
 
 void TestFiles::pictureReadRefused_data() {
-    QTest::addColumn<QByteArray>("bytes");
-
-    const QByteArray twoByTwo = pictureBytes(2, 2, 4);
-    for (int size = 0; size < 8; ++size)
-        QTest::addRow("%d bytes", size) << twoByTwo.left(size);
-    QTest::newRow("no cells") << twoByTwo.left(8);
-    QTest::newRow("last cell cut by one byte") << twoByTwo.chopped(1);
-    QTest::newRow("last cell missing") << twoByTwo.chopped(3);
-    QTest::newRow("255 x 255") << pictureBytes(255, 255, 255 * 255);
-    QTest::newRow("129 x 255") << pictureBytes(129, 255, 129 * 255);
+    addPictureFileRefusals();
 }
 
 void TestFiles::pictureReadRefused() {
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, mentions);
     const Result<Canvas> read = readPicture(bytes);
     QVERIFY(!read);
-    QVERIFY(!read.error().isEmpty());
+    QVERIFY2(read.error().contains(mentions), qPrintable(read.error()));
 }
 
 // A smaller picture saved over a larger one leaves exactly the smaller picture.
@@ -530,51 +512,15 @@ void TestFiles::bmpAccepted() {
 }
 
 void TestFiles::bmpRefused_data() {
-    QTest::addColumn<QByteArray>("bytes");
-
-    BmpSpec b = bmp(16, 16);
-    b.signature = "XM";
-    QTest::newRow("no BM") << makeBmp(b);
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("cut inside the headers") << makeBmp(bmp(16, 16)).left(40);
-    b = bmp(16, 16);
-    b.infoHeaderBytes = 12;
-    QTest::newRow("12-byte information header") << makeBmp(b);
-    b = bmp(16, 16);
-    b.bitsPerPixel = 8;
-    QTest::newRow("8 bits") << makeBmp(b);
-    b.bitsPerPixel = 32;
-    QTest::newRow("32 bits") << makeBmp(b);
-    b = bmp(16, 16);
-    b.compression = 1;
-    QTest::newRow("run-length compressed") << makeBmp(b);
-    b.compression = 3;
-    QTest::newRow("bit fields") << makeBmp(b);
-    QTest::newRow("negative height") << makeBmp(bmp(16, -16));
-    QTest::newRow("9 x 20") << makeBmp(bmp(9, 20));
-    QTest::newRow("33 x 20") << makeBmp(bmp(33, 20));
-    QTest::newRow("20 x 9") << makeBmp(bmp(20, 9));
-    QTest::newRow("20 x 33") << makeBmp(bmp(20, 33));
-    QTest::newRow("266 wide") << makeBmp(bmp(266, 16));
-    QTest::newRow("522 wide") << makeBmp(bmp(522, 16));
-    QTest::newRow("266 high") << makeBmp(bmp(16, 266));
-    b = bmp(16, 16);
-    b.cutBytes = 1;
-    QTest::newRow("last row cut by one byte") << makeBmp(b);
-    b.cutBytes = 48;
-    QTest::newRow("last row missing") << makeBmp(b);
-    b = bmp(16, 16);
-    b.pixelOffset = makeBmp(b).size();
-    QTest::newRow("pixel rows past the end") << makeBmp(b);
-    b.pixelOffset = 0x7FFFFFFF;
-    QTest::newRow("pixel rows far past the end") << makeBmp(b);
+    addBmpRefusals();
 }
 
 void TestFiles::bmpRefused() {
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, mentions);
     const Result<Canvas> image = decodeBmp(bytes);
     QVERIFY(!image);
-    QVERIFY(!image.error().isEmpty());
+    QVERIFY2(image.error().contains(mentions), qPrintable(image.error()));
 }
 
 QTEST_GUILESS_MAIN(TestFiles)

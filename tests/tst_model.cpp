@@ -1,7 +1,7 @@
 #include "canvasfixture.h"
+#include "editing/editorstate.h"
 #include "model/canvas.h"
 #include "model/color.h"
-#include "model/editorstate.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -70,6 +70,28 @@ struct Signals {
     }
 };
 
+// A step that adds to a number; a mergeable step takes in the mergeable ones pushed after it.
+class AddStep : public HistoryStep {
+public:
+    AddStep(int &value, int by, bool mergeable = false)
+        : m_value(value), m_by(by), m_mergeable(mergeable) {}
+    void redo() override { m_value += m_by; }
+    void undo() override { m_value -= m_by; }
+    qsizetype stateBytes() const override { return qsizetype(sizeof(m_by)); }
+    bool mergeWith(const HistoryStep &next) override {
+        const auto *add = dynamic_cast<const AddStep *>(&next);
+        if (!m_mergeable || !add || !add->m_mergeable)
+            return false;
+        m_by += add->m_by;
+        return true;
+    }
+
+private:
+    int &m_value;
+    int m_by;
+    bool m_mergeable;
+};
+
 } // namespace
 
 class TestModel : public QObject {
@@ -108,6 +130,9 @@ private Q_SLOTS:
     void undoAcrossARebuild();
     void historyBound();
     void historyBoundWithPictures();
+    void cleanMark_data();
+    void cleanMark();
+    void mergeIntoNewest();
 };
 
 void TestModel::colorCodes_data() {
@@ -330,7 +355,7 @@ void TestModel::startUp() {
     for (int k = 0; k < kPaletteColors; ++k)
         QCOMPARE(palette.swatches[static_cast<std::size_t>(k)], swatch(k));
     QCOMPARE(palette.swatches[kLeftPenSwatch], swatch(13));
-    QCOMPARE(palette.lngPenL, swatch(13));
+    QCOMPARE(palette.lngPenL(), swatch(13));
     QCOMPARE(palette.swatches[kRightPenSwatch], kButtonTextColor);
     QCOMPARE(palette.lngPenR, Color(0));
 
@@ -387,7 +412,7 @@ void TestModel::pick() {
     QSignalSpy readouts(&state, &EditorState::readoutChanged);
 
     state.pressSwatch(pressed, button);
-    QCOMPARE(state.palette().lngPenL, penL);
+    QCOMPARE(state.palette().lngPenL(), penL);
     QCOMPARE(state.palette().lngPenR, penR);
     QCOMPARE(state.palette().swatches[kLeftPenSwatch], leftSwatch);
     QCOMPARE(state.palette().swatches[kRightPenSwatch], rightSwatch);
@@ -738,6 +763,90 @@ void TestModel::historyBoundWithPictures() {
     QCOMPARE(state.history().count(), 0);
     QCOMPARE(state.history().bytes(), 0);
     QCOMPARE(state.canvas().cellCount(), 256);
+}
+
+void TestModel::cleanMark_data() {
+    QTest::addColumn<QString>("ops");  // p push, u undo, r redo, m mark clean, c clear
+    QTest::addColumn<int>("maxSteps"); // the bound in steps; 0 for the default bound
+    QTest::addColumn<bool>("clean");
+    QTest::addColumn<QString>("said"); // the cleanChanged signals in order, 1 for clean
+
+    QTest::newRow("a fresh history") << "" << 0 << true << "";
+    QTest::newRow("a change leaves the saved state") << "p" << 0 << false << "0";
+    QTest::newRow("undone back to it") << "pu" << 0 << true << "01";
+    QTest::newRow("marked after a change") << "pm" << 0 << true << "01";
+    QTest::newRow("redone past the mark and undone to it") << "pmpur" << 0 << false << "01010";
+    QTest::newRow("undone behind the mark and redone") << "pmur" << 0 << true << "0101";
+    QTest::newRow("marking twice says nothing more") << "pmm" << 0 << true << "01";
+    QTest::newRow("lost when the steps after it are discarded") << "ppmuupu" << 0 << false << "010";
+    QTest::newRow("lost when the step before it is dropped") << "mpppuuu" << 2 << false << "0";
+    QTest::newRow("kept when older steps are dropped") << "ppmpu" << 2 << true << "0101";
+    QTest::newRow("a clear is clean") << "ppc" << 0 << true << "01";
+}
+
+// The saved state is a position in the history: reached again by undo or redo, lost for good
+// once no undo or redo can reach it.
+void TestModel::cleanMark() {
+    QFETCH(QString, ops);
+    QFETCH(int, maxSteps);
+    QFETCH(bool, clean);
+    QFETCH(QString, said);
+
+    int value = 0;
+    History history;
+    if (maxSteps > 0)
+        history.setMaxBytes(maxSteps * (History::kStepBookkeepingBytes + qsizetype(sizeof(int))));
+    QString signalled;
+    connect(&history, &History::cleanChanged, this, [&signalled](bool isClean) {
+        signalled += isClean ? QLatin1Char('1') : QLatin1Char('0');
+    });
+    for (QChar op : ops) {
+        switch (op.toLatin1()) {
+        case 'p':
+            history.push(std::make_unique<AddStep>(value, 1));
+            break;
+        case 'u':
+            history.undo();
+            break;
+        case 'r':
+            history.redo();
+            break;
+        case 'm':
+            history.markClean();
+            break;
+        case 'c':
+            history.clear();
+            break;
+        }
+    }
+    QCOMPARE(history.isClean(), clean);
+    QCOMPARE(signalled, said);
+}
+
+// A step merged into the newest one is undone with it; the saved state takes nothing in, and a
+// step that does not merge stands alone.
+void TestModel::mergeIntoNewest() {
+    int value = 0;
+    History history;
+    for (int i = 0; i < 3; ++i)
+        history.push(std::make_unique<AddStep>(value, 1, true));
+    QCOMPARE(value, 3);
+    QCOMPARE(history.count(), 1);
+    QCOMPARE(history.stateBytes(), qsizetype(sizeof(int)));
+    history.push(std::make_unique<AddStep>(value, 10));
+    QCOMPARE(history.count(), 2);
+    history.undo();
+    history.undo();
+    QCOMPARE(value, 0);
+    history.redo();
+    QCOMPARE(value, 3);
+
+    history.markClean();
+    history.push(std::make_unique<AddStep>(value, 1, true));
+    QCOMPARE(history.count(), 2);
+    history.undo();
+    QVERIFY(history.isClean());
+    QCOMPARE(value, 3);
 }
 
 QTEST_GUILESS_MAIN(TestModel)

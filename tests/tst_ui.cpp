@@ -171,7 +171,7 @@ void TestUi::startUpState() {
     QCOMPARE(s.canvas().lngImgHei(), 16);
     QCOMPARE(cellsOf(s.canvas()), QList<Color>(256, start));
     QCOMPARE(s.canvas().background(), start);
-    QCOMPARE(s.palette().lngPenL, start);
+    QCOMPARE(s.palette().lngPenL(), start);
     QCOMPARE(s.palette().lngPenR, 0);
     QCOMPARE(f.child<Swatch>(QStringLiteral("Label1(64)"))->color(), start);
     QCOMPARE(f.child<Swatch>(QStringLiteral("Label1(65)"))->color(), kButtonTextColor);
@@ -533,7 +533,7 @@ void TestUi::picks() {
     const Palette &p = f.form->state().palette();
     QCOMPARE(f.child<QLabel>(QStringLiteral("Label4"))->text(),
              QLatin1Char('#') + colorCode(picked));
-    QCOMPARE(p.lngPenL, left ? picked : kWhite);
+    QCOMPARE(p.lngPenL(), left ? picked : kWhite);
     QCOMPARE(p.lngPenR, left ? 0 : picked);
     QCOMPARE(f.child<Swatch>(QStringLiteral("Label1(64)"))->color(), left ? picked : kWhite);
     QCOMPARE(f.child<Swatch>(QStringLiteral("Label1(65)"))->color(),
@@ -547,13 +547,13 @@ void TestUi::penSwatchesAnswerPresses() {
     // The right pen swatch still shows the button-text colour: picking it hands on that colour.
     QTest::mousePress(rightPen, Qt::LeftButton);
     QCOMPARE(f.child<QLabel>(QStringLiteral("Label4"))->text(), QStringLiteral("#120080"));
-    QCOMPARE(f.form->state().palette().lngPenL, kButtonTextColor);
+    QCOMPARE(f.form->state().palette().lngPenL(), kButtonTextColor);
     QCOMPARE(leftPen->color(), kButtonTextColor);
     // The left pen swatch picked with the right button makes both pens equal.
     QTest::mousePress(f.child<Swatch>(QStringLiteral("Label1(5)")), Qt::LeftButton);
     QTest::mousePress(leftPen, Qt::RightButton);
     const Palette &p = f.form->state().palette();
-    QCOMPARE(p.lngPenR, p.lngPenL);
+    QCOMPARE(p.lngPenR, p.lngPenL());
     QCOMPARE(rightPen->color(), p.swatches[5]);
 }
 
@@ -813,7 +813,7 @@ void TestUi::help() {
     QVERIFY(f.messages.isEmpty());
 
     // When nothing can open the page, the user learns where it is.
-    f.form->setOpener([](const QString &) { return false; });
+    f.form->files().setOpener([](const QString &) { return false; });
     f.child<QAction>(QStringLiteral("mnu_Helper"))->trigger();
     QCOMPARE(f.messages.size(), 1);
     QVERIFY2(f.messages[0].contains(f.path(QStringLiteral("help/index.html"))),
@@ -871,7 +871,7 @@ void TestUi::appFilesBesideOrInstalled() {
     setMessageSink([&](QWidget *, const QString &text) { messages << text; });
     const auto restore = qScopeGuard([] { setMessageSink({}); });
     Form1 form(bin);
-    form.setOpener([&](const QString &path) {
+    form.files().setOpener([&](const QString &path) {
         opened << path;
         return true;
     });
@@ -880,7 +880,7 @@ void TestUi::appFilesBesideOrInstalled() {
     QCOMPARE(form.state().canvas().background(), RGB(beside ? 10 : 20, 0, 0));
     form.findChild<QAction *>(QStringLiteral("mnu_Helper"))->trigger();
     QCOMPARE(opened, QStringList(from + QStringLiteral("/help/index.html")));
-    QCOMPARE(form.previewPath(), bin + QStringLiteral("/prev.htm"));
+    QCOMPARE(form.files().previewPath(), bin + QStringLiteral("/prev.htm"));
 }
 
 void TestUi::qtTextsInJapanese() {
@@ -1110,7 +1110,7 @@ void TestUi::newDialogCentred() {
 void TestUi::messagesWaitForThePlacedWindow() {
     UiFixture f(false);
     const QString gone = f.path(QStringLiteral("gone.kvq"));
-    f.form->whenPlaced([&f, gone] { f.form->openFile(gone); });
+    f.form->whenPlaced([&f, gone] { f.form->files().openFile(gone); });
     QTest::qWait(20);
     QVERIFY(f.messages.isEmpty());
 
@@ -1141,7 +1141,7 @@ void TestUi::messagesWaitForThePlacedWindow() {
                                 .arg(middle.x())
                                 .arg(middle.y())));
     // Once the window is there, a step runs at once.
-    f.form->whenPlaced([&f, gone] { f.form->openFile(gone); });
+    f.form->whenPlaced([&f, gone] { f.form->files().openFile(gone); });
     QTRY_COMPARE(texts.size(), 3);
 }
 

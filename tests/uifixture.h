@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/commondialog.h"
+#include "ui/filecommands.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
 #include "ui/messages.h"
@@ -41,11 +41,11 @@ struct UiFixture {
             messageParents << parent;
         });
         form = std::make_unique<Form1>(folder.path());
-        form->setOpener([this](const QString &p) {
+        form->files().setOpener([this](const QString &p) {
             opened << p;
             return true;
         });
-        form->CommonDialog1.setChooser(
+        form->files().setFileDialog(
             [this](CommonDialog::Mode mode, const QString &fileName, const QString &filter) {
                 dialogCalls.append({mode, fileName, filter});
                 return answer;

@@ -1,6 +1,6 @@
 #include "ui/canvasview.h"
 
-#include "model/editorstate.h"
+#include "editing/editorstate.h"
 #include "ui/cellscreen.h"
 #include "ui/fonts.h"
 #include "ui/twips.h"
@@ -121,8 +121,6 @@ void CanvasView::layOutCells() const {
 }
 
 QRegion CanvasView::pixelsOf(const CellRegion &region) const {
-    if (region.isWhole())
-        return rect();
     const QList<int> &ks = region.cells();
     QRegion pixels;
     if (ks.size() <= kMaxSeparateCells) {

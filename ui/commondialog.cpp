@@ -3,29 +3,9 @@
 #include <QFileDialog>
 #include <QStringList>
 
-CommonDialog::CommonDialog(QWidget *owner) : m_owner(owner) {}
+namespace CommonDialog {
 
-bool CommonDialog::ShowOpen() {
-    return show(Mode::Open);
-}
-bool CommonDialog::ShowSave() {
-    return show(Mode::Save);
-}
-
-bool CommonDialog::show(Mode mode) {
-    const std::optional<QString> chosen =
-        m_chooser ? m_chooser(mode, FileName, Filter) : runQtDialog(mode);
-    if (!chosen) {
-        if (CancelError)
-            return false;
-        FileName.clear();
-        return true;
-    }
-    FileName = *chosen;
-    return true;
-}
-
-QString CommonDialog::toQtFilter(const QString &filter) {
+QString toQtFilter(const QString &filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList lines;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -42,14 +22,17 @@ QString CommonDialog::toQtFilter(const QString &filter) {
     return lines.join(QStringLiteral(";;"));
 }
 
-std::optional<QString> CommonDialog::runQtDialog(Mode mode) const {
-    const QString qtFilter = toQtFilter(Filter);
+std::optional<QString> choose(QWidget *owner, Mode mode, const QString &initialName,
+                              const QString &filter) {
+    const QString qtFilter = toQtFilter(filter);
     const QString path =
         mode == Mode::Open
-            ? QFileDialog::getOpenFileName(m_owner, QString(), FileName, qtFilter)
-            : QFileDialog::getSaveFileName(m_owner, QString(), FileName, qtFilter, nullptr,
+            ? QFileDialog::getOpenFileName(owner, QString(), initialName, qtFilter)
+            : QFileDialog::getSaveFileName(owner, QString(), initialName, qtFilter, nullptr,
                                            QFileDialog::DontConfirmOverwrite);
     if (path.isEmpty())
         return std::nullopt;
     return path;
 }
+
+} // namespace CommonDialog

@@ -4,6 +4,16 @@
 #include <QHash>
 #include <QStringList>
 
+#include <fontconfig/fontconfig.h>
+
+// Fontconfig keeps one configuration for the process and builds it safely from any thread; Qt
+// finds it built.
+FontConfigWarmUp::FontConfigWarmUp() : m_thread([] { FcInit(); }) {}
+
+FontConfigWarmUp::~FontConfigWarmUp() {
+    m_thread.join();
+}
+
 void registerFontSubstitutes() {
     const QStringList gothic = {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")};
     const QStringList mincho = {QStringLiteral("IPAPMincho"), QStringLiteral("Noto Serif CJK JP")};

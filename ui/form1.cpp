@@ -1,15 +1,11 @@
 #include "ui/form1.h"
 
-#include "files/bmpfile.h"
-#include "files/fileio.h"
 #include "files/palettefile.h"
-#include "files/picturefile.h"
 #include "html/dotart.h"
-#include "html/dotartreader.h"
-#include "html/shiftjis.h"
 #include "model/version.h"
 #include "ui/appfolder.h"
 #include "ui/canvasview.h"
+#include "ui/filecommands.h"
 #include "ui/fonts.h"
 #include "ui/form2.h"
 #include "ui/messages.h"
@@ -18,16 +14,11 @@
 #include "ui/twips.h"
 #include "ui/viewarea.h"
 
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -35,21 +26,15 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
 #include <algorithm>
-#include <optional>
 #include <type_traits>
 #include <utility>
 
 namespace {
-
-const QString kKvqFilter = QStringLiteral("Velmora ファイル (*.kvq)|*.kvq|");
-const QString kBmpFilter = QStringLiteral("BMP ファイル (*.BMP)|*.bmp|");
-const QString kHtmlFilter = QStringLiteral("HTML ファイル (*.html)|*.html|");
 
 constexpr int kViewLeft = 1560;
 constexpr int kViewTop = 120;
@@ -62,34 +47,15 @@ constexpr int kCellPitch = 240;
 // The window is never smaller than for the start-up picture, so that every swatch shows.
 constexpr QSize kStartUpOuter(6390, 6555);
 
-// Reads a file whole and decodes it; when either fails, the user is told, with the file's name.
-template <typename Decode>
-auto readDecoded(QWidget *window, const QString &path, qint64 maxBytes, Decode decode)
-    -> std::optional<std::decay_t<decltype(decode(QByteArray()).value())>> {
-    const Result<QByteArray> bytes = readWholeFile(path, maxBytes);
-    if (!bytes) {
-        showError(window, cannotRead(path, bytes.error()));
-        return std::nullopt;
-    }
-    auto decoded = decode(bytes.value());
-    if (!decoded) {
-        showError(window, cannotRead(path, decoded.error()));
-        return std::nullopt;
-    }
-    return std::move(decoded).value();
-}
-
 } // namespace
 
 Form1::Form1(const QString &appFolder, QWidget *parent)
-    : QMainWindow(parent), CommonDialog1(this),
-      m_appFolder(appFolder.isEmpty() ? QCoreApplication::applicationDirPath() : appFolder),
-      m_opener([](const QString &path) {
-          return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-      }) {
+    : QMainWindow(parent),
+      m_appFolder(appFolder.isEmpty() ? QCoreApplication::applicationDirPath() : appFolder) {
     setObjectName(QStringLiteral("Form1"));
     setAcceptDrops(true);
     setFont(designFont(kGothic, 12));
+    m_files = new FileCommands(this, m_state, m_appFolder, [this] { return Text2->text(); });
     buildControls();
     buildMenus();
     buildMenuKeys();
@@ -182,8 +148,8 @@ void Form1::buildControls() {
     connect(Picture1, &CanvasView::cellPressed, &m_state, &EditorState::pressCell);
     connect(Command1, &QPushButton::clicked, &m_state, &EditorState::fillBackground);
     connect(Command5, &QPushButton::clicked, &m_state, &EditorState::toggleReplace);
-    connect(Command2, &QPushButton::clicked, this, &Form1::previewHtml);
-    connect(Command4, &QPushButton::clicked, this, &Form1::copyFragment);
+    connect(Command2, &QPushButton::clicked, m_files, &FileCommands::previewHtml);
+    connect(Command4, &QPushButton::clicked, m_files, &FileCommands::copyFragment);
 
     // Undo and redo are keys of the whole window, in no menu. A focused line edit claims Ctrl+Z
     // before a shortcut sees it, so the font-size box keeps undoing its own text.
@@ -196,12 +162,12 @@ void Form1::buildControls() {
 }
 
 void Form1::buildMenus() {
-    const auto item = [this](QMenu *menu, const QString &name, const QString &caption,
-                             void (Form1::*command)()) {
+    const auto item = [](QMenu *menu, const QString &name, const QString &caption, auto *receiver,
+                         auto command) {
         QAction *action = menu->addAction(caption);
         action->setObjectName(name);
-        if (command)
-            connect(action, &QAction::triggered, this, command);
+        if constexpr (!std::is_null_pointer_v<decltype(command)>)
+            connect(action, &QAction::triggered, receiver, command);
         return action;
     };
     const auto menu = [this](const QString &name, const QString &caption) {
@@ -211,16 +177,16 @@ void Form1::buildMenus() {
         return m;
     };
     mnu_File = menu(QStringLiteral("mnu_File"), QStringLiteral("(&F)ile"));
-    mnu_New =
-        item(mnu_File, QStringLiteral("mnu_New"), QStringLiteral("新規作成"), &Form1::newPicture);
+    mnu_New = item(mnu_File, QStringLiteral("mnu_New"), QStringLiteral("新規作成"), this,
+                   &Form1::newPicture);
     mnu_Save = item(mnu_File, QStringLiteral("mnu_Save"), QStringLiteral("Save (KVQ Format)"),
-                    &Form1::Save_Image);
+                    m_files, &FileCommands::Save_Image);
     mnu_LoadKVQ = item(mnu_File, QStringLiteral("mnu_LoadKVQ"), QStringLiteral("Load (KVQ Format)"),
-                       &Form1::loadPicture);
+                       m_files, &FileCommands::loadPicture);
     mnu_Open = item(mnu_File, QStringLiteral("mnu_Open"), QStringLiteral("Open (BMP File)"),
-                    &Form1::Open_BMP);
+                    m_files, &FileCommands::Open_BMP);
     mnu_Creat_HTML = item(mnu_File, QStringLiteral("mnu_Creat_HTML"), QStringLiteral("HTML出力"),
-                          &Form1::exportHtml);
+                          m_files, &FileCommands::exportHtml);
     mnu_Sep = mnu_File->addSeparator();
     mnu_Sep->setObjectName(QStringLiteral("mnu_Sep"));
     mnu_Exit = mnu_File->addAction(QStringLiteral("(&E)xit"));
@@ -228,12 +194,12 @@ void Form1::buildMenus() {
     connect(mnu_Exit, &QAction::triggered, this, &QWidget::close);
 
     mnu_Setting = menu(QStringLiteral("mnu_Setting"), QStringLiteral("(&S)etting"));
-    mnu_PalEdit =
-        item(mnu_Setting, QStringLiteral("mnu_PalEdit"), QStringLiteral("パレット編集"), nullptr);
+    mnu_PalEdit = item(mnu_Setting, QStringLiteral("mnu_PalEdit"), QStringLiteral("パレット編集"),
+                       this, nullptr);
 
     mnu_Help = menu(QStringLiteral("mnu_Help"), QStringLiteral("(&H)elp"));
-    mnu_Helper =
-        item(mnu_Help, QStringLiteral("mnu_Helper"), QStringLiteral("Help"), &Form1::showHelp);
+    mnu_Helper = item(mnu_Help, QStringLiteral("mnu_Helper"), QStringLiteral("Help"), m_files,
+                      &FileCommands::showHelp);
 }
 
 void Form1::buildMenuKeys() {
@@ -450,7 +416,7 @@ void Form1::dropEvent(QDropEvent *event) {
                                            "のは一つだけなので、最初の「%2」を開きます。")
                                 .arg(paths.size())
                                 .arg(QDir::toNativeSeparators(paths.first())));
-        openFile(paths.first());
+        m_files->openFile(paths.first());
     });
 }
 
@@ -467,14 +433,6 @@ QString Form1::appFile(const QString &name) const {
     return findAppFile(m_appFolder, name);
 }
 
-QString Form1::documentFile(const QString &name) const {
-    return documentFolder(m_appFolder) + QLatin1Char('/') + name;
-}
-
-bool Form1::openDocument(const QString &path) {
-    return m_opener && m_opener(path);
-}
-
 void Form1::newPicture() {
     if (m_newDialog && m_newDialog->isVisible())
         return;
@@ -489,132 +447,4 @@ void Form1::newPicture() {
     m_newDialog->raise();
     m_newDialog->activateWindow();
     setEnabled(false);
-}
-
-std::optional<QString> Form1::chooseFile(CommonDialog::Mode mode, const QString &initialName,
-                                         const QString &filter) {
-    CommonDialog1.CancelError = true;
-    CommonDialog1.FileName = initialName;
-    CommonDialog1.Filter = filter;
-    const bool shown =
-        mode == CommonDialog::Mode::Open ? CommonDialog1.ShowOpen() : CommonDialog1.ShowSave();
-    if (!shown || CommonDialog1.FileName.isEmpty())
-        return std::nullopt;
-    return CommonDialog1.FileName;
-}
-
-void Form1::Save_Image() {
-    const std::optional<QString> path =
-        chooseFile(CommonDialog::Mode::Save, documentFile(QStringLiteral("new.kvq")), kKvqFilter);
-    if (!path)
-        return;
-    const Result<QByteArray> bytes = writePicture(m_state.canvas());
-    if (!bytes) {
-        showError(this, bytes.error());
-        return;
-    }
-    writeFile(*path, bytes.value());
-}
-
-void Form1::loadPicture() {
-    if (const std::optional<QString> path = chooseFile(CommonDialog::Mode::Open, {}, kKvqFilter))
-        importPicture(*path, kMaxPictureFileBytes, readPicture, false);
-}
-
-void Form1::Open_BMP() {
-    if (const std::optional<QString> path = chooseFile(CommonDialog::Mode::Open, {}, kBmpFilter))
-        Load_BMP(*path);
-}
-
-void Form1::Load_BMP(const QString &path) {
-    importPicture(path, kMaxBmpFileBytes, decodeBmp, true);
-}
-
-void Form1::openFile(const QString &path) {
-    // The first bytes tell a picture file from a BMP; the name decides for a file too short or
-    // too odd to tell, so that its message is the one Load or BMP import would give.
-    // Dot-art HTML is told by its first tag, or by its name when it cannot be read.
-    QFile file(path);
-    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(256) : QByteArray();
-    file.close();
-    const bool bmpName = path.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive);
-    const bool htmlName = path.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive) ||
-                          path.endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive);
-    if (looksLikeDotArt(head) || (head.isEmpty() && htmlName))
-        openDotArt(path);
-    else if (!head.startsWith("JQX") && (head.startsWith("BM") || bmpName))
-        Load_BMP(path);
-    else
-        importPicture(path, kMaxPictureFileBytes, readPicture, false);
-}
-
-void Form1::openDotArt(const QString &path) {
-    // A fragment names no background: the picture keeps the editor's, as an import does.
-    const Color background = m_state.canvas().background();
-    const std::optional<DotArtPicture> read =
-        readDecoded(this, path, kMaxDotArtFileBytes, [background](const QByteArray &bytes) {
-            return readDotArt(bytes, background);
-        });
-    if (!read)
-        return;
-    m_state.setCanvas(read->picture);
-    if (!read->warnings.isEmpty())
-        showError(this,
-                  QStringLiteral("「%1」を読み込みました。\n%2")
-                      .arg(QDir::toNativeSeparators(path), read->warnings.join(QLatin1Char('\n'))));
-}
-
-void Form1::importPicture(const QString &path, qint64 maxBytes, Decoder decode,
-                          bool keepBackground) {
-    const std::optional<Canvas> picture = readDecoded(this, path, maxBytes, decode);
-    if (!picture)
-        return;
-    if (keepBackground)
-        m_state.importImage(*picture);
-    else
-        m_state.setCanvas(*picture);
-}
-
-bool Form1::writeFile(const QString &path, const QByteArray &bytes) {
-    const Result<> written = writeWholeFile(path, bytes);
-    if (!written)
-        showError(this, cannotWrite(path, written.error()));
-    return bool(written);
-}
-
-void Form1::exportHtml() {
-    const std::optional<QString> path =
-        chooseFile(CommonDialog::Mode::Save, documentFile(QStringLiteral("new.html")), kHtmlFilter);
-    if (path)
-        writeFile(*path, toShiftJis(buildPage(m_state.canvas(), Text2->text())));
-}
-
-QString Form1::previewPath() const {
-    if (QFileInfo(m_appFolder).isWritable())
-        return m_appFolder + QStringLiteral("/prev.htm");
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-           QStringLiteral("/prev.htm");
-}
-
-void Form1::previewHtml() {
-    const QString path = previewPath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    if (writeFile(path, toShiftJis(buildPage(m_state.canvas(), Text2->text()))) &&
-        !openDocument(path))
-        showError(this, QStringLiteral("プレビューのページを「%1」に書き出しましたが、開ける"
-                                       "アプリケーションが見つかりませんでした。このファイルを"
-                                       "ブラウザーで開いてください。")
-                            .arg(QDir::toNativeSeparators(path)));
-}
-
-void Form1::copyFragment() {
-    QGuiApplication::clipboard()->setText(buildFragment(m_state.canvas(), Text2->text()));
-}
-
-void Form1::showHelp() {
-    const QString path = appFile(QStringLiteral("help/index.html"));
-    if (QFileInfo::exists(path) && !openDocument(path))
-        showError(this, QStringLiteral("ヘルプのページ「%1」を開けるアプリケーションが見つかり"
-                                       "ませんでした。このファイルをブラウザーで開いてください。")
-                            .arg(QDir::toNativeSeparators(path)));
 }

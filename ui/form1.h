@@ -1,7 +1,6 @@
 #pragma once
 
-#include "model/editorstate.h"
-#include "ui/commondialog.h"
+#include "editing/editorstate.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -12,6 +11,7 @@
 #include <vector>
 
 class CanvasView;
+class FileCommands;
 class Form2;
 class QAction;
 class QLabel;
@@ -21,13 +21,11 @@ class QPushButton;
 class Swatch;
 class ViewArea;
 
-// The main window: canvas, palette, pens, readout, the HTML font size, the commands and menus.
+// The main window: canvas, palette, pens, readout, the HTML font size and the menus; the file
+// commands are FileCommands'.
 class Form1 : public QMainWindow {
     Q_OBJECT
 public:
-    // Opens a document with its default application; false when that failed.
-    using Opener = std::function<bool(const QString &path)>;
-
     // appFolder is the program's folder (its own by default): def.pal and help/ are found
     // beside it or in the installed data folder, and it gets prev.htm while it can be written.
     explicit Form1(const QString &appFolder = QString(), QWidget *parent = nullptr);
@@ -36,36 +34,18 @@ public:
     static QString title();
 
     EditorState &state() { return m_state; }
-    void setOpener(Opener opener) { m_opener = std::move(opener); }
+    FileCommands &files() { return *m_files; }
 
     // Rebuilds the grid and lays the view, the window and the palette out for it.
     Result<> Creat_Label(const QVariant &lngWid, qint32 lngHei);
     QString Creat_HTML() const;
 
-    // The file dialog the file commands share.
-    CommonDialog CommonDialog1;
-
-    // The commands of the menus and buttons.
+    // The New command: opens the New dialog.
     void newPicture();
-    void Save_Image();
-    void loadPicture();
-    void Open_BMP();
-    void Load_BMP(const QString &path);
-    // Opens a picture file or a BMP named on the command line, as Load or BMP import would, or
-    // a dot-art HTML page or fragment.
-    void openFile(const QString &path);
-    void exportHtml();
-    void previewHtml();
-    void copyFragment();
-    void showHelp();
 
     // Runs step once the window is on screen where the window system placed it, so that a
     // message the step shows stands over the window; at once when it is there already.
     void whenPlaced(std::function<void()> step);
-
-    // Where the preview page goes: the application folder, or the user's cache folder when the
-    // application folder cannot be written.
-    QString previewPath() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -101,26 +81,11 @@ private:
     // Whether a drop would open its file now: not in replace mode, nor while the New dialog is
     // open.
     bool takesDrops() const;
-    // Reads a file and replaces the picture with what the decoder makes of it; a file that
-    // cannot be read or decoded is reported and changes nothing.
-    // An image import keeps the editor's background; a picture file brings its own.
-    using Decoder = Result<Canvas> (*)(const QByteArray &bytes);
-    void importPicture(const QString &path, qint64 maxBytes, Decoder decode, bool keepBackground);
-    // Reads a dot-art page or fragment into the picture; rows it padded are reported.
-    void openDotArt(const QString &path);
-    // The file dialog's protocol: cancel error on, initial name, filter, show; the chosen path,
-    // or nothing when the user cancelled or chose no name.
-    std::optional<QString> chooseFile(CommonDialog::Mode mode, const QString &initialName,
-                                      const QString &filter);
-    // Writes the file whole, or tells the user why not; true when it was written.
-    bool writeFile(const QString &path, const QByteArray &bytes);
     QString appFile(const QString &name) const;
-    QString documentFile(const QString &name) const;
-    bool openDocument(const QString &path);
 
     QString m_appFolder;
     EditorState m_state;
-    Opener m_opener;
+    FileCommands *m_files = nullptr;
     QPointer<Form2> m_newDialog;
     std::vector<std::function<void()>> m_placedSteps; // run once the window is on screen
     std::optional<QPoint> m_userCorner; // where the user or the system last put the frame

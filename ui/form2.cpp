@@ -101,20 +101,14 @@ void Form2::ok() {
         problem =
             QStringLiteral("幅と高さには 1 から %1 までの整数を入れてください。").arg(kMaxSide);
     else if (static_cast<qint64>(w) * h > kMaxCells)
-        problem = QStringLiteral("%1 × %2 は %3 マスです。幅 × 高さは %4 マスまでにしてください。")
-                      .arg(w)
-                      .arg(h)
-                      .arg(static_cast<qint64>(w) * h)
-                      .arg(kMaxCells);
+        problem = tooManyCells(w, h);
     if (!problem.isEmpty()) {
         showError(this, problem);
         return;
     }
-    const Result<> rebuilt = m_main->Creat_Label(txtWid->text(), h);
-    if (!rebuilt) {
-        showError(this, rebuilt.error());
-        return;
-    }
+    // A size checked here is one the rebuild takes.
+    const Result<> rebuilt = m_main->Creat_Label(w, h);
+    Q_ASSERT(rebuilt);
     close();
 }
 

@@ -1,17 +1,13 @@
 #include "model/version.h"
+#include "ui/editorstart.h"
 #include "ui/fonts.h"
-#include "ui/form1.h"
 #include "ui/translation.h"
-
-#ifdef KVQ_FIRST_PAINT_PROBE
-#include "bench/firstpaint.h"
-#endif
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QIcon>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -93,6 +89,8 @@ int main(int argc, char *argv[]) {
         return answer(command);
     }
 
+    // The font configuration is read while QApplication connects to the window system.
+    auto fonts = std::make_unique<FontConfigWarmUp>();
     QApplication app(argc, argv);
     installJapaneseTranslation(app);
     // Qt's own options (-platform, -session …) are known only once QApplication has taken them
@@ -101,19 +99,6 @@ int main(int argc, char *argv[]) {
     if (command.what != CommandLine::Run)
         return answer(command);
 
-    QGuiApplication::setDesktopFileName(QStringLiteral(KVQ_APP_ID));
-    // The title bar and the task switcher take the window's icon at 48 pixels; larger ones come
-    // from the installed icon theme through the desktop entry, and decoding one here would slow
-    // start-up for nothing.
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/icon-48.png")));
-    registerFontSubstitutes();
-
-    Form1 window;
-    window.show();
-#ifdef KVQ_FIRST_PAINT_PROBE
-    firstpaint::watch(&window);
-#endif
-    if (!command.file.isEmpty())
-        window.whenPlaced([&window, file = command.file] { window.openFile(file); });
-    return app.exec();
+    fonts.reset();
+    return runEditor(command.file);
 }

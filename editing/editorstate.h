@@ -1,8 +1,8 @@
 #pragma once
 
+#include "editing/history.h"
 #include "model/canvas.h"
 #include "model/cellregion.h"
-#include "model/history.h"
 #include "model/palette.h"
 
 #include <QObject>
@@ -46,6 +46,9 @@ public:
     void redo() { m_history.redo(); }
     // Bounds the bytes the history keeps (64 MiB unless set), from the next change on.
     void setHistoryLimit(qsizetype bytes) { m_history.setMaxBytes(bytes); }
+    // The picture as it is now is the saved one (see History::markClean()).
+    void markClean() { m_history.markClean(); }
+    bool isClean() const { return m_history.isClean(); }
 
 Q_SIGNALS:
     // Cells changed colour; the grid's size did not change.
@@ -56,6 +59,8 @@ Q_SIGNALS:
     void swatchChanged(int s);
     void readoutChanged(const QString &text);
     void replaceModeChanged(bool on);
+    // The picture became the saved one again, or stopped being it.
+    void cleanChanged(bool clean);
 
 private:
     // The steps of the history, one kind of change each.

@@ -1,4 +1,4 @@
-#include "model/editorstate.h"
+#include "editing/editorstate.h"
 
 #include <algorithm>
 #include <utility>
@@ -9,13 +9,9 @@ class EditorState::PaintStep : public HistoryStep {
 public:
     PaintStep(EditorState &state, int k, Color other) : m_state(state), m_k(k), m_other(other) {}
     qsizetype stateBytes() const override { return sizeof(m_k) + sizeof(m_other); }
-    std::unique_ptr<HistoryStep> clone() const override {
-        return std::make_unique<PaintStep>(m_state, m_k, m_other);
-    }
 
-protected:
-    void forward() override { swap(); }
-    void backward() override { swap(); }
+    void redo() override { swap(); }
+    void undo() override { swap(); }
 
 private:
     void swap() {
@@ -38,13 +34,9 @@ public:
     qsizetype stateBytes() const override {
         return m_cells.size() * qsizetype(sizeof(int)) + qsizetype(sizeof(m_from) + sizeof(m_to));
     }
-    std::unique_ptr<HistoryStep> clone() const override {
-        return std::make_unique<ReplaceStep>(m_state, m_cells, m_from, m_to);
-    }
 
-protected:
-    void forward() override { paint(m_to); }
-    void backward() override { paint(m_from); }
+    void redo() override { paint(m_to); }
+    void undo() override { paint(m_from); }
 
 private:
     void paint(Color c) {
@@ -65,13 +57,9 @@ class EditorState::BackgroundStep : public HistoryStep {
 public:
     BackgroundStep(EditorState &state, Color other) : m_state(state), m_other(other) {}
     qsizetype stateBytes() const override { return sizeof(m_other); }
-    std::unique_ptr<HistoryStep> clone() const override {
-        return std::make_unique<BackgroundStep>(m_state, m_other);
-    }
 
-protected:
-    void forward() override { swap(); }
-    void backward() override { swap(); }
+    void redo() override { swap(); }
+    void undo() override { swap(); }
 
 private:
     void swap() {
@@ -89,28 +77,24 @@ private:
 // shown, so it never keeps two; it is counted at the larger of the two.
 class EditorState::PictureStep : public HistoryStep {
 public:
-    PictureStep(EditorState &state, Canvas other, qsizetype bytes)
-        : m_state(state), m_other(std::move(other)), m_bytes(bytes) {}
     PictureStep(EditorState &state, Canvas other)
-        : PictureStep(state, other,
-                      std::max(state.m_canvas.memoryBytes(), other.memoryBytes()) +
-                          qsizetype(sizeof(Canvas))) {}
+        : m_state(state), m_bytes(std::max(state.m_canvas.memoryBytes(), other.memoryBytes()) +
+                                  qsizetype(sizeof(Canvas))),
+          m_other(std::move(other)) {}
     qsizetype stateBytes() const override { return m_bytes; }
-    std::unique_ptr<HistoryStep> clone() const override {
-        return std::make_unique<PictureStep>(m_state, m_other, m_bytes);
-    }
 
-protected:
-    void forward() override { m_state.swapPicture(m_other); }
-    void backward() override { m_state.swapPicture(m_other); }
+    void redo() override { m_state.swapPicture(m_other); }
+    void undo() override { m_state.swapPicture(m_other); }
 
 private:
     EditorState &m_state;
-    Canvas m_other;
     qsizetype m_bytes;
+    Canvas m_other;
 };
 
-EditorState::EditorState(QObject *parent) : QObject(parent) {}
+EditorState::EditorState(QObject *parent) : QObject(parent) {
+    connect(&m_history, &History::cleanChanged, this, &EditorState::cleanChanged);
+}
 
 void EditorState::startUp(const PaletteColors &colors) {
     m_palette = Palette::startUp(colors);
@@ -118,7 +102,7 @@ void EditorState::startUp(const PaletteColors &colors) {
         Q_EMIT swatchChanged(s);
     setReadout(colors[kStartSwatch]);
     // 16 x 16 is always within the limit.
-    m_canvas = Canvas::sized(16, 16, m_palette.lngPenL, m_palette.lngPenL).value();
+    m_canvas = Canvas::sized(16, 16, m_palette.lngPenL(), m_palette.lngPenL()).value();
     m_history.clear();
     Q_EMIT backgroundChanged();
     Q_EMIT gridRebuilt();
@@ -193,9 +177,9 @@ void EditorState::Replace_Color(Color old, int button) {
 }
 
 void EditorState::fillBackground() {
-    if (m_canvas.background() == m_palette.lngPenL)
+    if (m_canvas.background() == m_palette.lngPenL())
         return;
-    m_history.push(std::make_unique<BackgroundStep>(*this, m_palette.lngPenL));
+    m_history.push(std::make_unique<BackgroundStep>(*this, m_palette.lngPenL()));
 }
 
 void EditorState::toggleReplace() {

@@ -1,4 +1,0 @@
-# The program's command line, run offscreen.
-add_test(NAME tst_commandline
-         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/commandline.sh $<TARGET_FILE:kvq-editor>)
-set_tests_properties(tst_commandline PROPERTIES TIMEOUT 60)

@@ -1,1 +1,0 @@
-kvq_add_test(tst_commands SOURCES tst_commands.cpp uifixture.h bmpfixture.h LIBS kvqui)

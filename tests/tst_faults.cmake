@@ -1,1 +1,0 @@
-kvq_add_test(tst_faults SOURCES tst_faults.cpp uifixture.h bmpfixture.h LIBS kvqui)

@@ -1,1 +1,0 @@
-kvq_add_test(tst_files SOURCES tst_files.cpp bmpfixture.h LIBS kvqcore)

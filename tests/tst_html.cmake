@@ -1,1 +1,0 @@
-kvq_add_test(tst_html SOURCES tst_html.cpp LIBS kvqcore)

@@ -1,1 +1,0 @@
-kvq_add_test(tst_model SOURCES tst_model.cpp LIBS kvqcore)

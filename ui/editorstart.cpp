@@ -1,0 +1,26 @@
+#include "ui/editorstart.h"
+
+#include "ui/filecommands.h"
+#include "ui/fonts.h"
+#include "ui/form1.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int runEditor(const QString &file, const QString &appFolder,
+              const std::function<void(QWidget *window)> &shown) {
+    QGuiApplication::setDesktopFileName(QStringLiteral(KVQ_APP_ID));
+    // The title bar and the task switcher take the window's icon at 48 pixels; larger ones come
+    // from the installed icon theme through the desktop entry, and decoding one here would slow
+    // start-up for nothing.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/icon-48.png")));
+    registerFontSubstitutes();
+
+    Form1 window(appFolder);
+    window.show();
+    if (shown)
+        shown(&window);
+    if (!file.isEmpty())
+        window.whenPlaced([&window, file] { window.files().openFile(file); });
+    return QApplication::exec();
+}

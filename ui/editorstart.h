@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// The editor's start once the application object stands: the window's icon and fonts, the
+// window on screen, the file named on the command line opened, then the event loop until the
+// window closes. appFolder is the program's folder unless given (see Form1); shown, when set, is
+// handed the window as soon as it is shown.
+int runEditor(const QString &file, const QString &appFolder = QString(),
+              const std::function<void(QWidget *window)> &shown = {});

@@ -1,0 +1,200 @@
+#include "ui/filecommands.h"
+
+#include "editing/editorstate.h"
+#include "files/bmpfile.h"
+#include "files/fileio.h"
+#include "files/picturefile.h"
+#include "html/dotart.h"
+#include "html/dotartreader.h"
+#include "html/shiftjis.h"
+#include "ui/appfolder.h"
+#include "ui/messages.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QWidget>
+
+#include <type_traits>
+#include <utility>
+
+namespace {
+
+const QString kKvqFilter = QStringLiteral("Velmora ファイル (*.kvq)|*.kvq|");
+const QString kBmpFilter = QStringLiteral("BMP ファイル (*.BMP)|*.bmp|");
+const QString kHtmlFilter = QStringLiteral("HTML ファイル (*.html)|*.html|");
+
+// Reads a file whole and decodes it; when either fails, the user is told, with the file's name.
+template <typename Decode>
+auto readDecoded(QWidget *window, const QString &path, qint64 maxBytes, Decode decode)
+    -> std::optional<std::decay_t<decltype(decode(QByteArray()).value())>> {
+    const Result<QByteArray> bytes = readWholeFile(path, maxBytes);
+    if (!bytes) {
+        showError(window, cannotRead(path, bytes.error()));
+        return std::nullopt;
+    }
+    auto decoded = decode(bytes.value());
+    if (!decoded) {
+        showError(window, cannotRead(path, decoded.error()));
+        return std::nullopt;
+    }
+    return std::move(decoded).value();
+}
+
+} // namespace
+
+FileCommands::FileCommands(QWidget *window, EditorState &state, const QString &appFolder,
+                           PointSize pointSize)
+    : QObject(window), m_window(window), m_state(state), m_appFolder(appFolder),
+      m_pointSize(std::move(pointSize)), m_opener([](const QString &path) {
+          return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+      }),
+      m_fileDialog(
+          [window](CommonDialog::Mode mode, const QString &initialName, const QString &filter) {
+              return CommonDialog::choose(window, mode, initialName, filter);
+          }) {}
+
+QString FileCommands::documentFile(const QString &name) const {
+    return documentFolder(m_appFolder) + QLatin1Char('/') + name;
+}
+
+bool FileCommands::openDocument(const QString &path) {
+    return m_opener && m_opener(path);
+}
+
+std::optional<QString> FileCommands::chooseFile(CommonDialog::Mode mode, const QString &initialName,
+                                                const QString &filter) {
+    std::optional<QString> path = m_fileDialog(mode, initialName, filter);
+    if (!path || path->isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+void FileCommands::Save_Image() {
+    const std::optional<QString> path =
+        chooseFile(CommonDialog::Mode::Save, documentFile(QStringLiteral("new.kvq")), kKvqFilter);
+    if (!path)
+        return;
+    const Result<QByteArray> bytes = writePicture(m_state.canvas());
+    if (!bytes) {
+        showError(m_window, bytes.error());
+        return;
+    }
+    if (writeFile(*path, bytes.value()))
+        m_state.markClean();
+}
+
+void FileCommands::loadPicture() {
+    if (const std::optional<QString> path = chooseFile(CommonDialog::Mode::Open, {}, kKvqFilter))
+        openPictureFile(*path);
+}
+
+void FileCommands::Open_BMP() {
+    if (const std::optional<QString> path = chooseFile(CommonDialog::Mode::Open, {}, kBmpFilter))
+        Load_BMP(*path);
+}
+
+void FileCommands::Load_BMP(const QString &path) {
+    importPicture(path, kMaxBmpFileBytes, decodeBmp, true);
+}
+
+void FileCommands::openPictureFile(const QString &path) {
+    if (importPicture(path, kMaxPictureFileBytes, readPicture, false))
+        m_state.markClean();
+}
+
+void FileCommands::openFile(const QString &path) {
+    // The first bytes tell a picture file from a BMP; the name decides for a file too short or
+    // too odd to tell, so that its message is the one Load or BMP import would give.
+    // Dot-art HTML is told by its first tag, or by its name when it cannot be read.
+    QFile file(path);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(256) : QByteArray();
+    file.close();
+    const bool bmpName = path.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive);
+    const bool htmlName = path.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive) ||
+                          path.endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive);
+    if (looksLikeDotArt(head) || (head.isEmpty() && htmlName))
+        openDotArt(path);
+    else if (!head.startsWith("JQX") && (head.startsWith("BM") || bmpName))
+        Load_BMP(path);
+    else
+        openPictureFile(path);
+}
+
+void FileCommands::openDotArt(const QString &path) {
+    // A fragment names no background: the picture keeps the editor's, as an import does.
+    const Color background = m_state.canvas().background();
+    const std::optional<DotArtPicture> read =
+        readDecoded(m_window, path, kMaxDotArtFileBytes, [background](const QByteArray &bytes) {
+            return readDotArt(bytes, background);
+        });
+    if (!read)
+        return;
+    m_state.setCanvas(read->picture);
+    if (!read->warnings.isEmpty())
+        showError(m_window,
+                  QStringLiteral("「%1」を読み込みました。\n%2")
+                      .arg(QDir::toNativeSeparators(path), read->warnings.join(QLatin1Char('\n'))));
+}
+
+bool FileCommands::importPicture(const QString &path, qint64 maxBytes, Decoder decode,
+                                 bool keepBackground) {
+    const std::optional<Canvas> picture = readDecoded(m_window, path, maxBytes, decode);
+    if (!picture)
+        return false;
+    if (keepBackground)
+        m_state.importImage(*picture);
+    else
+        m_state.setCanvas(*picture);
+    return true;
+}
+
+bool FileCommands::writeFile(const QString &path, const QByteArray &bytes) {
+    const Result<> written = writeWholeFile(path, bytes);
+    if (!written)
+        showError(m_window, cannotWrite(path, written.error()));
+    return bool(written);
+}
+
+void FileCommands::exportHtml() {
+    const std::optional<QString> path =
+        chooseFile(CommonDialog::Mode::Save, documentFile(QStringLiteral("new.html")), kHtmlFilter);
+    if (path)
+        writeFile(*path, toShiftJis(buildPage(m_state.canvas(), m_pointSize())));
+}
+
+QString FileCommands::previewPath() const {
+    if (QFileInfo(m_appFolder).isWritable())
+        return m_appFolder + QStringLiteral("/prev.htm");
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+           QStringLiteral("/prev.htm");
+}
+
+void FileCommands::previewHtml() {
+    const QString path = previewPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (writeFile(path, toShiftJis(buildPage(m_state.canvas(), m_pointSize()))) &&
+        !openDocument(path))
+        showError(m_window, QStringLiteral("プレビューのページを「%1」に書き出しましたが、開ける"
+                                           "アプリケーションが見つかりませんでした。このファイルを"
+                                           "ブラウザーで開いてください。")
+                                .arg(QDir::toNativeSeparators(path)));
+}
+
+void FileCommands::copyFragment() {
+    QGuiApplication::clipboard()->setText(buildFragment(m_state.canvas(), m_pointSize()));
+}
+
+void FileCommands::showHelp() {
+    const QString path = findAppFile(m_appFolder, QStringLiteral("help/index.html"));
+    if (QFileInfo::exists(path) && !openDocument(path))
+        showError(m_window,
+                  QStringLiteral("ヘルプのページ「%1」を開けるアプリケーションが見つかり"
+                                 "ませんでした。このファイルをブラウザーで開いてください。")
+                      .arg(QDir::toNativeSeparators(path)));
+}
