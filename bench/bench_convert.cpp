@@ -26,10 +26,6 @@ constexpr double kThousandFilesBudgetMs = kFiles / 20000.0 * 1000.0;
 constexpr double kReadBackBudgetMs = 2.0;
 
 // The picture files never hold an image, so no image decoder is needed.
-std::optional<Result<Canvas>> noImages(const QByteArray &, Color) {
-    return std::nullopt;
-}
-
 // A thousand 16 x 16 picture files, each of its own colours.
 std::vector<QByteArray> pictureFiles() {
     std::vector<QByteArray> files;
@@ -49,8 +45,7 @@ void convertFiles(benchmark::State &state, OutputKind kind) {
     const QString name = QStringLiteral("picture.kvq");
     for (auto _ : state) {
         for (const QByteArray &file : files) {
-            const Result<InputPicture> picture =
-                readInput(file, name, options.background, noImages);
+            const Result<InputPicture> picture = readInput(file, name, options.background);
             const Result<QByteArray> out = outputBytes(picture.value().picture, options);
             benchmark::DoNotOptimize(out.value().constData());
         }

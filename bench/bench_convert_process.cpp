@@ -1,21 +1,26 @@
 // Whole-process benchmark of the converter: kvq-convert and img2txt -f html, started by turns
-// on the same 181 x 181 picture of all-different colours (a PNG both read; the converter also
-// from its own picture file), each from spawn to exit with its output going to /dev/null; then
-// one converter process turning a thousand 16 x 16 picture files into pages in a folder in
-// memory (tmpfs) where there is one; and the converter's floor, --version, which loads its
-// libraries and converts nothing. Prints the medians as "name value" lines.
+// on the same 181 x 181 picture of random colours as every kind of input (PNG, GIF, JPEG and
+// 24-bit BMP, which both read; the converter also from its own picture file and from the page
+// it writes, against img2txt on the PNG), each from spawn to exit with its output going to
+// /dev/null; then one converter process turning a thousand 16 x 16 picture files into pages in
+// a folder in memory (tmpfs) where there is one; and the converter's floor, --version, which
+// loads its libraries and converts nothing. Given the editor's start-up probe, also the editor
+// opening the PNG and the picture file on its command line, to the first paint with the picture
+// (needs a display). Prints the medians as "name value" lines, and the table of them on
+// standard error.
 //
-//   kvq-bench-convert-process CONVERTER IMG2TXT [ROUNDS]
+//   kvq-bench-convert-process CONVERTER IMG2TXT [ROUNDS [EDITOR-PROBE]]
 
 #include "bench/median.h"
 #include "bench/patterns.h"
 #include "files/fileio.h"
 #include "files/picturefile.h"
+#include "html/dotart.h"
+#include "html/shiftjis.h"
+#include "tests/imagefixture.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QImage>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -85,39 +90,84 @@ int main(int argc, char **argv) {
     const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 40;
 
     QTemporaryDir dir(scratchBase() + QStringLiteral("/kvq-bench-convert-XXXXXX"));
-    const Canvas canvas = bench::makeCanvas({kSide, kSide}, bench::Pattern::AllDifferent);
-    QImage image(kSide, kSide, QImage::Format_RGB32);
-    for (int k = 0; k < canvas.cellCount(); ++k) {
-        const Color c = canvas.cell(k);
-        image.setPixel(k % kSide, k / kSide, qRgb(redOf(c), greenOf(c), blueOf(c)));
-    }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    const QString pngPath = dir.filePath(QStringLiteral("picture.png"));
-    const QString kvqPath = dir.filePath(QStringLiteral("picture.kvq"));
-    if (!dir.isValid() || !put(pngPath, png) || !put(kvqPath, writePicture(canvas).value())) {
-        std::fprintf(stderr, "cannot write the pictures\n");
-        return 1;
-    }
+    // Random colours: every cell a run of its own, the largest page of this size. A GIF holds
+    // 256 colours at most: random indices into a random table of 256.
+    const QImage image = randomImage(kSide, kSide);
+    const QByteArray png = encodedImage(image, "PNG");
+    const Canvas canvas = asQtReadsIt(png, 0xFFFFFF);
+    QRandomGenerator random(7);
+    std::vector<Color> table(256);
+    for (Color &c : table)
+        c = random.generate() & 0xFFFFFF;
+    std::vector<int> indices(std::size_t(kSide) * kSide);
+    for (int &i : indices)
+        i = int(random.bounded(256));
+    struct Input {
+        const char *name;
+        QByteArray bytes;
+        bool img2txtReads;
+    };
+    const std::vector<Input> inputs{
+        {"kvq", writePicture(canvas).value(), false},
+        {"png", png, true},
+        {"gif", makeGif(kSide, kSide, table, indices), true},
+        {"jpeg", encodedImage(image, "JPEG", 90), true},
+        {"bmp", encodedImage(image, "BMP"), true},
+        {"page", toShiftJis(buildPage(canvas, QStringLiteral("10"))), false},
+    };
     const std::string side = std::to_string(kSide);
-    const std::vector<std::string> viaImg2txt{img2txt, "-W", side,   "-H",
-                                              side,    "-f", "html", pngPath.toStdString()};
-    const std::vector<std::string> fromPng{converter, pngPath.toStdString(), "-o", "-"};
-    const std::vector<std::string> fromKvq{converter, kvqPath.toStdString(), "-o", "-"};
+    const auto pathOf = [&](const Input &input) {
+        return dir.filePath(QStringLiteral("picture.") + QLatin1String(input.name)).toStdString();
+    };
+    for (const Input &input : inputs)
+        if (!dir.isValid() || !put(QString::fromStdString(pathOf(input)), input.bytes)) {
+            std::fprintf(stderr, "cannot write the pictures\n");
+            return 1;
+        }
+    // img2txt reads no picture file or page: those are set against it on the PNG.
+    const auto viaImg2txt = [&](const Input &input) {
+        const std::string path = pathOf(input.img2txtReads ? input : inputs[1]);
+        return std::vector<std::string>{img2txt, "-W", side, "-H", side, "-f", "html", path};
+    };
     // The floor: the converter started, its libraries loaded, and nothing converted.
     const std::vector<std::string> floor{converter, "--version"};
 
-    std::vector<double> img2txtMs, pngMs, kvqMs, floorMs;
+    const std::size_t kinds = inputs.size();
+    std::vector<std::vector<double>> ours(kinds), theirs(kinds);
+    std::vector<double> floorMs;
     for (int i = 0; i < rounds; ++i) {
-        img2txtMs.push_back(timed(viaImg2txt));
-        pngMs.push_back(timed(fromPng));
-        kvqMs.push_back(timed(fromKvq));
+        for (std::size_t k = 0; k < kinds; ++k) {
+            // By turns, the order swapped every round, so that a drift falls on both alike.
+            const double a = i % 2 ? timed(viaImg2txt(inputs[k])) : -2;
+            const double b = timed({converter, pathOf(inputs[k]), "-o", "-"});
+            const double c = i % 2 ? a : timed(viaImg2txt(inputs[k]));
+            if (b < 0 || c < 0) {
+                std::fprintf(stderr, "a run of %s failed\n", inputs[k].name);
+                return 1;
+            }
+            ours[k].push_back(b);
+            theirs[k].push_back(c);
+        }
         floorMs.push_back(timed(floor));
-        if (img2txtMs.back() < 0 || pngMs.back() < 0 || kvqMs.back() < 0 || floorMs.back() < 0) {
-            std::fprintf(stderr, "a run failed\n");
+        if (floorMs.back() < 0)
             return 1;
+    }
+
+    // The editor opening the same picture as PNG and as its own file, by turns.
+    std::vector<double> openPng, openKvq;
+    if (argc > 4) {
+        const std::string probe = argv[4];
+        for (int i = 0; i < rounds + 2; ++i) {
+            const double a = timed({probe, pathOf(inputs[i % 2 ? 0 : 1])});
+            const double b = timed({probe, pathOf(inputs[i % 2 ? 1 : 0])});
+            if (a < 0 || b < 0) {
+                std::fprintf(stderr, "the editor did not open the picture\n");
+                return 1;
+            }
+            if (i < 2) // warming the caches of the disk and of fontconfig
+                continue;
+            (i % 2 ? openKvq : openPng).push_back(a);
+            (i % 2 ? openPng : openKvq).push_back(b);
         }
     }
 
@@ -143,12 +193,47 @@ int main(int argc, char **argv) {
     }
 
     std::printf("convert_rounds %d\n", rounds);
-    std::printf("convert_img2txt_ms %.3f\n", bench::median(img2txtMs));
-    std::printf("convert_png_ms %.3f\n", bench::median(pngMs));
-    std::printf("convert_kvq_ms %.3f\n", bench::median(kvqMs));
+    std::printf("convert_img2txt_ms %.3f\n", bench::median(theirs[1]));
+    std::printf("convert_png_ms %.3f\n", bench::median(ours[1]));
+    std::printf("convert_kvq_ms %.3f\n", bench::median(ours[0]));
     std::printf("convert_floor_ms %.3f\n", bench::median(floorMs));
     std::printf("convert_many_ms %.3f\n", bench::median(manyMs));
     std::printf("convert_many_files %d\n", kFiles);
     std::printf("convert_many_on_tmpfs %d\n", scratchBase() == QLatin1String("/dev/shm") ? 1 : 0);
+
+    // The budget: every kind of input to a page in at most half of img2txt's time on the same
+    // picture; the editor opens the PNG within 1.1 times the time it takes for the picture file.
+    int failed = 0;
+    std::fprintf(stderr,
+                 "\n| %d x %d random colours, whole process (median of %d) | kvq-convert "
+                 "| img2txt -f html | ratio | budget | holds |\n|---|---:|---:|---:|---:|:---:|\n",
+                 kSide, kSide, rounds);
+    for (std::size_t k = 0; k < kinds; ++k) {
+        const double a = bench::median(ours[k]);
+        const double b = bench::median(theirs[k]);
+        const bool holds = a <= 0.5 * b;
+        failed += !holds;
+        std::printf("convert_%s_vs_img2txt %.3f\n", inputs[k].name, a / b);
+        std::fprintf(stderr, "| %s to page%s | %.1f ms | %.1f ms | %.2f× | ≤ 0.5× | %s |\n",
+                     inputs[k].name, inputs[k].img2txtReads ? "" : " (img2txt on the PNG)", a, b,
+                     a / b, holds ? "yes" : "**no**");
+    }
+    std::fprintf(
+        stderr,
+        "| --version: libraries loaded, nothing converted | %.1f ms | — | %.2f× | — | — |\n",
+        bench::median(floorMs), bench::median(floorMs) / bench::median(theirs[1]));
+    if (!openPng.empty()) {
+        const double png = bench::median(openPng);
+        const double kvq = bench::median(openKvq);
+        const bool holds = png <= 1.1 * kvq;
+        failed += !holds;
+        std::printf("open_png_ms %.3f\nopen_kvq_ms %.3f\n", png, kvq);
+        std::fprintf(stderr,
+                     "| editor opening the PNG / the .kvq, to first paint | %.1f ms | %.1f ms "
+                     "(.kvq) | %.2f× | ≤ 1.1× | %s |\n",
+                     png, kvq, png / kvq, holds ? "yes" : "**no**");
+    }
+    std::fprintf(stderr, "\n");
+    std::printf("convert_budgets_failed %d\n", failed);
     return 0;
 }

@@ -7,6 +7,10 @@
 // a press and its undo or redo exactly the one cell and nothing else; for a wheel step the lines
 // it brought into sight).
 //
+// The tools run beside the design's pen in the same run: a なぞり描き move, a 塗りつぶし of every
+// cell and of a 10-cell region, a 直線 or 四角形 preview move (each repainting exactly the cells
+// it changed), one zoom step, and the memory at the largest zoom against 等倍.
+//
 // The floor is an empty main window with the same menus, resized between the same two outer
 // sizes as the editor's window right after every timed rebuild or new picture (counter
 // floor_ms), so that the table can show what a window of that size costs on the machine.
@@ -14,12 +18,15 @@
 #include "bench/floorwindow.h"
 #include "bench/patterns.h"
 #include "bench/runbenchmarks.h"
+#include "editing/editorstate.h"
+#include "model/shapes.h"
 #include "ui/canvasview.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
 #include "ui/messages.h"
 #include "ui/twips.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
@@ -33,8 +40,12 @@
 
 #include <sys/resource.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -46,6 +57,8 @@ using Clock = std::chrono::steady_clock;
 constexpr double kFrameBudgetMs = 16.0;
 constexpr double kPressBudgetMs = 0.5;
 constexpr double kWheelBudgetMs = 4.0;
+constexpr double kFillAllBudgetMs = 5.0;
+constexpr double kPreviewBudgetMs = 1.0;
 constexpr int kMaxSettleRounds = 100;
 
 // Collects what every paint event in one window covered, in the window's coordinates.
@@ -55,14 +68,14 @@ public:
     void clear() { m_painted = QRegion(); }
     const QRegion &painted() const { return m_painted; }
 
-    // Runs the event loop until the rectangle (in the window) has been painted, as the
-    // program's own loop would; false when that never happened.
-    bool settle(const QRect &mustPaint) {
+    // Runs the event loop until the region (in the window) has been painted, as the program's
+    // own loop would; false when that never happened.
+    bool settle(const QRegion &mustPaint) {
         for (int round = 0; round < kMaxSettleRounds; ++round) {
             QCoreApplication::processEvents();
             // By difference: a region made of many rectangles differs in form from the one
             // rectangle it covers, and QRegion's == compares form.
-            if ((QRegion(mustPaint) - m_painted).isEmpty())
+            if ((mustPaint - m_painted).isEmpty())
                 return true;
         }
         return false;
@@ -201,6 +214,8 @@ void floorLap(benchmark::State &state, QSize from, QSize to) {
 void finish(benchmark::State &state, double budgetMs, bool repainted) {
     state.counters["budget_ms"] = budgetMs;
     state.counters["repaint_ok"] = repainted ? 1 : 0;
+    // Every run has every counter, as the CSV report needs; only the memory figure sets it.
+    state.counters.try_emplace("rss_ratio", 0);
     for (const char *sum : {"page_faults", "floor_ms"})
         state.counters[sum] =
             benchmark::Counter(state.counters[sum], benchmark::Counter::kAvgIterations);
@@ -409,6 +424,226 @@ void viewWheel(benchmark::State &state, Size s, Pattern p) {
     finish(state, kWheelBudgetMs, repainted);
 }
 
+void useTool(Editor &e, const char *action) {
+    e.form->findChild<QAction *>(QLatin1String(action))->trigger();
+}
+
+void sendMouse(Editor &e, QEvent::Type type, QPoint cell, Qt::MouseButton button,
+               Qt::KeyboardModifiers modifiers = {}) {
+    const QPointF at =
+        QRectF(e.view->cellRect(cellIndexAt(e.form->state().canvas(), cell))).center();
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+    QMouseEvent event(type, at, e.view->mapToGlobal(at),
+                      type == QEvent::MouseMove ? Qt::NoButton : button, held, modifiers);
+    QApplication::sendEvent(e.view, &event);
+}
+
+// The view's pixels of some cells, as the window sees them.
+QRegion cellsInWindow(Editor &e, const QList<int> &cells) {
+    QRegion r;
+    for (int k : cells)
+        r += e.inWindow(e.view->cellRect(k));
+    return r;
+}
+
+bool exactly(const QRegion &painted, const QRegion &cells) {
+    return (painted - cells).isEmpty() && (cells - painted).isEmpty();
+}
+
+// A picture with its corner in sight, the pens in swatches 5 (left) and 6 (right).
+void setUp(Editor &e, const Canvas &picture, const char *tool) {
+    e.form->state().setCanvas(picture);
+    e.form->state().pressSwatch(5, kLeftButton);
+    e.form->state().pressSwatch(6, kRightButton);
+    useTool(e, tool);
+    e.area->ensureVisible(0, 0);
+    e.settleWindow();
+}
+
+// A なぞり描き stroke along a row, two cells a move (the one between filled in), from the move
+// event to the end of the repaint, which must be exactly the two cells. The strokes go row by
+// row over the 30 x 30 cells in the view's corner, the buttons taking turns a pass.
+void viewTrace(benchmark::State &state, Size s) {
+    Editor &e = editor();
+    setUp(e, bench::makeCanvas(s, Pattern::OneColour), "mnu_ToolTrace");
+    constexpr int kSpan = 30;
+    int row = -1;
+    int column = kSpan;
+    int pass = 0;
+    Qt::MouseButton button = Qt::LeftButton;
+    bool exact = true;
+    for (auto _ : state) {
+        if (column + 2 >= kSpan) {
+            if (row >= 0)
+                sendMouse(e, QEvent::MouseButtonRelease, {column, row}, button);
+            row = (row + 1) % kSpan;
+            if (row == 0)
+                button = ++pass % 2 ? Qt::RightButton : Qt::LeftButton;
+            column = 0;
+            sendMouse(e, QEvent::MouseButtonPress, {column, row}, button);
+            e.settleWindow();
+        }
+        column += 2;
+        const Canvas &c = e.form->state().canvas();
+        const QRegion cells =
+            cellsInWindow(e, {cellIndexAt(c, {column - 1, row}), cellIndexAt(c, {column, row})});
+        e.watcher->clear();
+        bool painted;
+        {
+            const Lap lap(state);
+            sendMouse(e, QEvent::MouseMove, {column, row}, button);
+            painted = e.watcher->settle(cells);
+        }
+        exact = exact && painted && exactly(e.watcher->painted(), cells);
+    }
+    sendMouse(e, QEvent::MouseButtonRelease, {column, row}, button);
+    useTool(e, "mnu_ToolPen");
+    finish(state, kPressBudgetMs, exact);
+}
+
+// A 塗りつぶし press, the buttons by turns so that every fill changes its cells: of a whole
+// one-colour picture (the repaint is every cell in sight), or of 10 cells inside a frame (the
+// repaint is exactly those).
+void viewFill(benchmark::State &state, Size s, bool whole) {
+    Editor &e = editor();
+    Canvas picture = bench::makeCanvas(s, Pattern::OneColour);
+    const QPoint inside(3, 3);
+    QList<int> region;
+    if (!whole) {
+        for (int k : rectangleOnCanvas(picture, {2, 2}, {8, 5}, false))
+            picture.setCell(k, 0x000000);
+        region = rectangleOnCanvas(picture, {3, 3}, {7, 4}, true);
+    }
+    setUp(e, picture, "mnu_ToolFill");
+    const QRegion cells =
+        whole ? QRegion(e.inWindow(
+                            e.view->cellRect(0).united(e.view->cellRect(picture.cellCount() - 1))))
+                    .intersected(e.inWindow(e.view->visibleRegion().boundingRect()))
+              : cellsInWindow(e, region);
+    bool left = true;
+    bool exact = true;
+    for (auto _ : state) {
+        const Qt::MouseButton button = left ? Qt::LeftButton : Qt::RightButton;
+        left = !left;
+        e.watcher->clear();
+        bool painted;
+        {
+            const Lap lap(state);
+            sendMouse(e, QEvent::MouseButtonPress, inside, button);
+            painted = e.watcher->settle(cells);
+        }
+        sendMouse(e, QEvent::MouseButtonRelease, inside, button);
+        exact = exact && painted && (whole || exactly(e.watcher->painted(), cells));
+    }
+    useTool(e, "mnu_ToolPen");
+    finish(state, whole ? kFillAllBudgetMs : kPressBudgetMs, exact);
+}
+
+// A 直線 or 四角形 preview, its end moving between two cells by turns: from the move event to
+// the end of the repaint, which must be exactly the cells that came or went.
+void viewPreview(benchmark::State &state, Size s, bool line) {
+    Editor &e = editor();
+    setUp(e, bench::makeCanvas(s, Pattern::FourBlocks),
+          line ? "mnu_ToolLine" : "mnu_ToolRectangle");
+    const Canvas &c = e.form->state().canvas();
+    const QPoint from(2, 3);
+    const std::array<QPoint, 2> ends{{{24, 17}, {25, 19}}};
+    const auto shape = [&](QPoint to) {
+        return line ? lineOnCanvas(c, from, to) : rectangleOnCanvas(c, from, to, false);
+    };
+    const QList<int> a = shape(ends[0]);
+    const QList<int> b = shape(ends[1]);
+    QList<int> changed;
+    std::set_symmetric_difference(a.begin(), a.end(), b.begin(), b.end(),
+                                  std::back_inserter(changed));
+    const QRegion cells = cellsInWindow(e, changed);
+    sendMouse(e, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    sendMouse(e, QEvent::MouseMove, ends[0], Qt::LeftButton);
+    e.settleWindow();
+    int next = 1;
+    bool exact = true;
+    for (auto _ : state) {
+        e.watcher->clear();
+        bool painted;
+        {
+            const Lap lap(state);
+            sendMouse(e, QEvent::MouseMove, ends[static_cast<std::size_t>(next)], Qt::LeftButton);
+            painted = e.watcher->settle(cells);
+        }
+        next = 1 - next;
+        exact = exact && painted && exactly(e.watcher->painted(), cells);
+    }
+    // Escape takes the preview back; the picture is as it was.
+    QTest::keyClick(e.view, Qt::Key_Escape);
+    sendMouse(e, QEvent::MouseButtonRelease, from, Qt::LeftButton);
+    useTool(e, "mnu_ToolPen");
+    finish(state, kPreviewBudgetMs, exact);
+}
+
+// One zoom step, in and out by turns from 等倍, from the command to the end of the repaint of
+// the view's part in sight.
+void viewZoom(benchmark::State &state, Size s) {
+    Editor &e = editor();
+    setUp(e, bench::makeCanvas(s, Pattern::AllDifferent), "mnu_ToolPen");
+    QWidget *viewport = e.area->viewport();
+    const QRect inSight(viewport->mapTo(e.form.get(), QPoint(0, 0)), viewport->size());
+    bool in = true;
+    bool repainted = true;
+    for (auto _ : state) {
+        e.watcher->clear();
+        bool painted;
+        {
+            const Lap lap(state);
+            useTool(e, in ? "mnu_ZoomIn" : "mnu_ZoomOut");
+            painted = e.watcher->settle(inSight);
+        }
+        in = !in;
+        repainted = repainted && painted;
+    }
+    useTool(e, "mnu_ZoomReset");
+    e.settleWindow();
+    finish(state, kFrameBudgetMs, repainted);
+}
+
+long residentBytes() {
+    long pages = 0;
+    long resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// The resident memory once the view has been painted at nine places over the picture, at 等倍
+// and then at the largest zoom; rss_ratio is the second over the first.
+void viewZoomMemory(benchmark::State &state, Size s) {
+    Editor &e = editor();
+    setUp(e, bench::makeCanvas(s, Pattern::AllDifferent), "mnu_ToolPen");
+    const auto tour = [&] {
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 3; ++x) {
+                e.area->horizontalScrollBar()->setValue(e.area->horizontalScrollBar()->maximum() *
+                                                        x / 2);
+                e.area->verticalScrollBar()->setValue(e.area->verticalScrollBar()->maximum() * y /
+                                                      2);
+                e.settleView(e.view->visibleRegion().boundingRect());
+            }
+        return residentBytes();
+    };
+    double ratio = 0;
+    for (auto _ : state) {
+        const Lap lap(state);
+        useTool(e, "mnu_ZoomReset");
+        const long unit = tour();
+        for (int i = 0; i < 20; ++i)
+            useTool(e, "mnu_ZoomIn");
+        const long largest = tour();
+        ratio = std::max(ratio, double(largest) / double(unit));
+    }
+    useTool(e, "mnu_ZoomReset");
+    e.settleWindow();
+    state.counters["rss_ratio"] = ratio;
+    finish(state, 0, true);
+}
+
 void timed(const std::string &name, auto body, auto... args) {
     benchmark::RegisterBenchmark(name.c_str(), body, args...)
         ->Unit(benchmark::kMicrosecond)
@@ -443,6 +678,18 @@ int main(int argc, char **argv) {
     for (Pattern p : bench::kPatterns)
         timed("view_wheel/" + bench::sizeName(large) + "/" + bench::patternName(p), viewWheel,
               large, p);
+
+    timed("view_trace_move/" + bench::sizeName(large) + "/two_cells", viewTrace, large);
+    timed("view_fill/256x128/every_cell", viewFill, Size{256, 128}, true);
+    timed("view_fill/" + bench::sizeName(large) + "/ten_cells", viewFill, large, false);
+    timed("view_line_preview/" + bench::sizeName(large) + "/move", viewPreview, large, true);
+    timed("view_rectangle_preview/" + bench::sizeName(large) + "/move", viewPreview, large, false);
+    timed("view_zoom_step/" + bench::sizeName(large) + "/all_different", viewZoom, large);
+    benchmark::RegisterBenchmark(("view_zoom_memory/" + bench::sizeName(large)).c_str(),
+                                 viewZoomMemory, large)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
 
     const int status = bench::runRegistered(argc, argv);
     theFloor.reset();

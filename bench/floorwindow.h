@@ -20,6 +20,13 @@ inline QMainWindow *makeFloorWindow() {
     file->addAction(QStringLiteral("(&E)xit"));
     QMenu *setting = window->menuBar()->addMenu(QStringLiteral("(&S)etting"));
     setting->addAction(QStringLiteral("パレット編集"))->setEnabled(false);
+    QMenu *tool = window->menuBar()->addMenu(QStringLiteral("(&T)ool"));
+    for (const char *item :
+         {"ペン\tB", "なぞり描き\tD", "塗りつぶし\tG", "スポイト\tI", "直線\tL", "四角形\tR"})
+        tool->addAction(QString::fromUtf8(item))->setCheckable(true);
+    tool->addSeparator();
+    for (const char *item : {"拡大\tCtrl++", "縮小\tCtrl+-", "等倍\tCtrl+0"})
+        tool->addAction(QString::fromUtf8(item));
     QMenu *help = window->menuBar()->addMenu(QStringLiteral("(&H)elp"));
     help->addAction(QStringLiteral("Help"));
     return window;

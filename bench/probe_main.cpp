@@ -1,10 +1,15 @@
 // The start-up probe: the editor started as its own main starts it, reporting its first paint.
-// It reads the palette and the help page from the editor's folder in the build tree.
+// It reads the palette and the help page from the editor's folder in the build tree. Given a
+// file, it opens it before the window's first paint, which then shows the picture.
+//
+//   kvq-editor-probe [FILE]
 
 #include "bench/firstpaint.h"
 #include "model/version.h"
 #include "ui/editorstart.h"
+#include "ui/filecommands.h"
 #include "ui/fonts.h"
+#include "ui/form1.h"
 #include "ui/translation.h"
 
 #include <QApplication>
@@ -18,5 +23,10 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     installJapaneseTranslation(app);
     fonts.reset();
-    return runEditor(QString(), QStringLiteral(KVQ_EDITOR_FOLDER), firstpaint::watch);
+    const QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    return runEditor(QString(), QStringLiteral(KVQ_EDITOR_FOLDER), [file](QWidget *window) {
+        if (!file.isEmpty())
+            static_cast<Form1 *>(window)->files().openFile(file);
+        firstpaint::watch(window);
+    });
 }

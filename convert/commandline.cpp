@@ -1,6 +1,5 @@
 #include "convert/commandline.h"
 
-#include "convert/imagemodule.h"
 #include "files/fileio.h"
 #include "model/version.h"
 
@@ -271,7 +270,6 @@ int runConverter(const QStringList &arguments) {
         QDir().mkpath(line.output);
 
     Reporter report(static_cast<int>(line.inputs.size()), line.quiet);
-    const ImageDecoder images = moduleImageDecoder();
     QSet<QString> written;
     bool anyFailed = false;
     int done = 0;
@@ -313,7 +311,7 @@ int runConverter(const QStringList &arguments) {
             continue;
         }
         const Result<InputPicture> picture =
-            readInput(bytes.value(), input, line.options.background, images);
+            readInput(bytes.value(), input, line.options.background);
         if (!picture) {
             fail(cannotRead(input, picture.error()));
             continue;

@@ -1,10 +1,9 @@
 // kvq-convert: dot-art HTML, picture files and images converted into one another.
 #include "convert/commandline.h"
+#include "files/filename.h"
 
-#include <QCoreApplication>
-
+// No application object: nothing the converter does needs one, and making it costs a part of
+// a run. File names are taken as the bytes they are, UTF-8 or not.
 int main(int argc, char *argv[]) {
-    // Image plugins (GIF, JPEG) are found through the application; no display is needed.
-    QCoreApplication app(argc, argv);
-    return runConverter(QCoreApplication::arguments());
+    return runConverter(nativeArguments(argc, argv));
 }

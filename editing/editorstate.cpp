@@ -92,6 +92,59 @@ private:
     Canvas m_other;
 };
 
+// Cells painted with one colour by a tool: a line, a rectangle, a fill or a whole stroke. The
+// cells are kept in the order they were painted with the colours they had; a step of an open
+// stroke takes in the next step of the same stroke.
+class EditorState::CellsStep : public HistoryStep {
+public:
+    CellsStep(EditorState &state, QList<int> cells, QList<Color> before, Color after, int stroke)
+        : m_state(state), m_cells(std::move(cells)), m_before(std::move(before)), m_after(after),
+          m_stroke(stroke) {}
+    qsizetype stateBytes() const override {
+        return m_cells.size() * qsizetype(sizeof(int) + sizeof(Color)) + qsizetype(sizeof(m_after));
+    }
+    bool mergeWith(const HistoryStep &other) override {
+        const auto *next = dynamic_cast<const CellsStep *>(&other);
+        if (!m_stroke || !next || next->m_stroke != m_stroke || next->m_after != m_after)
+            return false;
+        m_cells += next->m_cells;
+        m_before += next->m_before;
+        return true;
+    }
+
+    void redo() override {
+        const std::span<Color> cells = m_state.m_canvas.cells();
+        for (int k : m_cells)
+            cells[static_cast<std::size_t>(k)] = m_after;
+        changed();
+    }
+    void undo() override {
+        const std::span<Color> cells = m_state.m_canvas.cells();
+        for (qsizetype i = m_cells.size() - 1; i >= 0; --i)
+            cells[static_cast<std::size_t>(m_cells[i])] = m_before[i];
+        changed();
+    }
+
+private:
+    void changed() {
+        // A fill, rectangle or line comes in order already: not sorting a copy of every cell
+        // takes about 0.3 ms off view_fill 256x128 every_cell (4 ms of 5 under Xvfb).
+        if (std::is_sorted(m_cells.cbegin(), m_cells.cend())) {
+            Q_EMIT m_state.regionChanged(CellRegion::of(m_cells));
+            return;
+        }
+        QList<int> ascending = m_cells;
+        std::sort(ascending.begin(), ascending.end());
+        Q_EMIT m_state.regionChanged(CellRegion::of(std::move(ascending)));
+    }
+
+    EditorState &m_state;
+    QList<int> m_cells;
+    QList<Color> m_before;
+    Color m_after;
+    int m_stroke;
+};
+
 EditorState::EditorState(QObject *parent) : QObject(parent) {
     connect(&m_history, &History::cleanChanged, this, &EditorState::cleanChanged);
 }
@@ -190,4 +243,37 @@ void EditorState::toggleReplace() {
 void EditorState::setReadout(Color c) {
     m_readout = QLatin1Char('#') + colorCode(c);
     Q_EMIT readoutChanged(m_readout);
+}
+
+void EditorState::paintCells(const QList<int> &cells, Color c) {
+    QList<int> changed;
+    QList<Color> before;
+    changed.reserve(cells.size());
+    before.reserve(cells.size());
+    for (int k : cells) {
+        if (k < 0 || k >= m_canvas.cellCount() || m_canvas.cell(k) == c)
+            continue;
+        changed.append(k);
+        before.append(m_canvas.cell(k));
+    }
+    if (!changed.isEmpty())
+        m_history.push(
+            std::make_unique<CellsStep>(*this, std::move(changed), std::move(before), c, m_stroke));
+}
+
+void EditorState::beginStroke() {
+    m_stroke = ++m_strokesBegun;
+}
+
+void EditorState::endStroke() {
+    m_stroke = 0;
+}
+
+void EditorState::pickColor(Color c, int button) {
+    setReadout(c);
+    const int penSwatch = button == kLeftButton ? kLeftPenSwatch : kRightPenSwatch;
+    if (button != kLeftButton)
+        m_palette.lngPenR = c;
+    if (std::exchange(m_palette.swatches[penSwatch], c) != c)
+        Q_EMIT swatchChanged(penSwatch);
 }

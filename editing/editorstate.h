@@ -40,6 +40,14 @@ public:
     void fillBackground();
     void toggleReplace();
 
+    // Paints the listed cells with c as one step of the history; cells that already have c are
+    // left out. While a stroke is open, every paint joins the stroke's one step.
+    void paintCells(const QList<int> &cells, Color c);
+    void beginStroke();
+    void endStroke();
+    // Gives the button's pen a colour as a pick of a swatch of that colour would, readout and all.
+    void pickColor(Color c, int button);
+
     // Take back the newest change to the picture that stands, or make the newest undone one
     // again; pens, readout and replace mode stay as they are.
     void undo() { m_history.undo(); }
@@ -68,6 +76,7 @@ private:
     class ReplaceStep;
     class BackgroundStep;
     class PictureStep;
+    class CellsStep;
 
     void setReadout(Color c);
     // Makes the picture the given one and keeps the one before in its place.
@@ -78,4 +87,6 @@ private:
     bool m_blnReplace = false;
     QString m_readout;
     History m_history;
+    int m_stroke = 0; // the open stroke's number, or 0
+    int m_strokesBegun = 0;
 };

@@ -5,8 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
-// Reads a whole file; a file larger than maxBytes is refused, not read. A failure says why, in
-// words for the user; the caller names the file (cannotRead).
+// Reads a whole regular file; a file larger than maxBytes is refused, not read, and so are
+// folders, devices, FIFOs and sockets, without waiting on them. The name may carry bytes that
+// are not UTF-8 (files/filename.h). A failure says why, in words for the user; the caller names
+// the file (cannotRead, which shows the name escaped).
 Result<QByteArray> readWholeFile(const QString &path, qint64 maxBytes);
 
 // Replaces the file with exactly these bytes, through a temporary file: when anything fails the

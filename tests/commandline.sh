@@ -42,6 +42,9 @@ expect "--help after Qt's own option" 0 out "[FILE]" "$editor" -platform offscre
 expect "unknown option" 2 err "[FILE]" "$editor" --no-such-option
 expect "unknown option named" 2 err "no-such-option" "$editor" --no-such-option
 expect "two files" 2 err "[FILE]" "$editor" a.kvq b.kvq
+nodisplay=(env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY)
+expect "unknown option without a window system" 2 err "[FILE]" "${nodisplay[@]}" "$editor" --bogus
+expect "two files without a window system" 2 err "[FILE]" "${nodisplay[@]}" "$editor" a.kvq b.kvq
 if [ "$(QT_QPA_PLATFORM=offscreen "$editor" --version 2>/dev/null)" != "kvq-editor 1.21" ]; then
     echo "FAIL --version prints more than one line"; failed=1
 fi

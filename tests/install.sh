@@ -33,7 +33,7 @@ for size in 48 256; do
 done
 [ ! -e "$prefix/bin/def.pal" ] || { echo "install: def.pal lies beside the program"; exit 1; }
 
-# The installed converter finds its image module in the library folder: a PNG converts.
+# The installed converter reads images: a PNG converts.
 [ -x "$prefix/bin/kvq-convert" ] || { echo "install: kvq-convert was not installed"; exit 1; }
 convert -size 12x10 xc:red "$work/dots.png"
 "$prefix/bin/kvq-convert" --quiet --kvq -o "$work/dots.kvq" "$work/dots.png"

@@ -24,12 +24,12 @@ depends="$(field Depends)"
 names="$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')"
 # Declared ones, then the libraries the program links, found by dpkg-shlibdeps.
 for needed in libqt6widgets6 fonts-ipafont-gothic fonts-ipafont-mincho xdg-utils \
-    libqt6core6 libqt6gui6 libstdc++6 libc6; do
+    libqt6core6 libqt6gui6 libspng0 libgif7 libjpeg62-turbo libstdc++6 libc6; do
     grep -qxF "$needed" <<<"$names" || { echo "package: does not depend on $needed"; failed=1; }
 done
 dpkg-deb --contents "$deb" | awk '{print $6}' >"$work/contents"
 id=io.github.kvqeditor.KvqEditor
-for f in bin/kvq-editor bin/kvq-convert lib/kvq-editor/kvq-convert-images.so \
+for f in bin/kvq-editor bin/kvq-convert \
     share/kvq-editor/def.pal share/kvq-editor/help/index.html \
     "share/applications/$id.desktop" "share/mime/packages/$id.xml" \
     "share/metainfo/$id.metainfo.xml" "share/icons/hicolor/scalable/apps/$id.svg" \

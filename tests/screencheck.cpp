@@ -2,6 +2,7 @@
 // colour, one cell painted with the mouse, the part of the view in sight, the palette's swatches
 // and single pixels.
 #include "files/palettefile.h"
+#include "model/shapes.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -107,6 +108,26 @@ int checkPalette(const QImage &shot, QPoint client, int outerHeightTwips, const 
     return 0;
 }
 
+// The picture the tools' session draws on the 16 x 16 start-up canvas: a closed stroke around
+// (2, 2) to (9, 9), the fill of its inside, and a line from (0, 15) to (15, 10).
+Canvas toolsPicture(Color start, Color stroke, Color fill, Color line) {
+    Canvas canvas = Canvas::sized(16, 16, start, start).value();
+    const QList<QPoint> corners = {{2, 2}, {9, 2}, {9, 9}, {2, 9}, {2, 2}};
+    for (int i = 1; i < corners.size(); ++i)
+        for (int k : lineOnCanvas(canvas, corners[i - 1], corners[i]))
+            canvas.setCell(k, stroke);
+    for (int k : regionOf(canvas, cellIndexAt(canvas, {5, 5})))
+        canvas.setCell(k, fill);
+    for (int k : lineOnCanvas(canvas, {0, 15}, {15, 10}))
+        canvas.setCell(k, line);
+    return canvas;
+}
+
+Color colorOf(const char *hex) {
+    const QRgb rgb = rgbOf(hex);
+    return RGB(qRed(rgb), qGreen(rgb), qBlue(rgb));
+}
+
 } // namespace
 
 // screencheck area SHOT RRGGBB: prints x y width height of the view's part in sight, for a
@@ -117,11 +138,13 @@ int checkPalette(const QImage &shot, QPoint client, int outerHeightTwips, const 
 // screencheck start SHOT RRGGBB [PEN]: every cell in the colour RRGGBB and the left pen swatch in
 //   PEN (the same colour by default); prints the screen points of palette swatch 0 and of cell 17.
 // screencheck painted SHOT RRGGBB PEN: cell 17 shows PEN, its neighbours the start-up colour.
+// screencheck tools SHOT RRGGBB STROKE FILL LINE: every cell shows the tools' picture.
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
     if (!((mode == QLatin1String("start") && (argc == 4 || argc == 5)) ||
-          (mode == QLatin1String("painted") && argc == 5) || mode == QLatin1String("area") ||
+          (mode == QLatin1String("painted") && argc == 5) ||
+          (mode == QLatin1String("tools") && argc == 7) || mode == QLatin1String("area") ||
           mode == QLatin1String("palette") || mode == QLatin1String("pixel")))
         return fail(QStringLiteral("usage: screencheck start|painted|area|palette|pixel SHOT.png "
                                    "..."));
@@ -161,6 +184,21 @@ int main(int argc, char *argv[]) {
     const auto colourAt = [&](QPoint p) {
         return QString::number(shot.pixel(p) & 0xFFFFFFu, 16).rightJustified(6, QLatin1Char('0'));
     };
+    if (mode == QLatin1String("tools")) {
+        const Canvas expected =
+            toolsPicture(colorOf(argv[3]), colorOf(argv[4]), colorOf(argv[5]), colorOf(argv[6]));
+        for (int k = 0; k < expected.cellCount(); ++k) {
+            const Color c = expected.cell(k);
+            if (shot.pixel(cellCentre(view, k)) != qRgb(redOf(c), greenOf(c), blueOf(c)))
+                return fail(QStringLiteral("cell %1 shows %2, not %3")
+                                .arg(k)
+                                .arg(colourAt(cellCentre(view, k)),
+                                     QString::number(
+                                         qRgb(redOf(c), greenOf(c), blueOf(c)) & 0xFFFFFFu, 16)));
+        }
+        std::printf("screencheck: the stroke, the fill and the line, cell by cell\n");
+        return 0;
+    }
     if (mode == QLatin1String("painted")) {
         const QRgb pen = rgbOf(argv[4]);
         if (shot.pixel(cellCentre(view, 17)) != pen)

@@ -49,6 +49,36 @@ sleep 0.5
 import -window root "$work/undone.png"
 "$checker" painted "$work/undone.png" C81E5A C81E5A
 echo "screenshot: Ctrl+Z gave cell 17 back its start-up colour"
+if [ -n "$desktop" ]; then
+    # The tools with the mouse: a closed stroke (D) in black, a fill (G) of its inside in
+    # swatch 20 and a line (L) in swatch 40, each move a jump of its own; then three Ctrl+Z.
+    cell() { echo $((cx + 16 * ($1 - 1))) $((cy + 16 * ($2 - 1))); }
+    swatch() { xdotool mousemove $((sx + 24 * ($1 % 16))) $((sy + 24 * ($1 / 16))) click 1; }
+    drag() {
+        xdotool mousemove $(cell "$1" "$2") mousedown 1
+        shift 2
+        while [ $# -gt 0 ]; do sleep 0.1; xdotool mousemove $(cell "$1" "$2"); shift 2; done
+        sleep 0.1
+        xdotool mouseup 1
+    }
+    xdotool key d
+    drag 2 2 9 2 9 9 2 9 2 2
+    swatch 20
+    xdotool key g
+    drag 5 5
+    swatch 40
+    xdotool key l
+    drag 0 15 7 12 15 10
+    sleep 0.5
+    import -window root "$work/tools.png"
+    "$checker" tools "$work/tools.png" C81E5A 000000 3C2814 785028
+    xdotool key ctrl+z key ctrl+z key ctrl+z key b
+    swatch 0
+    sleep 0.5
+    import -window root "$work/tools-undone.png"
+    "$checker" start "$work/tools-undone.png" C81E5A 000000 >/dev/null
+    echo "screenshot: three Ctrl+Z took back the line, the fill and the stroke"
+fi
 [ -z "$desktop" ] || "$desktop" "$work" "$checker"
 EOS
 chmod +x "$work/session.sh"

@@ -1,11 +1,14 @@
 #include "bmpfixture.h"
 #include "canvasfixture.h"
+#include "imagefixture.h"
 #include "refusals.h"
 #include "uifixture.h"
 
+#include "files/filename.h"
 #include "files/picturefile.h"
 #include "html/dotart.h"
 #include "html/shiftjis.h"
+#include "ui/appfolder.h"
 #include "ui/twips.h"
 
 #include <QAction>
@@ -20,6 +23,11 @@
 #include <QStandardPaths>
 #include <QWindow>
 #include <QtTest>
+
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(CommonDialog::Mode)
 Q_DECLARE_METATYPE(Canvas)
@@ -118,6 +126,9 @@ private Q_SLOTS:
     void dropOfSeveralFiles();
     void dropRefusals_data();
     void dropRefusals();
+    void openHostileFile_data();
+    void openHostileFile();
+    void installedCopyWritesOutsideItsFolder();
     void namesOutsideAFolderThatCannotBeWritten();
     void exportPage();
     void previewReplacesAndOpens();
@@ -403,13 +414,51 @@ void TestCommands::openFile_data() {
     QTest::newRow("missing picture file") << "gone.kvq" << QByteArray() << "見つかりません" << kept;
     QTest::newRow("missing BMP") << "gone.bmp" << QByteArray() << "見つかりません" << kept;
     QTest::newRow("short picture file") << "short.kvq" << pictureFile(4, 4, 5) << "短すぎ" << kept;
-    QTest::newRow("BMP of 8 bits") << "eight.bmp" << makeBmp([] {
+    QTest::newRow("BMP of 8 bits without its palette") << "eight.bmp" << makeBmp([] {
         BmpSpec s;
         s.bitsPerPixel = 8;
         return s;
-    }()) << "8 ビット" << kept;
-    QTest::newRow("text named .bmp") << "notes.bmp" << QByteArray("hello") << "BM" << kept;
-    QTest::newRow("text") << "notes.txt" << QByteArray("hello, world") << "途中で切れて" << kept;
+    }()) << "パレットがありません" << kept;
+    const QString none = QStringLiteral("ドット絵の HTML でもありません");
+    QTest::newRow("text named .bmp") << "notes.bmp" << QByteArray("hello") << none << kept;
+    QTest::newRow("text") << "notes.txt" << QByteArray("hello, world") << none << kept;
+    QTest::newRow("Shift_JIS text that starts with a square")
+        << "notes.txt" << toShiftJis(QStringLiteral("■の説明です。")) << none << kept;
+
+    // Every image the converter reads, through the same decoders, up to the canvas's size; the
+    // picture keeps the editor's background, as BMP import does.
+    const Color background = kept.background();
+    const QImage photo = randomImage(181, 181);
+    for (const char *format : {"PNG", "JPEG"}) {
+        const QByteArray bytes = encodedImage(photo, format, 90);
+        QTest::addRow("%s, 181 x 181", format)
+            << QStringLiteral("photo.%1").arg(format).toLower() << bytes << QString()
+            << asQtReadsIt(bytes, background);
+        QTest::addRow("%s cut in half", format)
+            << QStringLiteral("cut.%1").arg(format).toLower() << bytes.left(bytes.size() / 2)
+            << "ファイルが途中で切れています" << kept;
+    }
+    std::vector<int> indices(30 * 20);
+    for (std::size_t k = 0; k < indices.size(); ++k)
+        indices[k] = int(k * 7 % 5);
+    const QByteArray gif = makeGif(
+        30, 20, {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), 0, RGB(9, 9, 9)}, indices, 3);
+    QTest::newRow("GIF with a transparent colour")
+        << "anim.gif" << gif << QString() << asQtReadsIt(gif, background);
+    QTest::newRow("GIF cut in half")
+        << "cut.gif" << gif.left(gif.size() / 2) << "ファイルが途中で切れています" << kept;
+    BmpSpec wide;
+    wide.width = 100;
+    wide.height = 50;
+    const QByteArray wideBmp = makeBmp(wide);
+    QTest::newRow("BMP wider than import takes")
+        << "wide.bmp" << wideBmp << QString() << asQtReadsIt(wideBmp, background);
+    BmpSpec twelve;
+    twelve.width = twelve.height = 12;
+    QTest::newRow("BMP, first 300 bytes")
+        << "cut.bmp" << makeBmp(twelve).left(300) << "ファイルが途中で切れています" << kept;
+    QTest::newRow("PNG larger than the canvas")
+        << "big.png" << encodedImage(randomImage(300, 200), "PNG") << "上限の 32768 マス" << kept;
 
     // Dot-art HTML reads back exactly, by its content whatever its name.
     const QByteArray page = toShiftJis(buildPage(sample(3, 2), QStringLiteral("10")));
@@ -459,6 +508,9 @@ void TestCommands::dropOpensAsTheCommandLine_data() {
     const QByteArray picture = writePicture(sample(3, 2)).value();
     QTest::newRow("picture file") << "pic.kvq" << picture << canvas;
     QTest::newRow("BMP") << "image.bmp" << makeBmp(BmpSpec()) << canvas;
+    QTest::newRow("PNG") << "photo.png" << encodedImage(randomImage(20, 12), "PNG") << canvas;
+    QTest::newRow("PNG larger than the canvas")
+        << "big.png" << encodedImage(randomImage(300, 200), "PNG") << canvas;
     QTest::newRow("dot-art page") << "pic.html"
                                   << toShiftJis(buildPage(sample(3, 2), QStringLiteral("10")))
                                   << canvas;
@@ -551,6 +603,53 @@ void TestCommands::dropRefusals() {
     QVERIFY(f.messages.isEmpty());
 }
 
+// What is not a regular file is refused at once, without waiting on it; a name that is not
+// UTF-8 opens and shows readably; no file changes.
+void TestCommands::openHostileFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("mentions");
+    QTest::newRow("FIFO") << "fifo"
+                          << "通常のファイルではありません";
+    QTest::newRow("device") << "device"
+                            << "通常のファイルではありません";
+    QTest::newRow("Shift_JIS name") << "sjis" << QString();
+    QTest::newRow("missing, escape sequence in its name") << "escape"
+                                                          << "\\x1B[31m";
+}
+
+void TestCommands::openHostileFile() {
+    QFETCH(QString, kind);
+    QFETCH(QString, mentions);
+    UiFixture f;
+    f.form->state().setCanvas(sample(12, 11));
+    const QByteArray folder = QFile::encodeName(f.folder.path()) + '/';
+    QByteArray name = folder + "f.kvq";
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    else if (kind == QLatin1String("device"))
+        QCOMPARE(::symlink("/dev/zero", name.constData()), 0);
+    else if (kind == QLatin1String("escape"))
+        name = folder + "\x1B[31mred.kvq";
+    if (kind == QLatin1String("sjis")) {
+        name = folder + "\x8A\x47.kvq"; // 絵.kvq in Shift_JIS
+        QVERIFY(
+            writeAll(QString::fromUtf8(folder + "plain.kvq"), writePicture(sample(3, 2)).value()));
+        QCOMPARE(::rename((folder + "plain.kvq").constData(), name.constData()), 0);
+    }
+    const QStringList before = QDir(f.folder.path()).entryList(QDir::AllEntries | QDir::System);
+    f.form->files().openFile(fileNameFromNative(name));
+    QCOMPARE(QDir(f.folder.path()).entryList(QDir::AllEntries | QDir::System), before);
+    if (mentions.isEmpty()) {
+        QCOMPARE(f.messages, QStringList());
+        QCOMPARE(f.form->state().canvas(), sample(3, 2));
+        return;
+    }
+    QCOMPARE(f.form->state().canvas(), sample(12, 11));
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].contains(mentions), qPrintable(f.messages[0]));
+    QVERIFY(!f.messages[0].contains(QChar(0x1B)));
+}
+
 void TestCommands::namesOutsideAFolderThatCannotBeWritten() {
     UiFixture f;
     QFile::setPermissions(f.folder.path(), QFile::ReadOwner | QFile::ExeOwner);
@@ -568,6 +667,28 @@ void TestCommands::namesOutsideAFolderThatCannotBeWritten() {
     QCOMPARE(f.dialogCalls[0].fileName, expected + QStringLiteral("/new.kvq"));
     QCOMPARE(f.dialogCalls[1].fileName, expected + QStringLiteral("/new.html"));
     QVERIFY(!f.form->files().previewPath().startsWith(f.folder.path()));
+}
+
+// An installed copy (its palette in ../share/kvq-editor) writes where its user keeps files, even
+// when its user can write the program's folder; a portable copy writes beside itself.
+void TestCommands::installedCopyWritesOutsideItsFolder() {
+    QTemporaryDir prefix;
+    const QString bin = prefix.filePath(QStringLiteral("bin"));
+    const QString data = prefix.filePath(QStringLiteral("share/kvq-editor"));
+    const QString portable = prefix.filePath(QStringLiteral("portable"));
+    QVERIFY(QDir().mkpath(bin) && QDir().mkpath(data) && QDir().mkpath(portable));
+    QVERIFY(writeAll(data + QStringLiteral("/def.pal"), UiFixture::shippedPalette()));
+    QVERIFY(writeAll(portable + QStringLiteral("/def.pal"), UiFixture::shippedPalette()));
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+
+    QVERIFY(isInstalledCopy(bin));
+    QCOMPARE(documentFolder(bin), QFileInfo(pictures).isDir() ? pictures : QDir::homePath());
+    QCOMPARE(previewFolder(bin), cache);
+    QCOMPARE(Form1(bin).files().previewPath(), cache + QStringLiteral("/prev.htm"));
+    QVERIFY(!isInstalledCopy(portable));
+    QCOMPARE(documentFolder(portable), portable);
+    QCOMPARE(Form1(portable).files().previewPath(), portable + QStringLiteral("/prev.htm"));
 }
 
 void TestCommands::exportPage() {

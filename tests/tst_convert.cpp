@@ -2,19 +2,30 @@
 #include "canvasfixture.h"
 #include "convert/commandline.h"
 #include "convert/convert.h"
-#include "convert/imageinput.h"
 #include "files/bmpfile.h"
 #include "files/picturefile.h"
 #include "html/dotart.h"
 #include "html/shiftjis.h"
+#include "imagefixture.h"
 #include "testresult.h"
 
 #include <QBuffer>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,6 +101,8 @@ private Q_SLOTS:
     void exitCodes_data();
     void exitCodes();
     void manyInputsOneFailing();
+    void hostileInputs_data();
+    void hostileInputs();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -130,7 +143,7 @@ void TestConvert::recognisesInputs_data() {
     for (int k = 0; k < fromImage.cellCount(); ++k)
         fromImage.setCell(k, RGB((k % 40) * 6, (k / 40) * 80, 255 - k % 40));
     QTest::newRow("PNG") << encoded(image, "PNG") << "a.kvq" << int(InputKind::Image) << fromImage;
-    QTest::newRow("BMP too wide for the editor, through Qt")
+    QTest::newRow("BMP too wide for the editor, as an image")
         << encoded(image, "BMP") << "a.bmp" << int(InputKind::Image) << fromImage;
     // JPEG is lossy: only its size is compared.
     QTest::newRow("JPEG") << encoded(image, "JPEG") << "a.jpg" << int(InputKind::Image) << Canvas();
@@ -142,7 +155,7 @@ void TestConvert::recognisesInputs() {
     QFETCH(QString, name);
     QFETCH(int, kind);
     QFETCH(Canvas, expected);
-    const Result<InputPicture> read = readInput(bytes, name, 0x0000AA, decodeQtImage);
+    const Result<InputPicture> read = readInput(bytes, name, 0x0000AA);
     QVERIFY_RESULT(read);
     QCOMPARE(int(read.value().kind), kind);
     if (expected.lngImgWid() > 0)
@@ -155,8 +168,7 @@ void TestConvert::composesAlphaOverBackground() {
     QImage image(2, 1, QImage::Format_ARGB32);
     image.setPixel(0, 0, qRgba(255, 0, 0, 0));
     image.setPixel(1, 0, qRgba(255, 0, 0, 128));
-    const Result<InputPicture> read =
-        readInput(encoded(image, "PNG"), "a.png", RGB(0, 0, 255), decodeQtImage);
+    const Result<InputPicture> read = readInput(encoded(image, "PNG"), "a.png", RGB(0, 0, 255));
     QVERIFY_RESULT(read);
     QVERIFY(read.value().picture ==
             canvasOf(2, 1, {RGB(0, 0, 255), RGB(128, 0, 127)}, RGB(0, 0, 255)));
@@ -225,7 +237,7 @@ void TestConvert::badInputs_data() {
     const QByteArray sq = "\x81\xA1";
     QTest::newRow("empty file") << QByteArray() << 1 << QStringLiteral("ファイルが空です");
     QTest::newRow("binary junk") << QByteArray("\x01\x02\xFF\xFE junk", 10) << 1
-                                 << QStringLiteral("どの形式のファイルかわかりません");
+                                 << QStringLiteral("ドット絵の HTML でもありません");
     QTest::newRow("page with no square")
         << QByteArray("<HTML><BODY bgcolor=\"#FFFFFF\"></BODY></HTML>") << 1
         << QStringLiteral("\"■\" がひとつもありません");
@@ -244,7 +256,7 @@ void TestConvert::badInputs_data() {
     QImage large(2000, 2000, QImage::Format_RGB32);
     large.fill(Qt::red);
     QTest::newRow("2000 x 2000 PNG")
-        << encoded(large, "PNG") << 1 << QStringLiteral("2000 × 2000（4000000 ピクセル）");
+        << encoded(large, "PNG") << 1 << QStringLiteral("2000 × 2000 は 4000000 ピクセル");
     QImage wide(300, 200, QImage::Format_RGB32);
     wide.fill(Qt::red);
     QTest::newRow("300 x 200 PNG, more than the canvas holds")
@@ -360,6 +372,130 @@ void TestConvert::manyInputsOneFailing() {
     QCOMPARE(contents(path("out/b.kvq")), golden("handmade.kvq"));
     QVERIFY(!QFile::exists(path("out/bad.kvq")));
     QCOMPARE(contents(path("out/c.kvq")).size(), 8 + 3 * 12 * 10);
+}
+
+namespace {
+
+// Every file of the folder and its bytes; what is not a regular file, by its type alone.
+QMap<QString, QByteArray> snapshot(const QString &folder) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString name = it.next();
+        const QFileInfo info(name);
+        files[name] = info.isFile() && !info.isSymLink() ? contents(name) : QByteArray("(other)");
+    }
+    return files;
+}
+
+} // namespace
+
+void TestConvert::hostileInputs_data() {
+    QTest::addColumn<QString>("kind");     // how the input "in.kvq" is made
+    QTest::addColumn<QByteArray>("bytes"); // the bytes of a regular input
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    const QString notRegular = QStringLiteral("通常のファイルではありません");
+    QTest::newRow("FIFO") << "fifo" << QByteArray() << 1 << notRegular;
+    QTest::newRow("character device") << "device" << QByteArray() << 1 << notRegular;
+    QTest::newRow("socket") << "socket" << QByteArray() << 1 << notRegular;
+
+    const QString cut = QStringLiteral("ファイルが途中で切れています");
+    const QImage photo = randomImage(40, 30);
+    const auto half = [](const QByteArray &b) { return b.left(b.size() / 2); };
+    QTest::newRow("PNG cut in half") << "bytes" << half(encodedImage(photo, "PNG")) << 1 << cut;
+    QTest::newRow("JPEG cut in half") << "bytes" << half(encodedImage(photo, "JPEG")) << 1 << cut;
+    std::vector<int> indices(40 * 30);
+    for (std::size_t k = 0; k < indices.size(); ++k)
+        indices[k] = int(k * 13 % 7);
+    const QByteArray gif = makeGif(40, 30,
+                                   {RGB(1, 2, 3), RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200),
+                                    RGB(9, 99, 199), RGB(255, 255, 0), RGB(0, 255, 255)},
+                                   indices);
+    QTest::newRow("GIF cut in half") << "bytes" << half(gif) << 1 << cut;
+    BmpSpec twelve;
+    twelve.width = twelve.height = 12;
+    QTest::newRow("24-bit BMP, first 300 bytes")
+        << "bytes" << makeBmp(twelve).left(300) << 1 << cut;
+    for (const char *name : {"rgb32", "pal8", "pal8rle", "pal4rle"}) {
+        QFile file(QStringLiteral(KVQ_TEST_DATA "/bmpsuite/g/%1.bmp").arg(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QTest::addRow("BMP %s cut at 30 %%", name)
+            << "bytes" << file.read(file.size() * 3 / 10) << 1 << cut;
+    }
+    QTest::newRow("Shift_JIS name") << "sjis" << golden("roundtrip.kvq") << 0 << QString();
+    QTest::newRow("missing, escape sequence in its name")
+        << "escape" << QByteArray() << 1 << QStringLiteral("「\\x1B[31mred.kvq」");
+}
+
+// Inputs that are not what they claim, or not files at all, are refused at once with the
+// reason, and no file changes; a name of other bytes than UTF-8 is read.
+void TestConvert::hostileInputs() {
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    const QString dir = m_dir->path();
+    const QByteArray in = QFile::encodeName(path("in.kvq"));
+    QByteArray name = "in.kvq";
+    int server = -1;
+    const auto closeServer = qScopeGuard([&server] {
+        if (server >= 0)
+            ::close(server);
+    });
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(in.constData(), 0600), 0);
+    } else if (kind == QLatin1String("device")) {
+        QCOMPARE(::symlink("/dev/zero", in.constData()), 0);
+    } else if (kind == QLatin1String("socket")) {
+        server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(in.size() < qsizetype(sizeof address.sun_path));
+        std::memcpy(address.sun_path, in.constData(), std::size_t(in.size()));
+        QCOMPARE(::bind(server, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    } else if (kind == QLatin1String("sjis")) {
+        name = "\x8A\x47.kvq"; // 絵.kvq in Shift_JIS
+        put(path("plain"), bytes);
+        QCOMPARE(::rename(QFile::encodeName(path("plain")).constData(),
+                          (QFile::encodeName(dir) + '/' + name).constData()),
+                 0);
+    } else if (kind == QLatin1String("escape")) {
+        name = "\x1B[31mred.kvq";
+    } else {
+        put(path("in.kvq"), bytes);
+    }
+    const QMap<QString, QByteArray> before = snapshot(dir);
+    // Through the shell, so that the name reaches the program as the bytes it is.
+    QProcess process;
+    process.setWorkingDirectory(dir);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QString octal; // printf's escapes for every byte but letters, digits and dots
+    for (const char c : name)
+        octal += std::isalnum(uchar(c)) || c == '.'
+                     ? QString(QLatin1Char(c))
+                     : QStringLiteral("\\%1").arg(uint(uchar(c)), 3, 8, QLatin1Char('0'));
+    environment.insert(QStringLiteral("NAME"), octal);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$(printf \"$NAME\")\" -o -"),
+                   QStringLiteral(KVQ_CONVERT)});
+    if (!process.waitForFinished(20000)) {
+        process.kill();
+        process.waitForFinished();
+        QFAIL("kvq-convert did not finish within 20 s");
+    }
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitCode(), exitCode);
+    QVERIFY2(err.contains(said), qPrintable(err));
+    QVERIFY2(!err.contains(QChar(0x1B)), qPrintable(err));
+    QCOMPARE(snapshot(dir), before);
+    if (exitCode == 0)
+        QCOMPARE(process.readAllStandardOutput(),
+                 toShiftJis(buildPage(readPicture(golden("roundtrip.kvq")).value(), "10")));
+    else
+        QVERIFY(process.readAllStandardOutput().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestConvert)

@@ -5,16 +5,30 @@
 #include "files/bmpfile.h"
 #include "files/fileio.h"
 #include "files/filename.h"
+#include "files/imagedecoders.h"
 #include "files/palettefile.h"
 #include "files/picturefile.h"
+#include "files/pictureinput.h"
+#include "html/dotart.h"
+#include "html/shiftjis.h"
+#include "imagefixture.h"
 #include "testresult.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -131,6 +145,15 @@ private Q_SLOTS:
     void bmpAccepted();
     void bmpRefused_data();
     void bmpRefused();
+
+    void bmpSuite_data();
+    void bmpSuite();
+    void imagesAsQtReadsThem_data();
+    void imagesAsQtReadsThem();
+    void damagedImagesRefused_data();
+    void damagedImagesRefused();
+    void inputsToldByContent_data();
+    void inputsToldByContent();
 };
 
 void TestFiles::fileNames_data() {
@@ -161,6 +184,21 @@ void TestFiles::fileNames() {
     const QString name = fileNameFromNative(bytes);
     QCOMPARE(nativeFileName(name), bytes);
     QCOMPARE(displayFileName(name), shown);
+
+    // Such a name opens the file it names, and a message shows it readably.
+    QTemporaryDir dir;
+    const QByteArray native = QFile::encodeName(dir.path()) + '/' + bytes;
+    if (bytes.contains('/'))
+        return;
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "JQX", 3), 3);
+    ::close(fd);
+    const QString path = fileNameFromNative(native);
+    const Result<QByteArray> read = readWholeFile(path, 100);
+    QVERIFY_RESULT(read);
+    QCOMPARE(read.value(), QByteArray("JQX"));
+    QVERIFY(cannotRead(path, {}).contains(shown));
 }
 
 void TestFiles::paletteAccepted_data() {
@@ -445,6 +483,13 @@ void TestFiles::readRefused_data() {
     QTest::newRow("missing") << "missing.kvq" << qint64(100) << "見つかりません";
     QTest::newRow("a folder") << "sub" << qint64(100) << "フォルダ";
     QTest::newRow("larger than the limit") << "eleven.kvq" << qint64(10) << "大きすぎます";
+    // Refused at once, without waiting for a writer or reading a device without end.
+    QTest::newRow("FIFO") << "fifo" << qint64(100) << "通常のファイルではありません";
+    QTest::newRow("socket") << "socket" << qint64(100) << "通常のファイルではありません";
+    QTest::newRow("character device")
+        << "/dev/zero" << qint64(100) << "通常のファイルではありません";
+    QTest::newRow("link to a device")
+        << "null-link" << qint64(100) << "通常のファイルではありません";
 }
 
 void TestFiles::readRefused() {
@@ -454,7 +499,18 @@ void TestFiles::readRefused() {
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
     QVERIFY(writeBytes(dir.filePath(QStringLiteral("eleven.kvq")), "01234567890"));
-    const QString path = dir.filePath(target);
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600),
+             0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), dir.filePath(QStringLiteral("null-link"))));
+    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const auto closeServer = qScopeGuard([server] { ::close(server); });
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = QFile::encodeName(dir.filePath(QStringLiteral("socket")));
+    QVERIFY(socketPath.size() < qsizetype(sizeof address.sun_path));
+    std::memcpy(address.sun_path, socketPath.constData(), std::size_t(socketPath.size()));
+    QCOMPARE(::bind(server, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    const QString path = target.startsWith(QLatin1Char('/')) ? target : dir.filePath(target);
 
     const Result<QByteArray> read = readWholeFile(path, maxBytes);
     QVERIFY(!read);
@@ -521,6 +577,233 @@ void TestFiles::bmpRefused() {
     const Result<Canvas> image = decodeBmp(bytes);
     QVERIFY(!image);
     QVERIFY2(image.error().contains(mentions), qPrintable(image.error()));
+}
+
+namespace {
+
+constexpr Color kBackground = 0x336699;
+
+Canvas asQtReadsIt(const QByteArray &bytes) {
+    return asQtReadsIt(bytes, kBackground);
+}
+
+// The same bytes, in a fresh buffer, give the same answer: no decoder reads memory it did not
+// fill.
+void checkSameAnswer(const QByteArray &bytes, const std::optional<Result<Canvas>> &first) {
+    const QByteArray copy(bytes.constData(), bytes.size());
+    const std::optional<Result<Canvas>> again = decodeImage(copy, kBackground);
+    QCOMPARE(again.has_value(), first.has_value());
+    if (!first)
+        return;
+    QCOMPARE(bool(*again), bool(*first));
+    if (*first)
+        QCOMPARE(again->value(), first->value());
+    else
+        QCOMPARE(again->error(), first->error());
+}
+
+// Whether the pictures are the same but for channels off by at most tolerance: Qt widens 5-bit
+// BMP channels by shifting (31 gives 248) and narrows 16-bit PNG samples by rounding, where
+// ours scale (31 gives 255) and keep the high byte.
+bool sameUpTo(const Canvas &a, const Canvas &b, int tolerance) {
+    if (a.lngImgWid() != b.lngImgWid() || a.lngImgHei() != b.lngImgHei() ||
+        a.background() != b.background())
+        return false;
+    for (int k = 0; k < a.cellCount(); ++k)
+        if (std::abs(redOf(a.cell(k)) - redOf(b.cell(k))) > tolerance ||
+            std::abs(greenOf(a.cell(k)) - greenOf(b.cell(k))) > tolerance ||
+            std::abs(blueOf(a.cell(k)) - blueOf(b.cell(k))) > tolerance)
+            return false;
+    return true;
+}
+
+bool isJapanese(const QString &message) {
+    return std::any_of(message.begin(), message.end(),
+                       [](QChar c) { return c.unicode() > 0x3000; });
+}
+
+QByteArray suiteFile(const QString &name) {
+    QFile file(QStringLiteral(KVQ_TEST_DATA "/bmpsuite/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing %s", qPrintable(name));
+    return file.readAll();
+}
+
+} // namespace
+
+void TestFiles::bmpSuite_data() {
+    QTest::addColumn<QString>("name");
+    QDirIterator files(QStringLiteral(KVQ_TEST_DATA "/bmpsuite"), {QStringLiteral("*.bmp")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    QStringList names;
+    while (files.hasNext())
+        names << QDir(QStringLiteral(KVQ_TEST_DATA "/bmpsuite")).relativeFilePath(files.next());
+    names.sort();
+    for (const QString &name : names)
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// Every good BMP of the suite reads as Qt's reader shows it; the questionable and bad ones read
+// or are refused with a reason in the user's words, the same on every run.
+void TestFiles::bmpSuite() {
+    QFETCH(QString, name);
+    const QByteArray bytes = suiteFile(name);
+    const std::optional<Result<Canvas>> read = decodeImage(bytes, kBackground);
+    QVERIFY(read);
+    checkSameAnswer(bytes, read);
+    if (!*read) {
+        QVERIFY2(!name.startsWith(QLatin1String("g/")), qPrintable(read->error()));
+        QVERIFY2(isJapanese(read->error()), qPrintable(read->error()));
+        return;
+    }
+    QCOMPARE(read->value().cellCount(), read->value().lngImgWid() * read->value().lngImgHei());
+    if (!name.startsWith(QLatin1String("g/")))
+        return;
+    const Canvas qt = asQtReadsIt(bytes);
+    if (qt.lngImgWid() == 0)
+        QSKIP("Qt's reader does not read this one");
+    QVERIFY(sameUpTo(read->value(), qt, name.contains(QLatin1String("rgb16")) ? 7 : 0));
+}
+
+void TestFiles::imagesAsQtReadsThem_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("tolerance");
+    const QImage random = randomImage(181, 181);
+    QTest::newRow("PNG, 181 x 181 random colours") << encodedImage(random, "PNG") << 0;
+    QImage alpha(7, 5, QImage::Format_ARGB32);
+    for (int k = 0; k < 35; ++k)
+        alpha.setPixel(k % 7, k / 7, qRgba(k * 7, 255 - k, k * 3, k * 7));
+    QTest::newRow("PNG with alpha") << encodedImage(alpha, "PNG") << 0;
+    QTest::newRow("PNG of a palette")
+        << encodedImage(alpha.convertToFormat(QImage::Format_Indexed8), "PNG") << 0;
+    QTest::newRow("PNG, 16-bit grey")
+        << encodedImage(random.convertToFormat(QImage::Format_Grayscale16), "PNG") << 1;
+    QTest::newRow("JPEG, 181 x 181 random colours") << encodedImage(random, "JPEG", 90) << 0;
+    QTest::newRow("JPEG, grey") << encodedImage(random.convertToFormat(QImage::Format_Grayscale8),
+                                                "JPEG")
+                                << 0;
+    std::vector<int> indices(12 * 10);
+    for (std::size_t k = 0; k < indices.size(); ++k)
+        indices[k] = int(k * 7 % 5);
+    const std::vector<Color> colours{RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), 0,
+                                     RGB(200, 100, 50)};
+    QTest::newRow("GIF") << makeGif(12, 10, colours, indices) << 0;
+    QTest::newRow("GIF, interlaced") << makeGif(12, 10, colours, indices, -1, true) << 0;
+    QTest::newRow("GIF, transparent") << makeGif(12, 10, colours, indices, 3) << 0;
+}
+
+// PNG, JPEG and GIF read pixel for pixel as Qt's readers read them.
+void TestFiles::imagesAsQtReadsThem() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, tolerance);
+    const std::optional<Result<Canvas>> read = decodeImage(bytes, kBackground);
+    QVERIFY(read);
+    QVERIFY_RESULT(*read);
+    checkSameAnswer(bytes, read);
+    QVERIFY(sameUpTo(read->value(), asQtReadsIt(bytes), tolerance));
+}
+
+void TestFiles::damagedImagesRefused_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    const QString cut = QStringLiteral("ファイルが途中で切れています");
+    const QImage random = randomImage(40, 30);
+    const QByteArray png = encodedImage(random, "PNG");
+    const QByteArray jpeg = encodedImage(random, "JPEG");
+    std::vector<int> indices(40 * 30);
+    for (std::size_t k = 0; k < indices.size(); ++k)
+        indices[k] = int(k * 13 % 200);
+    std::vector<Color> colours(200);
+    for (std::size_t k = 0; k < colours.size(); ++k)
+        colours[k] = RGB(int(k), 255 - int(k), int(k * 3 % 256));
+    const QByteArray gif = makeGif(40, 30, colours, indices);
+    for (const int percent : {30, 50, 90}) {
+        const auto part = [percent](const QByteArray &b) {
+            return b.left(b.size() * percent / 100);
+        };
+        QTest::addRow("PNG cut at %d %%", percent) << part(png) << cut;
+        QTest::addRow("JPEG cut at %d %%", percent) << part(jpeg) << cut;
+        QTest::addRow("GIF cut at %d %%", percent) << part(gif) << cut;
+        QTest::addRow("32-bit BMP cut at %d %%", percent) << part(suiteFile("g/rgb32.bmp")) << cut;
+        QTest::addRow("8-bit BMP cut at %d %%", percent) << part(suiteFile("g/pal8.bmp")) << cut;
+        QTest::addRow("RLE8 BMP cut at %d %%", percent) << part(suiteFile("g/pal8rle.bmp")) << cut;
+        QTest::addRow("RLE4 BMP cut at %d %%", percent) << part(suiteFile("g/pal4rle.bmp")) << cut;
+    }
+    BmpSpec twelve;
+    twelve.width = twelve.height = 12;
+    QTest::newRow("12 x 12 24-bit BMP, first 300 bytes") << makeBmp(twelve).left(300) << cut;
+    QByteArray badCrc = png;
+    const qsizetype pixels = png.indexOf("IDAT") + 12;
+    badCrc[pixels] = char(badCrc[pixels] ^ 0x55);
+    QTest::newRow("PNG with a damaged chunk")
+        << badCrc << QStringLiteral("PNG ファイルが壊れています");
+    QTest::newRow("PNG, 300 x 200")
+        << encodedImage(randomImage(300, 200), "PNG") << QStringLiteral("上限の 32768 マス");
+    QTest::newRow("GIF, 2000 x 2000")
+        << makeGif(2000, 2000, colours, std::vector<int>(2000 * 2000, 1))
+        << QStringLiteral("2000 × 2000");
+}
+
+// A truncated, damaged or oversized image is refused whole, in the user's words, never shown in
+// part; the same bytes always give the same answer.
+void TestFiles::damagedImagesRefused() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    const std::optional<Result<Canvas>> read = decodeImage(bytes, kBackground);
+    QVERIFY(read);
+    QVERIFY(!*read);
+    QVERIFY2(read->error().contains(reason), qPrintable(read->error()));
+    checkSameAnswer(bytes, read);
+}
+
+void TestFiles::inputsToldByContent_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("images");
+    QTest::addColumn<int>("kind"); // -1: refused
+    QTest::addColumn<QString>("reason");
+    const QByteArray kvq =
+        writePicture(Canvas::sized(3, 2, RGB(1, 2, 3), RGB(4, 5, 6)).value()).value();
+    const QByteArray png = encodedImage(randomImage(5, 4), "PNG");
+    const QByteArray page =
+        toShiftJis(buildPage(Canvas::sized(3, 2, RGB(1, 2, 3), 0).value(), "10"));
+    BmpSpec small;
+    QTest::newRow("picture file") << kvq << "a.bin" << true << int(InputKind::Picture) << QString();
+    QTest::newRow("BMP by the editor's rules")
+        << makeBmp(small) << "a.png" << true << int(InputKind::Bmp) << QString();
+    QTest::newRow("PNG named .kvq")
+        << png << "photo.kvq" << true << int(InputKind::Image) << QString();
+    QTest::newRow("page named .kvq")
+        << page << "page.kvq" << true << int(InputKind::DotArt) << QString();
+    QTest::newRow("text") << QByteArray("hello, world") << "notes.txt" << true << -1
+                          << QStringLiteral("ドット絵の HTML でもありません");
+    QTest::newRow("text named .kvq, as Load reads it")
+        << QByteArray("hello, world") << "notes.kvq" << true << -1 << QStringLiteral("108 × 111");
+    QTest::newRow("without images: picture file")
+        << kvq << "a.kvq" << false << int(InputKind::Picture) << QString();
+    QTest::newRow("without images: page")
+        << page << "a.html" << false << int(InputKind::DotArt) << QString();
+    QTest::newRow("without images: PNG")
+        << png << "a.png" << false << -1 << QStringLiteral("ここでは読み込めません");
+}
+
+// One reader tells every input by its content, whatever its name, with the caller's rules.
+void TestFiles::inputsToldByContent() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, name);
+    QFETCH(bool, images);
+    QFETCH(int, kind);
+    QFETCH(QString, reason);
+    PictureInputOptions options;
+    options.images = images;
+    const Result<InputPicture> read = pictureFromBytes(bytes, name, options);
+    if (kind < 0) {
+        QVERIFY(!read);
+        QVERIFY2(read.error().contains(reason), qPrintable(read.error()));
+        return;
+    }
+    QVERIFY_RESULT(read);
+    QCOMPARE(int(read.value().kind), kind);
 }
 
 QTEST_GUILESS_MAIN(TestFiles)

@@ -28,6 +28,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QTranslator>
 #include <QWindow>
@@ -248,12 +249,25 @@ void TestUi::controlsAndMenus() {
                            QStringLiteral("mnu_Exit=(&E)xit"),
                            QStringLiteral("mnu_Setting=(&S)etting"),
                            QStringLiteral("mnu_PalEdit=パレット編集"),
+                           QStringLiteral("mnu_Tool=(&T)ool"),
+                           QStringLiteral("mnu_ToolPen=ペン"),
+                           QStringLiteral("mnu_ToolTrace=なぞり描き"),
+                           QStringLiteral("mnu_ToolFill=塗りつぶし"),
+                           QStringLiteral("mnu_ToolEyedropper=スポイト"),
+                           QStringLiteral("mnu_ToolLine=直線"),
+                           QStringLiteral("mnu_ToolRectangle=四角形"),
+                           QStringLiteral("mnu_ToolSep=-"),
+                           QStringLiteral("mnu_ZoomIn=拡大"),
+                           QStringLiteral("mnu_ZoomOut=縮小"),
+                           QStringLiteral("mnu_ZoomReset=等倍"),
                            QStringLiteral("mnu_Help=(&H)elp"),
                            QStringLiteral("mnu_Helper=Help"),
                        }));
     QVERIFY(!f.child<QAction>(QStringLiteral("mnu_PalEdit"))->isEnabled());
+    // Only the tools' menu, an extension of the design's, has keys.
+    const QList<QAction *> toolItems = f.child<QMenu>(QStringLiteral("mnu_Tool"))->actions();
     for (QAction *a : f.form->findChildren<QAction *>())
-        QVERIFY2(a->shortcut().isEmpty(), qPrintable(a->objectName()));
+        QVERIFY2(a->shortcut().isEmpty() || toolItems.contains(a), qPrintable(a->objectName()));
 }
 
 void TestUi::designFamilies_data() {
@@ -880,7 +894,10 @@ void TestUi::appFilesBesideOrInstalled() {
     QCOMPARE(form.state().canvas().background(), RGB(beside ? 10 : 20, 0, 0));
     form.findChild<QAction *>(QStringLiteral("mnu_Helper"))->trigger();
     QCOMPARE(opened, QStringList(from + QStringLiteral("/help/index.html")));
-    QCOMPARE(form.files().previewPath(), bin + QStringLiteral("/prev.htm"));
+    // An installed copy never writes beside its program, whoever may write there.
+    const QString previews =
+        beside ? bin : QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    QCOMPARE(form.files().previewPath(), previews + QStringLiteral("/prev.htm"));
 }
 
 void TestUi::qtTextsInJapanese() {

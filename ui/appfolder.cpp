@@ -13,8 +13,25 @@ QString findAppFile(const QString &programFolder, const QString &name) {
     return QFileInfo::exists(installed) ? installed : beside;
 }
 
+bool isInstalledCopy(const QString &programFolder) {
+    const QString palette = QStringLiteral("def.pal");
+    return findAppFile(programFolder, palette) != programFolder + QLatin1Char('/') + palette;
+}
+
+// A portable copy writes beside itself, as the design has it; an installed one never does,
+// even for a user (root) who could write the system's program folder.
+bool writesBesideProgram(const QString &programFolder) {
+    return !isInstalledCopy(programFolder) && QFileInfo(programFolder).isWritable();
+}
+
+QString previewFolder(const QString &programFolder) {
+    if (writesBesideProgram(programFolder))
+        return programFolder;
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+}
+
 QString documentFolder(const QString &programFolder) {
-    if (QFileInfo(programFolder).isWritable())
+    if (writesBesideProgram(programFolder))
         return programFolder;
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (!pictures.isEmpty() && QFileInfo(pictures).isDir())

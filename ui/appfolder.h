@@ -7,6 +7,14 @@
 // installed program. A file found in neither place is named beside the program.
 QString findAppFile(const QString &programFolder, const QString &name);
 
-// The folder where Save and HTML出力 propose their file: the program's folder while it can be
-// written, else the user's Pictures folder, else home.
+// Whether the program's own files come from the data folder of an installed program rather
+// than from beside it.
+bool isInstalledCopy(const QString &programFolder);
+
+// The folder where Save and HTML出力 propose their file: the program's folder for a portable
+// copy that can write there, else the user's Pictures folder, else home.
 QString documentFolder(const QString &programFolder);
+
+// The folder of the preview page: the program's folder for a portable copy that can write
+// there, else the user's cache folder.
+QString previewFolder(const QString &programFolder);

@@ -5,9 +5,13 @@
 #include "ui/fonts.h"
 #include "ui/twips.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+
+#include "model/shapes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,17 +23,20 @@ constexpr int kCellPitch = 240;  // twips from one cell to the next
 constexpr int kViewMargin = 350; // twips the view adds to the cells' extent
 constexpr int kBandLines = 32;   // lines composed before they are drawn
 
-// Up to this many changed cells repaint cell by cell; more repaint each touched row's span.
+// Up to this many changed cells repaint cell by cell; more repaint runs of neighbouring cells,
+// and a row of more runs than this its span from the first to the last.
 constexpr qsizetype kMaxSeparateCells = 64;
+constexpr int kMaxRunsInRow = 4;
 
-int columnsOf(const Canvas &canvas) {
-    return std::max(canvas.lngImgWid(), 1);
+// Twips of the design in pixels of the view at a zoom; at 1 exactly as the window's layout.
+int toViewPixels(int tw, double zoom) {
+    if (zoom == 1.0)
+        return twips::toPixels(tw);
+    return static_cast<int>(std::lround(tw * twips::dpi() * zoom / 1440.0));
 }
 
-// Rows that hold at least one cell; the last may be partly filled.
-int rowsOf(const Canvas &canvas) {
-    const int w = columnsOf(canvas);
-    return (canvas.cellCount() + w - 1) / w;
+int scaled(int px, double zoom) {
+    return zoom == 1.0 ? px : static_cast<int>(std::lround(px * zoom));
 }
 
 // The pixel a colour leaves on the view's RGB32 pixels when painted over background, made by
@@ -52,6 +59,8 @@ quint32 backgroundPixel(const QColor &color) {
 CanvasView::CanvasView(const EditorState &state, QWidget *parent)
     : QWidget(parent), m_state(state), m_glyph(GlyphInk::measure(designFont(kGothic, 12))) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Reached by Tab alone, so that the mouse's use shows no cursor.
+    setFocusPolicy(Qt::TabFocus);
     connect(&state, &EditorState::regionChanged, this, &CanvasView::onRegionChanged);
     connect(&state, &EditorState::backgroundChanged, this, qOverload<>(&QWidget::update));
     connect(&state, &EditorState::gridRebuilt, this, &CanvasView::rebuild);
@@ -81,16 +90,57 @@ QSize CanvasView::sizeInTwips(const Canvas &canvas) {
 }
 
 void CanvasView::rebuild() {
-    setFixedSize(twips::toPixels(sizeInTwips(m_state.canvas())));
+    const QSize tw = sizeInTwips(m_state.canvas());
+    setFixedSize(toViewPixels(tw.width(), m_zoom), toViewPixels(tw.height(), m_zoom));
+    m_preview.clear();
+    m_inPreview.clear();
+    m_cursor = clampToGrid(m_state.canvas(), m_cursor);
     update();
 }
 
-void CanvasView::Axis::layOut(int cells, int inkOffset, int inkSize) {
+double CanvasView::pitchAt(double zoom) {
+    return kCellPitch * twips::dpi() / 1440.0 * zoom;
+}
+
+void CanvasView::setZoom(double zoom) {
+    if (zoom == m_zoom)
+        return;
+    m_zoom = zoom;
+    rebuild();
+}
+
+void CanvasView::setPreview(const QList<int> &ascending, Color c) {
+    const int count = m_state.canvas().cellCount();
+    if (m_inPreview.size() != static_cast<std::size_t>(count))
+        m_inPreview.assign(static_cast<std::size_t>(count), false);
+    // The cells that come or go; with a new colour, every cell shown.
+    QList<int> changed;
+    const bool recolored = c != m_previewColor;
+    std::set_symmetric_difference(m_preview.begin(), m_preview.end(), ascending.begin(),
+                                  ascending.end(), std::back_inserter(changed));
+    if (recolored) {
+        changed.clear();
+        std::set_union(m_preview.begin(), m_preview.end(), ascending.begin(), ascending.end(),
+                       std::back_inserter(changed));
+    }
+    for (int k : m_preview)
+        m_inPreview[static_cast<std::size_t>(k)] = false;
+    for (int k : ascending)
+        m_inPreview[static_cast<std::size_t>(k)] = true;
+    m_preview = ascending;
+    m_previewColor = c;
+    if (!changed.isEmpty())
+        update(pixelsOf(CellRegion::of(std::move(changed))));
+}
+
+void CanvasView::Axis::layOut(int cells, double zoom, int inkOffset, int inkSize) {
     box.resize(static_cast<std::size_t>(cells) + 1);
     inkBegin.resize(static_cast<std::size_t>(cells));
     inkEnd.resize(static_cast<std::size_t>(cells));
+    inkOffset = scaled(inkOffset, zoom);
+    inkSize = std::max(scaled(inkSize, zoom), 1);
     for (int i = 0; i <= cells; ++i)
-        box[static_cast<std::size_t>(i)] = twips::toPixels(kCellOrigin + kCellPitch * i);
+        box[static_cast<std::size_t>(i)] = toViewPixels(kCellOrigin + kCellPitch * i, zoom);
     for (std::size_t i = 0; i < inkBegin.size(); ++i) {
         // The glyph's ink placed in the cell's box and cut to it.
         inkBegin[i] = std::clamp(box[i] + inkOffset, box[i], box[i + 1]);
@@ -105,19 +155,31 @@ int CanvasView::Axis::cellAt(int pixel) const {
     return static_cast<int>(after - box.begin()) - 1;
 }
 
+int CanvasView::Axis::cellBeyond(int pixel) const {
+    if (const int inside = cellAt(pixel); inside >= 0)
+        return inside;
+    const int cells = static_cast<int>(box.size()) - 1;
+    const int pitch = std::max((box.back() - box.front()) / std::max(cells, 1), 1);
+    if (pixel < box.front())
+        return -1 - (box.front() - 1 - pixel) / pitch;
+    return cells + (pixel - box.back()) / pitch;
+}
+
 void CanvasView::layOutCells() const {
     const Canvas &canvas = m_state.canvas();
-    const int columns = columnsOf(canvas);
-    const int rows = rowsOf(canvas);
+    const int columns = gridColumns(canvas);
+    const int rows = gridRows(canvas);
     const double dpi = twips::dpi();
-    if (columns == m_laidOutColumns && rows == m_laidOutRows && dpi == m_laidOutDpi)
+    if (columns == m_laidOutColumns && rows == m_laidOutRows && dpi == m_laidOutDpi &&
+        m_zoom == m_laidOutZoom)
         return;
     const QRect ink = m_glyph.ink;
-    m_columns.layOut(columns, ink.x(), ink.width());
-    m_rows.layOut(rows, ink.y(), ink.height());
+    m_columns.layOut(columns, m_zoom, ink.x(), ink.width());
+    m_rows.layOut(rows, m_zoom, ink.y(), ink.height());
     m_laidOutColumns = columns;
     m_laidOutRows = rows;
     m_laidOutDpi = dpi;
+    m_laidOutZoom = m_zoom;
 }
 
 QRegion CanvasView::pixelsOf(const CellRegion &region) const {
@@ -128,18 +190,25 @@ QRegion CanvasView::pixelsOf(const CellRegion &region) const {
             pixels += cellRect(k);
         return pixels;
     }
-    // One rectangle a row, from its first to its last changed cell: banded by construction, so
-    // the region is set in one go instead of merged rectangle by rectangle.
+    // A rectangle a run of neighbouring cells, or a row's span when it has many runs: banded
+    // by construction, so the region is set in one go instead of merged rectangle by rectangle.
     layOutCells();
     std::vector<QRect> spans;
+    std::vector<QRect> runs;
     for (qsizetype i = 0; i < ks.size();) {
         const int row = ks[i] / m_laidOutColumns;
-        const int first = ks[i] % m_laidOutColumns;
-        int last = first;
-        for (; i < ks.size() && ks[i] / m_laidOutColumns == row; ++i)
-            last = ks[i] % m_laidOutColumns;
-        spans.push_back(cellRect(row * m_laidOutColumns + first)
-                            .united(cellRect(row * m_laidOutColumns + last)));
+        runs.clear();
+        while (i < ks.size() && ks[i] / m_laidOutColumns == row) {
+            const int first = ks[i];
+            int last = first;
+            for (++i; i < ks.size() && ks[i] == last + 1 && ks[i] / m_laidOutColumns == row; ++i)
+                last = ks[i];
+            runs.push_back(cellRect(first).united(cellRect(last)));
+        }
+        if (runs.size() > kMaxRunsInRow)
+            spans.push_back(runs.front().united(runs.back()));
+        else
+            spans.insert(spans.end(), runs.begin(), runs.end());
     }
     pixels.setRects(spans.data(), static_cast<int>(spans.size()));
     return pixels;
@@ -158,6 +227,7 @@ void CanvasView::composeLine(quint32 *line, int row, int left, int right) const 
     const int first = row * columns;
     const int inRow = std::min(columns, canvas.cellCount() - first);
     const Color *cells = canvas.cells().data() + first;
+    const bool previewed = !m_preview.isEmpty();
     // The first column whose box reaches past left.
     const auto boxEnds = m_columns.box.begin() + 1;
     const int begin =
@@ -170,7 +240,9 @@ void CanvasView::composeLine(quint32 *line, int row, int left, int right) const 
         const int to = std::min(m_columns.inkEnd[i], right);
         if (from >= to)
             continue;
-        const Color color = cells[c];
+        const Color color = previewed && m_inPreview[static_cast<std::size_t>(first + c)]
+                                ? m_previewColor
+                                : cells[c];
         const quint32 pixel = isSystemColor(color)
                                   ? m_systemInkPixel
                                   : qRgb(redOf(color), greenOf(color), blueOf(color));
@@ -255,10 +327,151 @@ void CanvasView::paintEvent(QPaintEvent *event) {
     }
     drawBand();
     fillBlank();
+
+    if (hasFocus()) {
+        // The cell cursor: a dark frame inside a light one, plain on any colour.
+        const QRect cell = cellRect(cellIndexAt(canvas, m_cursor));
+        m_cursorShown = cell;
+        if (cell.intersects(exposed)) {
+            painter.setPen(Qt::white);
+            painter.drawRect(cell.adjusted(0, 0, -1, -1));
+            painter.setPen(Qt::black);
+            painter.drawRect(cell.adjusted(1, 1, -2, -2));
+        }
+    }
+}
+
+QPoint CanvasView::gridAt(QPointF pos) const {
+    layOutCells();
+    const QPoint p = pos.toPoint();
+    return {m_columns.cellBeyond(p.x()), m_rows.cellBeyond(p.y())};
+}
+
+void CanvasView::startDrag() {
+    m_dragging = true;
+    // Escape and Shift reach the drag wherever the keyboard focus is.
+    qApp->installEventFilter(this);
+}
+
+void CanvasView::endDrag() {
+    m_dragging = false;
+    m_dragButton = Qt::NoButton;
+    qApp->removeEventFilter(this);
 }
 
 void CanvasView::mousePressEvent(QMouseEvent *event) {
     const int k = cellAt(event->position().toPoint());
-    if (k >= 0)
-        Q_EMIT cellPressed(k, mouseButtonCode(event->button()));
+    if (k < 0)
+        return;
+    // Every press acts, as the design's pen has it: one under way ends where it was.
+    if (m_dragging) {
+        endDrag();
+        Q_EMIT gridReleased(m_dragAt, event->modifiers());
+    }
+    m_dragButton = event->button();
+    m_dragAt = cellPosition(m_state.canvas(), k);
+    startDrag();
+    Q_EMIT gridPressed(m_dragAt, mouseButtonCode(event->button()), event->modifiers());
+}
+
+void CanvasView::mouseMoveEvent(QMouseEvent *event) {
+    if (!m_dragging || m_dragButton == Qt::NoButton)
+        return;
+    const QPoint at = gridAt(event->position());
+    if (at == m_dragAt)
+        return;
+    m_dragAt = at;
+    Q_EMIT gridDragged(at, event->modifiers());
+}
+
+void CanvasView::mouseReleaseEvent(QMouseEvent *event) {
+    if (!m_dragging || event->button() != m_dragButton)
+        return;
+    const QPoint at = gridAt(event->position());
+    endDrag();
+    Q_EMIT gridReleased(at, event->modifiers());
+}
+
+bool CanvasView::eventFilter(QObject *watched, QEvent *event) {
+    if (m_dragging && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && event->type() == QEvent::KeyPress) {
+            endDrag();
+            Q_EMIT dragCancelled();
+            return true;
+        }
+        if (key->key() == Qt::Key_Shift && !key->isAutoRepeat())
+            Q_EMIT gridDragged(m_dragAt, key->modifiers());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CanvasView::keyPressEvent(QKeyEvent *event) {
+    QPoint step;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        step = {-1, 0};
+        break;
+    case Qt::Key_Right:
+        step = {1, 0};
+        break;
+    case Qt::Key_Up:
+        step = {0, -1};
+        break;
+    case Qt::Key_Down:
+        step = {0, 1};
+        break;
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat() && !m_dragging) {
+            m_dragAt = m_cursor;
+            startDrag();
+            Q_EMIT gridPressed(m_cursor,
+                               event->modifiers() & Qt::ShiftModifier ? kRightButton : kLeftButton,
+                               event->modifiers());
+        }
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    moveCursor(clampToGrid(m_state.canvas(), m_cursor + step));
+    if (m_dragging && m_dragButton == Qt::NoButton && m_cursor != m_dragAt) {
+        m_dragAt = m_cursor;
+        Q_EMIT gridDragged(m_cursor, event->modifiers());
+    }
+}
+
+void CanvasView::keyReleaseEvent(QKeyEvent *event) {
+    if (event->key() != Qt::Key_Space || event->isAutoRepeat() || !m_dragging ||
+        m_dragButton != Qt::NoButton) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    endDrag();
+    Q_EMIT gridReleased(m_cursor, event->modifiers());
+}
+
+void CanvasView::moveCursor(QPoint to) {
+    if (to == m_cursor)
+        return;
+    updateCell(m_cursor);
+    m_cursor = to;
+    updateCell(m_cursor);
+    Q_EMIT inSightWanted(cellRect(cellIndexAt(m_state.canvas(), m_cursor)));
+}
+
+void CanvasView::updateCell(QPoint cell) {
+    if (const int k = cellIndexAt(m_state.canvas(), cell); k >= 0)
+        update(cellRect(k));
+}
+
+void CanvasView::focusInEvent(QFocusEvent *) {
+    updateCell(m_cursor);
+    Q_EMIT inSightWanted(cellRect(cellIndexAt(m_state.canvas(), m_cursor)));
+}
+
+void CanvasView::focusOutEvent(QFocusEvent *) {
+    // The focus also goes while the window is taken down, after the state: the cursor's place
+    // from its last paint is all this needs.
+    update(m_cursorShown);
 }

@@ -4,6 +4,7 @@
 #include "ui/glyphink.h"
 
 #include <QImage>
+#include <QList>
 #include <QWidget>
 
 #include <vector>
@@ -15,10 +16,25 @@ class EditorState;
 // The canvas view: one widget draws every cell as a "■" in its colour on the background.
 // A paint composes the pixels of just the exposed rectangle straight from the cells, band by
 // band, so that no picture-sized image is kept, and a change repaints only the cells it touched.
+// It turns presses, drags and keys into cells of the grid for the tool in use, shows a tool's
+// preview over the cells, and a cell cursor while it has the keyboard focus.
 class CanvasView : public QWidget {
     Q_OBJECT
 public:
     CanvasView(const EditorState &state, QWidget *parent = nullptr);
+
+    // The scale of the view: 1 is the design's 240 twips a cell.
+    double zoom() const { return m_zoom; }
+    void setZoom(double zoom);
+    // Pixels from one cell to the next at a zoom.
+    static double pitchAt(double zoom);
+
+    // Cells shown in c over the picture until the next preview; only the cells that come or go
+    // are repainted.
+    void setPreview(const QList<int> &ascending, Color c);
+    const QList<int> &preview() const { return m_preview; }
+    // The cell the keyboard works on, as (column, row).
+    QPoint cursorCell() const { return m_cursor; }
 
     // The cell under a point of the view, or -1.
     int cellAt(QPoint pos) const;
@@ -32,11 +48,26 @@ public:
     void rebuild();
 
 Q_SIGNALS:
-    void cellPressed(int k, int button);
+    // A press on cell (column, row) of the grid, by the mouse or by Space at the cursor; then
+    // moves to other cells while the button or Space is held, which may leave the grid, and the
+    // release; or a cancel by Escape.
+    void gridPressed(QPoint cell, int button, Qt::KeyboardModifiers modifiers);
+    void gridDragged(QPoint cell, Qt::KeyboardModifiers modifiers);
+    void gridReleased(QPoint cell, Qt::KeyboardModifiers modifiers);
+    void dragCancelled();
+    // A rectangle of the view the user needs in sight: the cursor's cell.
+    void inSightWanted(const QRect &rect);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Where the cells of one axis lie: cell i's box is [box[i], box[i + 1]) and its ink
@@ -45,10 +76,18 @@ private:
         std::vector<int> box;
         std::vector<int> inkBegin;
         std::vector<int> inkEnd;
-        void layOut(int cells, int inkOffset, int inkSize);
+        void layOut(int cells, double zoom, int inkOffset, int inkSize);
         // The cell whose box holds the pixel, or -1.
         int cellAt(int pixel) const;
+        // The same, and beyond the cells the one the pixel would fall in.
+        int cellBeyond(int pixel) const;
     };
+
+    QPoint gridAt(QPointF pos) const;
+    void startDrag();
+    void endDrag();
+    void moveCursor(QPoint to);
+    void updateCell(QPoint cell);
 
     // Lays the cells' boxes and ink out for the current grid and scale, when they changed.
     void layOutCells() const;
@@ -63,6 +102,17 @@ private:
     mutable int m_laidOutColumns = -1; // the grid and scale the axes were laid out for
     mutable int m_laidOutRows = -1;
     mutable double m_laidOutDpi = 0;
+    mutable double m_laidOutZoom = 0;
+    double m_zoom = 1;
+    QList<int> m_preview;
+    std::vector<bool> m_inPreview; // by cell, while a preview shows
+    Color m_previewColor = 0;
+    QPoint m_cursor;
+    QRect m_cursorShown; // where the cursor was last painted
+    // The button of the drag under way (Qt::NoButton for Space), while m_dragging.
+    bool m_dragging = false;
+    Qt::MouseButton m_dragButton = Qt::NoButton;
+    QPoint m_dragAt;
     // The background's pixel and a system colour's ink pixel, and the colours they were made of.
     quint32 m_backgroundPixel = 0;
     quint32 m_systemInkPixel = 0;

@@ -3,9 +3,10 @@
 #include "editing/editorstate.h"
 #include "files/bmpfile.h"
 #include "files/fileio.h"
+#include "files/filename.h"
 #include "files/picturefile.h"
+#include "files/pictureinput.h"
 #include "html/dotart.h"
-#include "html/dotartreader.h"
 #include "html/shiftjis.h"
 #include "ui/appfolder.h"
 #include "ui/messages.h"
@@ -109,37 +110,26 @@ void FileCommands::openPictureFile(const QString &path) {
 }
 
 void FileCommands::openFile(const QString &path) {
-    // The first bytes tell a picture file from a BMP; the name decides for a file too short or
-    // too odd to tell, so that its message is the one Load or BMP import would give.
-    // Dot-art HTML is told by its first tag, or by its name when it cannot be read.
-    QFile file(path);
-    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(256) : QByteArray();
-    file.close();
-    const bool bmpName = path.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive);
-    const bool htmlName = path.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive) ||
-                          path.endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive);
-    if (looksLikeDotArt(head) || (head.isEmpty() && htmlName))
-        openDotArt(path);
-    else if (!head.startsWith("JQX") && (head.startsWith("BM") || bmpName))
-        Load_BMP(path);
-    else
-        openPictureFile(path);
-}
-
-void FileCommands::openDotArt(const QString &path) {
-    // A fragment names no background: the picture keeps the editor's, as an import does.
-    const Color background = m_state.canvas().background();
-    const std::optional<DotArtPicture> read =
-        readDecoded(m_window, path, kMaxDotArtFileBytes, [background](const QByteArray &bytes) {
-            return readDotArt(bytes, background);
-        });
-    if (!read)
+    // Told by its content, as the converter tells it; an image keeps the editor's background,
+    // as BMP import does, and its transparent pixels show it.
+    PictureInputOptions options;
+    options.background = m_state.canvas().background();
+    const Result<InputPicture> read = readPictureInput(path, options);
+    if (!read) {
+        showError(m_window, read.error());
         return;
-    m_state.setCanvas(read->picture);
-    if (!read->warnings.isEmpty())
+    }
+    const InputPicture &input = read.value();
+    if (input.kind == InputKind::Bmp || input.kind == InputKind::Image)
+        m_state.importImage(input.picture);
+    else
+        m_state.setCanvas(input.picture);
+    if (input.kind == InputKind::Picture)
+        m_state.markClean();
+    if (!input.warnings.isEmpty())
         showError(m_window,
                   QStringLiteral("「%1」を読み込みました。\n%2")
-                      .arg(QDir::toNativeSeparators(path), read->warnings.join(QLatin1Char('\n'))));
+                      .arg(displayFileName(path), input.warnings.join(QLatin1Char('\n'))));
 }
 
 bool FileCommands::importPicture(const QString &path, qint64 maxBytes, Decoder decode,
@@ -169,10 +159,7 @@ void FileCommands::exportHtml() {
 }
 
 QString FileCommands::previewPath() const {
-    if (QFileInfo(m_appFolder).isWritable())
-        return m_appFolder + QStringLiteral("/prev.htm");
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-           QStringLiteral("/prev.htm");
+    return previewFolder(m_appFolder) + QStringLiteral("/prev.htm");
 }
 
 void FileCommands::previewHtml() {
@@ -183,7 +170,7 @@ void FileCommands::previewHtml() {
         showError(m_window, QStringLiteral("プレビューのページを「%1」に書き出しましたが、開ける"
                                            "アプリケーションが見つかりませんでした。このファイルを"
                                            "ブラウザーで開いてください。")
-                                .arg(QDir::toNativeSeparators(path)));
+                                .arg(displayFileName(path)));
 }
 
 void FileCommands::copyFragment() {
@@ -196,5 +183,5 @@ void FileCommands::showHelp() {
         showError(m_window,
                   QStringLiteral("ヘルプのページ「%1」を開けるアプリケーションが見つかり"
                                  "ませんでした。このファイルをブラウザーで開いてください。")
-                      .arg(QDir::toNativeSeparators(path)));
+                      .arg(displayFileName(path)));
 }

@@ -39,16 +39,16 @@ public:
     void loadPicture();
     void Open_BMP();
     void Load_BMP(const QString &path);
-    // Opens a picture file or a BMP named on the command line, as Load or BMP import would, or
-    // a dot-art HTML page or fragment.
+    // Opens a file named on the command line or dropped, told by its content: a picture file,
+    // a BMP or any other image up to the canvas's size, or a dot-art HTML page or fragment.
     void openFile(const QString &path);
     void exportHtml();
     void previewHtml();
     void copyFragment();
     void showHelp();
 
-    // Where the preview page goes: the application folder, or the user's cache folder when the
-    // application folder cannot be written.
+    // Where the preview page goes: the folder of a portable copy that can write there, else the
+    // user's cache folder.
     QString previewPath() const;
 
 private:
@@ -59,8 +59,6 @@ private:
     bool importPicture(const QString &path, qint64 maxBytes, Decoder decode, bool keepBackground);
     // A picture file read whole is the saved state of the picture.
     void openPictureFile(const QString &path);
-    // Reads a dot-art page or fragment into the picture; rows it padded are reported.
-    void openDotArt(const QString &path);
     std::optional<QString> chooseFile(CommonDialog::Mode mode, const QString &initialName,
                                       const QString &filter);
     // Writes the file whole, or tells the user why not; true when it was written.

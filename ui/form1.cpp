@@ -9,8 +9,10 @@
 #include "ui/fonts.h"
 #include "ui/form2.h"
 #include "ui/messages.h"
+#include "ui/palettekeys.h"
 #include "ui/placement.h"
 #include "ui/swatch.h"
+#include "ui/tools.h"
 #include "ui/twips.h"
 #include "ui/viewarea.h"
 
@@ -145,7 +147,12 @@ void Form1::buildControls() {
     Label1[kLeftPenSwatch]->move(twips::toPixels(480, 360));
     Label1[kRightPenSwatch]->move(twips::toPixels(840, 360));
 
-    connect(Picture1, &CanvasView::cellPressed, &m_state, &EditorState::pressCell);
+    m_tools = new Tools(m_state, Picture1, m_viewArea, this);
+    new PaletteKeys(m_state, Label1, this);
+    connect(Picture1, &CanvasView::inSightWanted, m_viewArea, [this](const QRect &cell) {
+        m_viewArea->ensureVisible(cell.center().x(), cell.center().y(), cell.width(),
+                                  cell.height());
+    });
     connect(Command1, &QPushButton::clicked, &m_state, &EditorState::fillBackground);
     connect(Command5, &QPushButton::clicked, &m_state, &EditorState::toggleReplace);
     connect(Command2, &QPushButton::clicked, m_files, &FileCommands::previewHtml);
@@ -196,6 +203,9 @@ void Form1::buildMenus() {
     mnu_Setting = menu(QStringLiteral("mnu_Setting"), QStringLiteral("(&S)etting"));
     mnu_PalEdit = item(mnu_Setting, QStringLiteral("mnu_PalEdit"), QStringLiteral("パレット編集"),
                        this, nullptr);
+
+    mnu_Tool = menu(QStringLiteral("mnu_Tool"), QStringLiteral("(&T)ool"));
+    m_tools->fillMenu(mnu_Tool);
 
     mnu_Help = menu(QStringLiteral("mnu_Help"), QStringLiteral("(&H)elp"));
     mnu_Helper = item(mnu_Help, QStringLiteral("mnu_Helper"), QStringLiteral("Help"), m_files,
@@ -427,6 +437,7 @@ void Form1::onReplaceModeChanged(bool on) {
         w->setEnabled(!on);
     mnu_File->menuAction()->setEnabled(!on);
     mnu_Setting->menuAction()->setEnabled(!on);
+    mnu_Tool->menuAction()->setEnabled(!on);
 }
 
 QString Form1::appFile(const QString &name) const {

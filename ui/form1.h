@@ -19,6 +19,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class Swatch;
+class Tools;
 class ViewArea;
 
 // The main window: canvas, palette, pens, readout, the HTML font size and the menus; the file
@@ -115,6 +116,8 @@ private:
     QAction *mnu_Exit = nullptr;       // end the program
     QMenu *mnu_Setting = nullptr;      // Setting menu
     QAction *mnu_PalEdit = nullptr;    // palette editing, never enabled
+    QMenu *mnu_Tool = nullptr;         // drawing tools and zoom
+    Tools *m_tools = nullptr;          // the tool the canvas's presses go to, and the zoom
     QMenu *mnu_Help = nullptr;         // Help menu
     QAction *mnu_Helper = nullptr;     // open the help page
 };

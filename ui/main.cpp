@@ -1,3 +1,4 @@
+#include "files/filename.h"
 #include "model/version.h"
 #include "ui/editorstart.h"
 #include "ui/fonts.h"
@@ -68,11 +69,52 @@ int answer(const CommandLine &command) {
     }
 }
 
-QStringList argumentsOf(int argc, char *argv[]) {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments;
+// The arguments without the options QApplication takes for itself (-platform offscreen …), so
+// that the rest is read before any window system is asked for.
+QStringList withoutQtOptions(const QStringList &arguments) {
+    static const QStringList valued{"platform",
+                                    "platformpluginpath",
+                                    "platformtheme",
+                                    "plugin",
+                                    "qmljsdebugger",
+                                    "display",
+                                    "geometry",
+                                    "title",
+                                    "name",
+                                    "style",
+                                    "stylesheet",
+                                    "session",
+                                    "qwindowgeometry",
+                                    "qwindowicon",
+                                    "qwindowtitle",
+                                    "fn",
+                                    "font",
+                                    "bg",
+                                    "background",
+                                    "fg",
+                                    "foreground",
+                                    "btn",
+                                    "button",
+                                    "visual",
+                                    "im",
+                                    "inputstyle"};
+    static const QStringList flags{"reverse", "nograb", "dograb", "sync", "widgetcount"};
+    QStringList ours;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &arg = arguments[i];
+        if (arg == QLatin1String("--")) {
+            ours << arguments.mid(i);
+            break;
+        }
+        const QString name = arg.startsWith(QLatin1String("--")) ? arg.mid(2)
+                             : arg.startsWith(QLatin1Char('-'))  ? arg.mid(1)
+                                                                 : QString();
+        if (i > 0 && valued.contains(name) && i + 1 < arguments.size())
+            ++i;
+        else if (i == 0 || !flags.contains(name))
+            ours << arg;
+    }
+    return ours;
 }
 
 } // namespace
@@ -81,9 +123,10 @@ int main(int argc, char *argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("kvq-editor"));
     QCoreApplication::setApplicationVersion(kvqVersion());
 
-    // Help and version need no window system, so they are answered before one is opened.
-    CommandLine command = readCommandLine(argumentsOf(argc, argv));
-    if (command.what == CommandLine::Help || command.what == CommandLine::Version) {
+    // Read before any window system is asked for, so that a wrong command line gets its usage
+    // and status 2 also where there is no display.
+    const CommandLine command = readCommandLine(withoutQtOptions(nativeArguments(argc, argv)));
+    if (command.what != CommandLine::Run) {
         QCoreApplication app(argc, argv);
         installJapaneseTranslation(app);
         return answer(command);
@@ -93,11 +136,6 @@ int main(int argc, char *argv[]) {
     auto fonts = std::make_unique<FontConfigWarmUp>();
     QApplication app(argc, argv);
     installJapaneseTranslation(app);
-    // Qt's own options (-platform, -session …) are known only once QApplication has taken them
-    // out, so the command line is read again from what it left.
-    command = readCommandLine(QCoreApplication::arguments());
-    if (command.what != CommandLine::Run)
-        return answer(command);
 
     fonts.reset();
     return runEditor(command.file);

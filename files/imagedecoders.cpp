@@ -1,0 +1,371 @@
+#include "files/imagedecoders.h"
+
+#include <QScopeGuard>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <gif_lib.h>
+#include <jerror.h>
+#include <jpeglib.h>
+#include <spng.h>
+
+namespace {
+
+const QString kPng = QStringLiteral("PNG");
+const QString kGif = QStringLiteral("GIF");
+const QString kJpeg = QStringLiteral("JPEG");
+
+QString outOfMemory(const QString &format) {
+    return damagedImage(format, QStringLiteral("展開するためのメモリが足りません"));
+}
+
+const uchar *dataOf(const QByteArray &bytes) {
+    return reinterpret_cast<const uchar *>(bytes.constData());
+}
+
+// PNG ---------------------------------------------------------------------------------------
+
+Failure pngFailure(int error) {
+    switch (error) {
+    case SPNG_EOF:
+    case SPNG_IO_EOF:
+    case SPNG_EIDAT_TOO_SHORT:
+        return {truncatedImage(kPng)};
+    case SPNG_EMEM:
+        return {outOfMemory(kPng)};
+    case SPNG_ECHUNK_CRC:
+        return {damagedImage(kPng, QStringLiteral("チャンクのチェックサムが合いません"))};
+    case SPNG_EIDAT_STREAM:
+    case SPNG_EZLIB:
+    case SPNG_EFILTER:
+        return {damagedImage(kPng, QStringLiteral("圧縮された画素のデータが正しくありません"))};
+    case SPNG_EWIDTH:
+    case SPNG_EHEIGHT:
+    case SPNG_EUSER_WIDTH:
+    case SPNG_EUSER_HEIGHT:
+        return {damagedImage(kPng, QStringLiteral("画像の大きさが正しくありません"))};
+    default:
+        return {damagedImage(
+            kPng, QStringLiteral("形式が正しくありません。libspng のエラー番号 %1").arg(error))};
+    }
+}
+
+// GIF ---------------------------------------------------------------------------------------
+
+struct MemoryInput {
+    const uchar *data;
+    qsizetype size;
+    qsizetype position = 0;
+    bool ranOut = false; // a read asked for more than was left: whatever failed, the file is cut
+};
+
+int readGifBytes(GifFileType *gif, GifByteType *buffer, int length) {
+    auto *input = static_cast<MemoryInput *>(gif->UserData);
+    const qsizetype n = std::min<qsizetype>(length, input->size - input->position);
+    if (n < length)
+        input->ranOut = true;
+    if (n <= 0)
+        return 0;
+    std::memcpy(buffer, input->data + input->position, static_cast<std::size_t>(n));
+    input->position += n;
+    return static_cast<int>(n);
+}
+
+Failure gifFailure(int error) {
+    switch (error) {
+    case D_GIF_ERR_READ_FAILED:
+    case D_GIF_ERR_EOF_TOO_SOON:
+        return {truncatedImage(kGif)};
+    case D_GIF_ERR_NOT_ENOUGH_MEM:
+        return {outOfMemory(kGif)};
+    case D_GIF_ERR_NO_COLOR_MAP:
+        return {damagedImage(kGif, QStringLiteral("色の表がありません"))};
+    case D_GIF_ERR_IMAGE_DEFECT:
+    case D_GIF_ERR_DATA_TOO_BIG:
+        return {damagedImage(kGif, QStringLiteral("圧縮された画素のデータが正しくありません"))};
+    default:
+        return {damagedImage(
+            kGif, QStringLiteral("形式が正しくありません。giflib のエラー番号 %1").arg(error))};
+    }
+}
+
+// The first image of the file, over the background where it is transparent or leaves the
+// screen uncovered; later images (animation frames) are not shown.
+Result<Canvas> firstGifImage(GifFileType *gif, Color background) {
+    Result<Canvas> blank = blankImage(gif->SWidth, gif->SHeight, background, kGif);
+    if (!blank)
+        return blank;
+    Canvas canvas = std::move(blank).value();
+    int transparent = -1;
+    for (;;) {
+        GifRecordType type;
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR)
+            return gifFailure(gif->Error);
+        if (type == TERMINATE_RECORD_TYPE)
+            return Failure{damagedImage(kGif, QStringLiteral("画像がひとつもありません"))};
+        if (type == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType *block = nullptr;
+            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR)
+                return gifFailure(gif->Error);
+            // The graphic control block: flags, delay (2 bytes), transparent index.
+            if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
+                transparent = (block[1] & 1) ? block[4] : -1;
+            while (block)
+                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
+                    return gifFailure(gif->Error);
+            continue;
+        }
+        if (type != IMAGE_DESC_RECORD_TYPE)
+            return Failure{damagedImage(kGif, QStringLiteral("知らない種類のブロックがあります"))};
+        if (DGifGetImageDesc(gif) == GIF_ERROR)
+            return gifFailure(gif->Error);
+        const GifImageDesc &frame = gif->Image;
+        const ColorMapObject *colours = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
+        if (!colours)
+            return gifFailure(D_GIF_ERR_NO_COLOR_MAP);
+        // A frame beyond the screen could hold far more pixels than the file's size suggests.
+        if (frame.Left < 0 || frame.Top < 0 || frame.Width < 0 || frame.Height < 0 ||
+            qint64(frame.Left) + frame.Width > gif->SWidth ||
+            qint64(frame.Top) + frame.Height > gif->SHeight)
+            return Failure{damagedImage(kGif, QStringLiteral("画像が画面の外にはみ出しています"))};
+        std::vector<GifPixelType> line(static_cast<std::size_t>(frame.Width));
+        // Interlaced rows come in four passes: every 8th from 0, every 8th from 4, every 4th
+        // from 2, every 2nd from 1.
+        static constexpr int kStart[] = {0, 4, 2, 1};
+        static constexpr int kStep[] = {8, 8, 4, 2};
+        const int passes = frame.Interlace ? 4 : 1;
+        Color *cells = canvas.cells().data();
+        for (int pass = 0; pass < passes; ++pass) {
+            const int start = frame.Interlace ? kStart[pass] : 0;
+            const int step = frame.Interlace ? kStep[pass] : 1;
+            for (int y = start; y < frame.Height; y += step) {
+                if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR)
+                    return gifFailure(gif->Error);
+                Color *row = cells + qsizetype(frame.Top + y) * gif->SWidth + frame.Left;
+                for (int x = 0; x < frame.Width; ++x) {
+                    const int index = line[static_cast<std::size_t>(x)];
+                    if (index == transparent)
+                        continue;
+                    // An index past the colour table shows black, as browsers do.
+                    if (index >= colours->ColorCount) {
+                        row[x] = 0;
+                        continue;
+                    }
+                    const GifColorType &c = colours->Colors[index];
+                    row[x] = RGB(c.Red, c.Green, c.Blue);
+                }
+            }
+        }
+        return canvas;
+    }
+}
+
+// JPEG --------------------------------------------------------------------------------------
+
+// libjpeg reports errors by a call that must not return: it jumps back to the decoder, which
+// then gives the reason. Warnings (data cut short or damaged, which the library would paint
+// over in grey) are kept and refuse the image at the end.
+struct JpegErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    int errorCode = 0;
+    int warningCode = 0;
+};
+
+JpegErrors &errorsOf(j_common_ptr info) {
+    return *reinterpret_cast<JpegErrors *>(info->err);
+}
+
+[[noreturn]] void jpegError(j_common_ptr info) {
+    errorsOf(info).errorCode = info->err->msg_code;
+    std::longjmp(errorsOf(info).jump, 1);
+}
+
+// Warnings about what does not change a pixel (stray bytes between markers, unusual header
+// versions) are let pass.
+void jpegMessage(j_common_ptr info, int level) {
+    const int code = info->err->msg_code;
+    if (level >= 0 || errorsOf(info).warningCode != 0 || code == JWRN_EXTRANEOUS_DATA ||
+        code == JWRN_ADOBE_XFORM || code == JWRN_JFIF_MAJOR || code == JWRN_BOGUS_ICC)
+        return;
+    errorsOf(info).warningCode = code;
+}
+
+void jpegSilence(j_common_ptr) {}
+
+struct JpegDecoder {
+    jpeg_decompress_struct info{};
+    JpegErrors errors;
+
+    JpegDecoder() {
+        info.err = jpeg_std_error(&errors.manager);
+        errors.manager.error_exit = jpegError;
+        errors.manager.emit_message = jpegMessage;
+        errors.manager.output_message = jpegSilence;
+    }
+    ~JpegDecoder() { jpeg_destroy_decompress(&info); }
+    JpegDecoder(const JpegDecoder &) = delete;
+    JpegDecoder &operator=(const JpegDecoder &) = delete;
+
+    // Each step is a function of its own that holds no object with a destructor, so that the
+    // jump out of libjpeg skips nothing.
+    bool readHeader(const uchar *data, std::size_t size) {
+        if (setjmp(errors.jump))
+            return false;
+        jpeg_create_decompress(&info);
+        info.mem->max_memory_to_use = 64L << 20;
+        jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+        jpeg_read_header(&info, TRUE);
+        const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+        info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+        // The exact integer transform, so that every machine decodes the same pixels.
+        info.dct_method = JDCT_ISLOW;
+        return true;
+    }
+
+    bool decode(Color *cells) {
+        if (setjmp(errors.jump))
+            return false;
+        jpeg_start_decompress(&info);
+        const JDIMENSION width = info.output_width;
+        const int channels = info.out_color_components;
+        JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info),
+                                                   JPOOL_IMAGE, width * JDIMENSION(channels), 1);
+        // Adobe's CMYK files store the inks inverted.
+        const bool inverted = info.saw_Adobe_marker;
+        while (info.output_scanline < info.output_height) {
+            Color *out = cells + qsizetype(info.output_scanline) * width;
+            jpeg_read_scanlines(&info, row, 1);
+            storeRow(row[0], width, channels, inverted, out);
+        }
+        jpeg_finish_decompress(&info);
+        return true;
+    }
+
+    static void storeRow(const JSAMPLE *p, JDIMENSION width, int channels, bool inverted,
+                         Color *out) {
+        for (JDIMENSION x = 0; x < width; ++x, p += channels) {
+            if (channels == 4) {
+                const auto ink = [&](int v) { return inverted ? v : 255 - v; };
+                const int k = ink(p[3]);
+                *out++ = RGB(ink(p[0]) * k / 255, ink(p[1]) * k / 255, ink(p[2]) * k / 255);
+            } else {
+                *out++ = RGB(p[0], p[1], p[2]);
+            }
+        }
+    }
+
+    Failure failure() const {
+        // At the end of the data the library reads on as if the image ended there, and what
+        // fails next is only a consequence.
+        const int code = errors.errorCode ? errors.errorCode : errors.warningCode;
+        if (code == JERR_INPUT_EOF || errors.warningCode == JWRN_JPEG_EOF)
+            return {truncatedImage(kJpeg)};
+        if (code == JERR_OUT_OF_MEMORY)
+            return {outOfMemory(kJpeg)};
+        if (!errors.errorCode)
+            return {damagedImage(kJpeg, QStringLiteral("画素のデータが壊れています"))};
+        return {damagedImage(
+            kJpeg, QStringLiteral("形式が正しくありません。libjpeg のエラー番号 %1").arg(code))};
+    }
+};
+
+} // namespace
+
+QString truncatedImage(const QString &format) {
+    return QStringLiteral("%1 ファイルが途中で切れています。").arg(format);
+}
+
+QString damagedImage(const QString &format, const QString &what) {
+    return QStringLiteral("%1 ファイルが壊れています（%2）。").arg(format, what);
+}
+
+Result<Canvas> blankImage(qint64 width, qint64 height, Color background, const QString &format) {
+    if (width <= 0 || height <= 0)
+        return Failure{damagedImage(
+            format, QStringLiteral("画像の大きさが %1 × %2 です").arg(width).arg(height))};
+    if (width * height > kMaxCells || width > kMaxCells || height > kMaxCells)
+        return Failure{QStringLiteral("画像の大きさ %1 × %2 は %3 ピクセルで、上限の %4 マスを"
+                                      "超えています。")
+                           .arg(width)
+                           .arg(height)
+                           .arg(width * height)
+                           .arg(kMaxCells)};
+    return Canvas::sized(static_cast<qint32>(width), static_cast<qint32>(height), background,
+                         background);
+}
+
+Result<Canvas> decodePng(const QByteArray &bytes, Color background) {
+    std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> png(spng_ctx_new(0), spng_ctx_free);
+    if (!png)
+        return Failure{outOfMemory(kPng)};
+    // Every chunk fits the input, which is bounded already.
+    spng_set_chunk_limits(png.get(), std::size_t(kMaxInputFileBytes),
+                          std::size_t(kMaxInputFileBytes));
+    if (int error = spng_set_png_buffer(png.get(), bytes.constData(), std::size_t(bytes.size())))
+        return pngFailure(error);
+    spng_ihdr header{};
+    if (int error = spng_get_ihdr(png.get(), &header))
+        return pngFailure(error);
+    Result<Canvas> blank = blankImage(header.width, header.height, background, kPng);
+    if (!blank)
+        return blank;
+    std::size_t size = 0;
+    if (int error = spng_decoded_image_size(png.get(), SPNG_FMT_RGBA8, &size))
+        return pngFailure(error);
+    std::vector<uchar> pixels(size);
+    if (int error =
+            spng_decode_image(png.get(), pixels.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS))
+        return pngFailure(error);
+    Canvas canvas = std::move(blank).value();
+    const uchar *p = pixels.data();
+    for (Color &cell : canvas.cells()) {
+        cell = composeOver(p[0], p[1], p[2], p[3], background);
+        p += 4;
+    }
+    return canvas;
+}
+
+Result<Canvas> decodeGif(const QByteArray &bytes, Color background) {
+    MemoryInput input{dataOf(bytes), bytes.size()};
+    int error = 0;
+    GifFileType *gif = DGifOpen(&input, readGifBytes, &error);
+    if (!gif)
+        return input.ranOut ? Failure{truncatedImage(kGif)} : gifFailure(error);
+    const auto close = qScopeGuard([gif] { DGifCloseFile(gif, nullptr); });
+    Result<Canvas> read = firstGifImage(gif, background);
+    if (!read && input.ranOut)
+        return Failure{truncatedImage(kGif)};
+    return read;
+}
+
+Result<Canvas> decodeJpeg(const QByteArray &bytes, Color background) {
+    JpegDecoder jpeg;
+    if (!jpeg.readHeader(dataOf(bytes), std::size_t(bytes.size())) || jpeg.errors.warningCode)
+        return jpeg.failure();
+    Result<Canvas> blank =
+        blankImage(jpeg.info.image_width, jpeg.info.image_height, background, kJpeg);
+    if (!blank)
+        return blank;
+    Canvas canvas = std::move(blank).value();
+    if (!jpeg.decode(canvas.cells().data()) || jpeg.errors.warningCode)
+        return jpeg.failure();
+    return canvas;
+}
+
+std::optional<Result<Canvas>> decodeImage(const QByteArray &bytes, Color background) {
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+        return decodePng(bytes, background);
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return decodeGif(bytes, background);
+    if (bytes.startsWith("\xFF\xD8\xFF"))
+        return decodeJpeg(bytes, background);
+    if (bytes.startsWith("BM"))
+        return decodeAnyBmp(bytes, background);
+    return std::nullopt;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "model/canvas.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Decoders of the images other programs write: PNG, GIF, JPEG and BMP of any depth. Each gives
+// the picture one cell per pixel, each pixel's alpha composed over the background, which also
+// becomes the picture's background; or the reason it was refused, in words for the user: an
+// image larger than the canvas holds is refused from its header, before any pixel is decoded,
+// and a truncated or damaged one is refused whole, never shown in part. The same bytes always
+// give the same picture. The libraries underneath print nothing.
+
+// The image in the bytes, told from its signature; nothing when they are no image of these.
+std::optional<Result<Canvas>> decodeImage(const QByteArray &bytes, Color background);
+
+Result<Canvas> decodePng(const QByteArray &bytes, Color background);
+Result<Canvas> decodeGif(const QByteArray &bytes, Color background);
+Result<Canvas> decodeJpeg(const QByteArray &bytes, Color background);
+// Every BMP: 1, 2, 4, 8, 16, 24 and 32 bits, RLE4 and RLE8, bit fields, top-down rows, the old
+// OS/2 headers. Pixels an RLE image skips stay in the background.
+Result<Canvas> decodeAnyBmp(const QByteArray &bytes, Color background);
+
+// For the decoders: a w x h picture in the background, or why the canvas cannot hold it.
+Result<Canvas> blankImage(qint64 width, qint64 height, Color background, const QString &format);
+
+// A pixel of the given alpha composed over the background.
+inline Color composeOver(int red, int green, int blue, int alpha, Color background) {
+    const auto over = [alpha](int value, int under) {
+        return (value * alpha + under * (255 - alpha) + 127) / 255;
+    };
+    return RGB(over(red, redOf(background)), over(green, greenOf(background)),
+               over(blue, blueOf(background)));
+}
+
+// The reasons every decoder gives alike.
+QString truncatedImage(const QString &format);
+QString damagedImage(const QString &format, const QString &what);

@@ -1,0 +1,41 @@
+// The one reader of a file as a picture, over every decoder (PNG, GIF, JPEG, BMP of any depth,
+// picture files, dot-art HTML): any bytes give a picture the canvas can hold or a message, and
+// the same bytes, copied to a fresh buffer, give the same picture or the same message.
+#include "fuzzcheck.h"
+
+#include "files/imagedecoders.h"
+#include "files/pictureinput.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    const QByteArray bytes = bytesOf(data, size);
+    PictureInputOptions options;
+    options.background = size > 0 ? RGB(data[0], data[size / 2], data[size - 1]) : 0;
+    const Result<InputPicture> read = pictureFromBytes(bytes, QStringLiteral("in.kvq"), options);
+    const Result<InputPicture> again = pictureFromBytes(QByteArray(bytes.constData(), bytes.size()),
+                                                        QStringLiteral("in.kvq"), options);
+    KVQ_CHECK(bool(read) == bool(again));
+    if (!read) {
+        KVQ_CHECK(!read.error().isEmpty());
+        KVQ_CHECK(read.error() == again.error());
+    } else {
+        KVQ_CHECK(read.value().kind == again.value().kind);
+        KVQ_CHECK(read.value().picture == again.value().picture);
+        KVQ_CHECK(read.value().warnings == again.value().warnings);
+        checkCanvasShape(read.value().picture);
+        if (read.value().kind == InputKind::Image || read.value().kind == InputKind::Bmp)
+            KVQ_CHECK(read.value().picture.background() == options.background);
+        if (read.value().picture.lngImgWid() <= 255 && read.value().picture.lngImgHei() <= 255)
+            checkPictureRoundTrip(read.value().picture);
+    }
+
+    // Every decoder on its own, whatever the signature says: a decoder given another format's
+    // bytes refuses them with a message.
+    for (auto decode : {decodePng, decodeGif, decodeJpeg, decodeAnyBmp}) {
+        const Result<Canvas> image = decode(bytes, options.background);
+        if (image)
+            checkCanvasShape(image.value());
+        else
+            KVQ_CHECK(!image.error().isEmpty());
+    }
+    return 0;
+}

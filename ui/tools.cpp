@@ -1,0 +1,272 @@
+#include "ui/tools.h"
+
+#include "editing/editorstate.h"
+#include "model/shapes.h"
+#include "ui/canvasview.h"
+#include "ui/viewarea.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+// The cell pitches the zoom steps through, in pixels.
+constexpr std::array kPitches = {4, 5, 6, 8, 10, 12, 16, 20, 24, 32, 40, 48, 64};
+
+struct ToolEntry {
+    Tools::Kind kind;
+    const char *name;
+    const char *caption;
+    Qt::Key key;
+};
+
+const std::array<ToolEntry, 6> kToolEntries = {{
+    {Tools::Kind::Pen, "mnu_ToolPen", "ペン", Qt::Key_B},
+    {Tools::Kind::Trace, "mnu_ToolTrace", "なぞり描き", Qt::Key_D},
+    {Tools::Kind::Fill, "mnu_ToolFill", "塗りつぶし", Qt::Key_G},
+    {Tools::Kind::Eyedropper, "mnu_ToolEyedropper", "スポイト", Qt::Key_I},
+    {Tools::Kind::Line, "mnu_ToolLine", "直線", Qt::Key_L},
+    {Tools::Kind::Rectangle, "mnu_ToolRectangle", "四角形", Qt::Key_R},
+}};
+
+} // namespace
+
+Tools::Tools(EditorState &state, CanvasView *view, ViewArea *area, QObject *parent)
+    : QObject(parent), m_state(state), m_view(view), m_area(area) {
+    connect(view, &CanvasView::gridPressed, this, &Tools::press);
+    connect(view, &CanvasView::gridDragged, this, &Tools::drag);
+    connect(view, &CanvasView::gridReleased, this, &Tools::release);
+    connect(view, &CanvasView::dragCancelled, this, &Tools::cancel);
+    connect(area, &ViewArea::zoomWheel, this, &Tools::zoomBy);
+    connect(&state, &EditorState::replaceModeChanged, this, &Tools::onReplaceModeChanged);
+}
+
+void Tools::fillMenu(QMenu *menu) {
+    m_group = new QActionGroup(this);
+    for (const ToolEntry &entry : kToolEntries) {
+        QAction *action = menu->addAction(QString::fromUtf8(entry.caption));
+        action->setObjectName(QLatin1String(entry.name));
+        action->setCheckable(true);
+        action->setData(int(entry.kind));
+        action->setChecked(entry.kind == m_kind);
+        action->setShortcut(QKeySequence(entry.key));
+        m_group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, kind = entry.kind] { setCurrent(kind); });
+        m_actions << action;
+    }
+    QAction *separator = menu->addSeparator();
+    separator->setObjectName(QStringLiteral("mnu_ToolSep"));
+    m_actions << separator;
+    const auto zoom = [&](const char *name, const QString &caption, QList<QKeySequence> keys,
+                          void (Tools::*command)()) {
+        QAction *action = menu->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcuts(keys);
+        connect(action, &QAction::triggered, this, command);
+        m_actions << action;
+    };
+    // Ctrl and "=" too: the key "+" sits on where Shift is needed.
+    zoom("mnu_ZoomIn", QStringLiteral("拡大"),
+         {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+         &Tools::zoomIn);
+    zoom("mnu_ZoomOut", QStringLiteral("縮小"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+         &Tools::zoomOut);
+    zoom("mnu_ZoomReset", QStringLiteral("等倍"), {QKeySequence(Qt::CTRL | Qt::Key_0)},
+         &Tools::zoomReset);
+}
+
+void Tools::setCurrent(Kind kind) {
+    if (m_dragging)
+        cancel();
+    m_kind = kind;
+    if (m_group)
+        for (QAction *action : m_group->actions())
+            action->setChecked(action->data().toInt() == int(kind));
+    showCursor();
+}
+
+void Tools::onReplaceModeChanged(bool on) {
+    // Off the menu's entries, their keys stop too.
+    for (QAction *action : std::as_const(m_actions))
+        action->setEnabled(!on);
+    if (m_dragging)
+        cancel();
+    showCursor();
+}
+
+void Tools::showCursor() {
+    // The pen and replace mode show the window's own pointer, as the design has it.
+    if (m_kind == Kind::Pen || m_state.blnReplace())
+        m_view->unsetCursor();
+    else
+        m_view->setCursor(cursorFor(m_kind));
+}
+
+void Tools::press(QPoint cell, int button, Qt::KeyboardModifiers modifiers) {
+    const Canvas &canvas = m_state.canvas();
+    const int k = cellIndexAt(canvas, cell);
+    if (k < 0)
+        return;
+    if (m_kind == Kind::Pen || m_state.blnReplace()) {
+        m_state.pressCell(k, button);
+        return;
+    }
+    const Color pen = m_state.palette().penFor(button);
+    switch (m_kind) {
+    case Kind::Pen:
+        break;
+    case Kind::Trace:
+        m_state.beginStroke();
+        m_state.paintCells({k}, pen);
+        break;
+    case Kind::Fill:
+        m_state.paintCells(regionOf(canvas, k), pen);
+        return;
+    case Kind::Eyedropper:
+        m_state.pickColor(canvas.cell(k), button);
+        return;
+    case Kind::Line:
+    case Kind::Rectangle:
+        m_view->setPreview({k}, pen);
+        break;
+    }
+    m_dragging = true;
+    m_pen = pen;
+    m_from = cell;
+    m_last = cell;
+    if (m_kind == Kind::Rectangle)
+        drag(cell, modifiers);
+}
+
+QList<int> Tools::shape(QPoint cell, Qt::KeyboardModifiers modifiers) const {
+    const Canvas &canvas = m_state.canvas();
+    const QPoint to = clampToGrid(canvas, cell);
+    if (m_kind == Kind::Line)
+        return lineOnCanvas(canvas, m_from, to);
+    return rectangleOnCanvas(canvas, m_from, to, modifiers & Qt::ShiftModifier);
+}
+
+void Tools::drag(QPoint cell, Qt::KeyboardModifiers modifiers) {
+    if (!m_dragging)
+        return;
+    if (m_kind == Kind::Trace) {
+        // Every cell between the two positions, so that a fast move leaves no gap.
+        m_state.paintCells(lineOnCanvas(m_state.canvas(), m_last, cell), m_pen);
+    } else {
+        m_view->setPreview(shape(cell, modifiers), m_pen);
+    }
+    m_last = cell;
+}
+
+void Tools::release(QPoint cell, Qt::KeyboardModifiers modifiers) {
+    if (!m_dragging)
+        return;
+    if (m_kind == Kind::Trace) {
+        drag(cell, modifiers);
+        m_state.endStroke();
+    } else {
+        const QList<int> cells = shape(cell, modifiers);
+        m_view->setPreview({}, m_pen);
+        m_state.paintCells(cells, m_pen);
+    }
+    m_dragging = false;
+}
+
+void Tools::cancel() {
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    if (m_kind == Kind::Trace)
+        m_state.endStroke();
+    else
+        m_view->setPreview({}, m_pen);
+}
+
+QPoint Tools::centre() const {
+    return m_area->viewport()->rect().center();
+}
+
+void Tools::zoomReset() {
+    m_area->zoomKeeping(m_view, 1.0, centre());
+}
+
+void Tools::zoomBy(int steps, QPoint anchor) {
+    const double unit = CanvasView::pitchAt(1.0);
+    double pitch = CanvasView::pitchAt(m_view->zoom());
+    for (; steps > 0; --steps) {
+        const auto next = std::find_if(kPitches.begin(), kPitches.end(),
+                                       [pitch](int p) { return p > pitch + 0.01; });
+        pitch = next == kPitches.end() ? kPitches.back() : *next;
+    }
+    for (; steps < 0; ++steps) {
+        const auto next = std::find_if(kPitches.rbegin(), kPitches.rend(),
+                                       [pitch](int p) { return p < pitch - 0.01; });
+        pitch = next == kPitches.rend() ? kPitches.front() : *next;
+    }
+    // The pitch of the design itself counts as its own step, so that it is reached again.
+    const double zoom = std::abs(pitch - unit) < 0.01 ? 1.0 : pitch / unit;
+    m_area->zoomKeeping(m_view, zoom, anchor);
+}
+
+QCursor Tools::cursorFor(Kind kind) {
+    // A cross whose centre is the cell acted on, with the tool's sign beside it.
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    const auto stroke = [&p](const QPainterPath &path) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(path);
+        p.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(path);
+    };
+    QPainterPath cross;
+    cross.moveTo(7.5, 0.5);
+    cross.lineTo(7.5, 5.5);
+    cross.moveTo(7.5, 9.5);
+    cross.lineTo(7.5, 14.5);
+    cross.moveTo(0.5, 7.5);
+    cross.lineTo(5.5, 7.5);
+    cross.moveTo(9.5, 7.5);
+    cross.lineTo(14.5, 7.5);
+    stroke(cross);
+    QPainterPath sign;
+    switch (kind) {
+    case Kind::Pen:
+        break;
+    case Kind::Trace:
+        sign.moveTo(15.5, 27.5);
+        sign.cubicTo(19.5, 15.5, 23.5, 30.5, 28.5, 18.5);
+        break;
+    case Kind::Fill:
+        sign.addRect(16.5, 19.5, 9, 9);
+        p.fillRect(QRectF(17, 20, 8, 8), Qt::black);
+        sign.moveTo(28.5, 16.5);
+        sign.lineTo(28.5, 22.5);
+        break;
+    case Kind::Eyedropper:
+        sign.moveTo(16.5, 29.5);
+        sign.lineTo(25.5, 20.5);
+        sign.addEllipse(QPointF(27, 19), 2.5, 2.5);
+        break;
+    case Kind::Line:
+        sign.moveTo(16.5, 28.5);
+        sign.lineTo(28.5, 16.5);
+        break;
+    case Kind::Rectangle:
+        sign.addRect(16.5, 18.5, 11, 9);
+        break;
+    }
+    stroke(sign);
+    p.end();
+    return QCursor(pixmap, 7, 7);
+}

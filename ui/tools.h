@@ -1,0 +1,65 @@
+#pragma once
+
+#include "model/color.h"
+
+#include <QCursor>
+#include <QObject>
+#include <QPoint>
+
+class CanvasView;
+class EditorState;
+class QAction;
+class QActionGroup;
+class QMenu;
+class ViewArea;
+
+// The drawing tools and the zoom of the canvas view. The view hands each press, drag and
+// release on its cells to the tool in use, which paints through the editing state, one step of
+// the history a stroke, fill, line or rectangle. The pen is the design's: a press paints one
+// cell and a drag nothing; every start begins with it. In replace mode a press replaces,
+// whatever the tool.
+class Tools : public QObject {
+    Q_OBJECT
+public:
+    enum class Kind { Pen, Trace, Fill, Eyedropper, Line, Rectangle };
+
+    Tools(EditorState &state, CanvasView *view, ViewArea *area, QObject *parent = nullptr);
+
+    Kind current() const { return m_kind; }
+    void setCurrent(Kind kind);
+    // Puts the tools and the zoom commands, with their keys, into the menu.
+    void fillMenu(QMenu *menu);
+
+    // The zoom steps, keeping the centre of the view in place; and steps over a point of the
+    // area's viewport.
+    void zoomIn() { zoomBy(1, centre()); }
+    void zoomOut() { zoomBy(-1, centre()); }
+    void zoomReset();
+    void zoomBy(int steps, QPoint anchor);
+
+    // The pointer that shows a tool over the canvas.
+    static QCursor cursorFor(Kind kind);
+
+private:
+    void press(QPoint cell, int button, Qt::KeyboardModifiers modifiers);
+    void drag(QPoint cell, Qt::KeyboardModifiers modifiers);
+    void release(QPoint cell, Qt::KeyboardModifiers modifiers);
+    void cancel();
+    // The cells the line or rectangle from the press to cell covers.
+    QList<int> shape(QPoint cell, Qt::KeyboardModifiers modifiers) const;
+    void onReplaceModeChanged(bool on);
+    void showCursor();
+    QPoint centre() const;
+
+    EditorState &m_state;
+    CanvasView *m_view;
+    ViewArea *m_area;
+    Kind m_kind = Kind::Pen;
+    QActionGroup *m_group = nullptr;
+    QList<QAction *> m_actions;
+    // The drag under way: its pen and where it began and last was.
+    bool m_dragging = false;
+    Color m_pen = 0;
+    QPoint m_from;
+    QPoint m_last;
+};
