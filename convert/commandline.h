@@ -22,8 +22,5 @@ struct CommandLine {
 // The options and inputs of the arguments (the program's name left out), or why they are wrong.
 Result<CommandLine> parseCommandLine(const QStringList &arguments);
 
-// The text --help prints.
-QString helpText();
-
 // Runs the converter on the arguments (the program's name first) and returns the exit status.
 int runConverter(const QStringList &arguments);

@@ -21,6 +21,8 @@ struct ConvertOptions {
     // The background of inputs that carry none (images, HTML without bgcolor): white, the
     // editor's start-up background with the shipped palette, unless the user gives another.
     Color background = 0xFFFFFF;
+    // Which block of dot art to read from a page that holds several, counted from 0.
+    int block = 0;
 };
 
 // The largest input file read, of any kind.

@@ -2,14 +2,12 @@
 
 #include "files/filename.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -33,6 +31,14 @@ QString reasonFor(int error, const QString &systemText) {
     case ENOSPC:
     case EDQUOT:
         return QStringLiteral("ディスクに空きがありません。");
+    case ENOTDIR:
+        return QStringLiteral("途中にフォルダではなくファイルがあります。");
+    case EFBIG:
+        return QStringLiteral("ファイルの大きさの上限を超えます。");
+    case ENAMETOOLONG:
+        return QStringLiteral("名前が長すぎます。");
+    case ENXIO:
+        return QStringLiteral("ソケットか、つながっていないデバイスなので書き込めません。");
     default:
         return QStringLiteral("%1。").arg(systemText);
     }
@@ -105,31 +111,129 @@ Result<QByteArray> readWholeFile(const QString &path, qint64 maxBytes) {
     return bytes;
 }
 
-Result<> writeWholeFile(const QString &path, const QByteArray &bytes) {
-    if (QFileInfo(path).isDir())
-        return Failure{QStringLiteral("フォルダなので書き込めません。")};
-    const bool existed = QFileInfo::exists(path);
-    const auto failed = [existed](int error, const QString &systemText) {
-        QString why = reasonFor(error, systemText);
-        if (existed)
-            why += QStringLiteral("元のファイルはそのままです。");
-        return Failure{why};
-    };
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(errno, file.errorString());
-    // A write that fits the buffer fails only when the buffer is flushed, and commit() would
-    // then rename the cut-short file over the old one: flush here, where a failure is seen.
-    errno = 0;
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const int error = errno;
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return failed(error, why);
+namespace {
+
+// Writes all of bytes to fd, through short writes and interruptions; false with errno set when
+// the system refuses.
+bool writeAll(int fd, const QByteArray &bytes) {
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<std::size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        left -= n;
     }
-    errno = 0;
-    if (!file.commit())
-        return failed(errno, file.errorString());
+    return true;
+}
+
+Failure writeFailure(int error, bool existed) {
+    QString why = reasonFor(error, QString::fromLocal8Bit(std::strerror(error)));
+    if (existed)
+        why += QStringLiteral("元のファイルはそのままです。");
+    return Failure{why};
+}
+
+Result<> replaceWhole(const QByteArray &name, const struct stat *old, const QByteArray &bytes);
+
+// A device, a FIFO or a terminal is written into as it is: it has no contents to keep whole,
+// and a file renamed over it would take its place in the folder (as root, even over /dev/null).
+Result<> writeInto(const QByteArray &name, const QByteArray &bytes) {
+    const int fd = ::open(name.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return writeFailure(errno, false);
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        // A regular file took the device's place since it was looked at: it is kept whole.
+        ::close(fd);
+        return replaceWhole(name, &info, bytes);
+    }
+    const bool written = writeAll(fd, bytes);
+    const int error = errno;
+    if (::close(fd) != 0 && written)
+        return writeFailure(errno, false);
+    if (!written)
+        return writeFailure(error, false);
     return {};
+}
+
+// A fresh file beside target, created with the permissions a new file gets (the umask applies);
+// the descriptor, or -1 with errno set.
+int createTemporaryBeside(const QByteArray &target, QByteArray &temporary) {
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray() : target.left(slash + 1);
+    // Long names are cut so that the temporary name stays within the system's limit.
+    const QByteArray base = target.mid(slash + 1).left(200);
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray suffix(6, 'x');
+        for (char &c : suffix)
+            c = kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+        temporary = folder + '.' + base + '.' + suffix;
+        const int fd =
+            ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Writes the bytes to a temporary file in the target's folder, syncs it and renames it over the
+// target, so that the target holds either its old contents or exactly the new ones, even when
+// the program is killed half way. A symbolic link keeps pointing at the file it named: the file
+// is replaced, not the link.
+Result<> replaceWhole(const QByteArray &name, const struct stat *old, const QByteArray &bytes) {
+    QByteArray target = name;
+    if (old) {
+        if (char *resolved = ::realpath(name.constData(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+    }
+    const bool existed = old != nullptr;
+    // A file that may not be written is not replaced either, though its folder would allow it.
+    if (existed && ::access(name.constData(), W_OK) != 0)
+        return writeFailure(errno, existed);
+    QByteArray temporary;
+    const int fd = createTemporaryBeside(target, temporary);
+    if (fd < 0)
+        return writeFailure(errno, existed);
+    const auto discard = [&](int error) {
+        ::unlink(temporary.constData());
+        return writeFailure(error, existed);
+    };
+    // The new file keeps the old one's permissions, as an edit in place would.
+    if ((existed && ::fchmod(fd, old->st_mode & 07777) != 0) || !writeAll(fd, bytes) ||
+        ::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return discard(error);
+    }
+    if (::close(fd) != 0)
+        return discard(errno);
+    if (::rename(temporary.constData(), target.constData()) != 0)
+        return discard(errno);
+    return {};
+}
+
+} // namespace
+
+Result<> writeWholeFile(const QString &path, const QByteArray &bytes) {
+    const QByteArray name = nativeFileName(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0) {
+        if (errno != ENOENT)
+            return writeFailure(errno, false);
+        return replaceWhole(name, nullptr, bytes);
+    }
+    if (S_ISDIR(info.st_mode))
+        return Failure{QStringLiteral("フォルダなので書き込めません。")};
+    if (!S_ISREG(info.st_mode))
+        return writeInto(name, bytes);
+    return replaceWhole(name, &info, bytes);
 }

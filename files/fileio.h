@@ -11,10 +11,13 @@
 // the file (cannotRead, which shows the name escaped).
 Result<QByteArray> readWholeFile(const QString &path, qint64 maxBytes);
 
-// Replaces the file with exactly these bytes, through a temporary file: when anything fails the
-// file that was there is left whole. A failure says why; the caller names the file (cannotWrite).
+// Replaces the file with exactly these bytes, through a temporary file in its folder: when
+// anything fails the file that was there is left whole. A device, FIFO or terminal (/dev/null,
+// /dev/stdout) is written into instead, never replaced. The path is taken by its native bytes
+// (files/filename.h). A failure says why; the caller names the file (cannotWrite).
 Result<> writeWholeFile(const QString &path, const QByteArray &bytes);
 
-// The one message for a file that could not be read or written: its name, then the reason.
+// The one message for a file that could not be read or written: its name as messages show names
+// (displayFileName), then the reason.
 QString cannotRead(const QString &path, const QString &why);
 QString cannotWrite(const QString &path, const QString &why);

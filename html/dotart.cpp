@@ -143,6 +143,25 @@ QString escapeHtml(const QString &text) {
     return out;
 }
 
+Result<> checkFontSize(const QString &fontSize) {
+    const auto digits = [&](qsizetype from, qsizetype to) {
+        if (from >= to)
+            return false;
+        for (qsizetype i = from; i < to; ++i)
+            if (fontSize[i] < QLatin1Char('0') || fontSize[i] > QLatin1Char('9'))
+                return false;
+        return true;
+    };
+    const qsizetype dot = fontSize.indexOf(QLatin1Char('.'));
+    const bool number = dot < 0 ? digits(0, fontSize.size())
+                                : (dot == 0 || digits(0, dot)) && digits(dot + 1, fontSize.size());
+    if (number)
+        return {};
+    return Failure{QStringLiteral("文字の大きさ「%1」は数ではありません。10 や 12.5 のように、"
+                                  "ポイントの数を半角数字で指定してください（pt はつけません）。")
+                       .arg(fontSize)};
+}
+
 QString buildFragment(const Canvas &canvas, const QString &fontSize) {
     const QString size = escapeHtml(fontSize);
     QString &text = reusedBuffer(fragmentCapacity(canvas, size));

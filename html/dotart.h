@@ -11,6 +11,10 @@ QString Creat_HTML(const Canvas &canvas);
 // Writes & < > and " as entities, so that typed text cannot break the page.
 QString escapeHtml(const QString &text);
 
+// A font size is a number of points, "10" or "12.5", as a browser reads one in the SPAN; any
+// other text ("12pt", "abc", "") would make it ignore the size and is refused with the reason.
+Result<> checkFontSize(const QString &fontSize);
+
 // The bold, sized SPAN around the body, with the font-size text as typed.
 QString buildFragment(const Canvas &canvas, const QString &fontSize);
 

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(CommonDialog::Mode)
@@ -131,6 +132,10 @@ private Q_SLOTS:
     void installedCopyWritesOutsideItsFolder();
     void namesOutsideAFolderThatCannotBeWritten();
     void exportPage();
+    void writesIntoDevices_data();
+    void writesIntoDevices();
+    void fontSizeNotANumber_data();
+    void fontSizeNotANumber();
     void previewReplacesAndOpens();
     void previewThatCannotBeWritten();
     void previewThatNothingOpens();
@@ -702,11 +707,79 @@ void TestCommands::exportPage() {
     // The window's own Creat_HTML is the body the page wraps.
     QCOMPARE(toShiftJis(f.form->Creat_HTML()), kTwoByTwoBody);
 
-    f.child<QLineEdit>(QStringLiteral("Text2"))->setText(QStringLiteral("12.5\"><script>"));
+    f.child<QLineEdit>(QStringLiteral("Text2"))->setText(QStringLiteral("12.5"));
     f.child<QAction>(QStringLiteral("mnu_Creat_HTML"))->trigger();
-    QVERIFY(
-        readAll(*f.answer).contains("<SPAN style=\"font-size: 12.5&quot;&gt;&lt;script&gt;pt\">"));
+    QVERIFY(readAll(*f.answer).contains("<SPAN style=\"font-size: 12.5pt\">"));
     QVERIFY(f.messages.isEmpty());
+}
+
+void TestCommands::writesIntoDevices_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("save") << QStringLiteral("mnu_Save");
+    QTest::newRow("export") << QStringLiteral("mnu_Creat_HTML");
+}
+
+// Saving or exporting to a device writes into it: no temporary file is renamed over it, so it
+// stays the device it was. Root makes a device of its own, so that a fault cannot take the
+// system's /dev/null; others cannot rename over /dev/null and use it.
+void TestCommands::writesIntoDevices() {
+    QFETCH(QString, menu);
+    UiFixture f;
+    QString device = f.path(QStringLiteral("null"));
+    if (mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        if (geteuid() == 0)
+            QSKIP("root may not make devices here, and must not test on the system's own");
+        device = QStringLiteral("/dev/null");
+    }
+    const QStringList before = folderEntries(f.folder.path());
+    f.answer = device;
+    f.child<QAction>(menu)->trigger();
+    QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join(QLatin1Char('\n'))));
+    struct stat info {};
+    QCOMPARE(lstat(QFile::encodeName(device).constData(), &info), 0);
+    QVERIFY(S_ISCHR(info.st_mode));
+    QCOMPARE(info.st_rdev, makedev(1, 3));
+    QCOMPARE(folderEntries(f.folder.path()), before);
+}
+
+void TestCommands::fontSizeNotANumber_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("typed");
+    for (const char *command : {"export", "preview", "clipboard"}) {
+        for (const char *typed : {"12pt", "abc", "", "12.5\"><script>", "１０", "1e3", "12."})
+            QTest::addRow("%s, \"%s\"", command, typed)
+                << QString::fromLatin1(command) << QString::fromUtf8(typed);
+    }
+}
+
+// A size that is not a number would make the browser ignore it: each HTML command says so,
+// asks for no file and changes nothing.
+void TestCommands::fontSizeNotANumber() {
+    QFETCH(QString, command);
+    QFETCH(QString, typed);
+    UiFixture f;
+    f.form->state().setCanvas(twoByTwo());
+    f.answer = f.path(QStringLiteral("out.html"));
+    QVERIFY(writeAll(*f.answer, "old"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+    f.child<QLineEdit>(QStringLiteral("Text2"))->setText(typed);
+    if (command == QLatin1String("export"))
+        f.child<QAction>(QStringLiteral("mnu_Creat_HTML"))->trigger();
+    else
+        QTest::mouseClick(f.child<QPushButton>(command == QLatin1String("preview")
+                                                   ? QStringLiteral("Command2")
+                                                   : QStringLiteral("Command4")),
+                          Qt::LeftButton);
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].contains(QStringLiteral("「%1」は数ではありません").arg(typed)),
+             qPrintable(f.messages[0]));
+    QCOMPARE(f.messageParents[0], f.form.get());
+    QVERIFY(f.dialogCalls.isEmpty());
+    QVERIFY(f.opened.isEmpty());
+    QCOMPARE(readAll(*f.answer), QByteArray("old"));
+    QVERIFY(!QFile::exists(f.path(QStringLiteral("prev.htm"))));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("old"));
+    QCOMPARE(f.child<QLineEdit>(QStringLiteral("Text2"))->text(), typed);
 }
 
 void TestCommands::previewReplacesAndOpens() {

@@ -2,7 +2,9 @@
 #include "canvasfixture.h"
 #include "convert/commandline.h"
 #include "convert/convert.h"
+#include "convert/runplan.h"
 #include "files/bmpfile.h"
+#include "files/filename.h"
 #include "files/picturefile.h"
 #include "html/dotart.h"
 #include "html/shiftjis.h"
@@ -24,6 +26,7 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -60,9 +63,12 @@ struct Run {
     QString err;
 };
 
-Run runConverter(const QStringList &arguments, const QString &folder) {
+Run runConverter(const QStringList &arguments, const QString &folder,
+                 const QString &standardOutputFile = {}) {
     QProcess process;
     process.setWorkingDirectory(folder);
+    if (!standardOutputFile.isEmpty())
+        process.setStandardOutputFile(standardOutputFile);
     process.start(QStringLiteral(KVQ_CONVERT), arguments);
     if (!process.waitForFinished(60000))
         qFatal("kvq-convert did not finish");
@@ -79,6 +85,42 @@ void put(const QString &path, const QByteArray &bytes) {
 QByteArray contents(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What a folder holds, entry by entry, without following links or opening FIFOs: each entry's
+// kind, a link's target, a device's number, a file's bytes. Temporary files left behind show.
+QMap<QString, QByteArray> snapshot(const QString &folder) {
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat info {};
+        QByteArray what;
+        if (lstat(QFile::encodeName(path).constData(), &info) != 0)
+            what = "a name the system does not find again";
+        else if (S_ISLNK(info.st_mode))
+            what = "link to " + QFile::encodeName(QFile::symLinkTarget(path));
+        else if (S_ISREG(info.st_mode))
+            what = "file " + contents(path);
+        else if (S_ISDIR(info.st_mode))
+            what = "folder";
+        else if (S_ISFIFO(info.st_mode))
+            what = "FIFO";
+        else if (S_ISSOCK(info.st_mode))
+            what = "socket";
+        else if (S_ISCHR(info.st_mode))
+            what = "character device " + QByteArray::number(quint64(info.st_rdev));
+        else
+            what = "other";
+        entries.insert(QDir(folder).relativeFilePath(path), what);
+    }
+    return entries;
+}
+
+bool isNullDevice(const char *path) {
+    struct stat info {};
+    return stat(path, &info) == 0 && S_ISCHR(info.st_mode) && info.st_rdev == makedev(1, 3);
 }
 
 } // namespace
@@ -98,6 +140,12 @@ private Q_SLOTS:
     void badInputs_data();
     void badInputs();
     void existingAndUnwritableOutputs();
+    void outputNames_data();
+    void outputNames();
+    void hostileOutputs_data();
+    void hostileOutputs();
+    void standardOutputByName();
+    void pictureWithoutCells();
     void exitCodes_data();
     void exitCodes();
     void manyInputsOneFailing();
@@ -181,8 +229,8 @@ void TestConvert::outputs_data() {
     const Canvas picture = readPicture(golden("roundtrip.kvq")).value();
     QTest::newRow("page, as the HTML export writes it")
         << QStringList{} << toShiftJis(buildPage(picture, "10"));
-    QTest::newRow("page of another font size") << QStringList{"--page", "--font-size", "12\"pt"}
-                                               << toShiftJis(buildPage(picture, "12\"pt"));
+    QTest::newRow("page of another font size")
+        << QStringList{"--page", "--font-size", "12.5"} << toShiftJis(buildPage(picture, "12.5"));
     QTest::newRow("page in UTF-8")
         << QStringList{"--encoding", "utf-8"} << golden("roundtrip-utf8.html");
     QTest::newRow("fragment, as the clipboard gets it")
@@ -305,12 +353,237 @@ void TestConvert::existingAndUnwritableOutputs() {
     put(path("file"), "x");
     run = runConverter({"a.kvq", "-o", "file/a.html"}, dir);
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.contains(QStringLiteral("「file/a.html」に書き込めませんでした。")),
-             qPrintable(run.err));
+    QVERIFY2(
+        run.err.contains(QStringLiteral("「file/a.html」に書き込めませんでした。 途中にフォルダ"
+                                        "ではなくファイルがあります。")),
+        qPrintable(run.err));
 
     run = runConverter({"--kvq", "a.kvq"}, dir);
-    QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.contains(QStringLiteral("入力と同じファイル")), qPrintable(run.err));
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(QStringLiteral("出力先「a.kvq」は入力「a.kvq」と同じファイルです")),
+             qPrintable(run.err));
+}
+
+void TestConvert::outputNames_data() {
+    QTest::addColumn<QByteArray>("input"); // native bytes
+    QTest::addColumn<QString>("output");   // as -o gives it
+    QTest::addColumn<QByteArray>("target");
+
+    QTest::newRow("beside") << QByteArray("pics/a.kvq") << QString() << QByteArray("pics/a.html");
+    QTest::newRow("beside, a bare name")
+        << QByteArray("a.kvq") << QString() << QByteArray("a.html");
+    QTest::newRow("beside a Shift_JIS name")
+        << QByteArray("\x8A\x47/\x8A\x47.kvq") << QString() << QByteArray("\x8A\x47/\x8A\x47.html");
+    QTest::newRow("the last extension changes")
+        << QByteArray("a.tar.bmp") << QString() << QByteArray("a.tar.html");
+    QTest::newRow("no extension") << QByteArray("dir.d/a") << QString()
+                                  << QByteArray("dir.d/a.html");
+    QTest::newRow("in a folder") << QByteArray("pics/a.kvq") << "out/" << QByteArray("out/a.html");
+    QTest::newRow("in a Shift_JIS folder")
+        << QByteArray("\x8A\x47.bmp") << fileNameFromNative("\x8A\x47/")
+        << QByteArray("\x8A\x47/\x8A\x47.html");
+    QTest::newRow("one file") << QByteArray("pics/a.kvq") << "b.htm" << QByteArray("b.htm");
+    QTest::newRow("standard output") << QByteArray("a.kvq") << "-" << QByteArray();
+}
+
+// An output is named from its input's bytes, so that a name that is not UTF-8 keeps them.
+void TestConvert::outputNames() {
+    QFETCH(QByteArray, input);
+    QFETCH(QString, output);
+    QFETCH(QByteArray, target);
+    const QString name =
+        outputNameFor(fileNameFromNative(input), outputPlaceOf(output), OutputKind::Page);
+    QCOMPARE(nativeFileName(name), target);
+}
+
+void TestConvert::hostileOutputs_data() {
+    QTest::addColumn<QStringList>("arguments"); // "DEVICE" stands for a character device
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");        // on standard error; empty: nothing at all
+    QTest::addColumn<QStringList>("written"); // entries that take the page; the rest stays
+    QTest::addColumn<QString>("receiver");    // "fifo" or "stdout", which gets the page
+
+    const QStringList none;
+    QTest::newRow("FIFO") << QStringList{"a.kvq", "-o", "fifo"} << 0 << QString() << none << "fifo";
+    QTest::newRow("FIFO, --force")
+        << QStringList{"--force", "a.kvq", "-o", "fifo"} << 0 << QString() << none << "fifo";
+    QTest::newRow("character device")
+        << QStringList{"a.kvq", "-o", "DEVICE"} << 0 << QString() << none << QString();
+    QTest::newRow("character device, --force")
+        << QStringList{"--force", "a.kvq", "-o", "DEVICE"} << 0 << QString() << none << QString();
+    // Root could rename over the system's /dev/null: it tests a device of its own (above).
+    if (geteuid() != 0)
+        QTest::newRow("/dev/null, --force") << QStringList{"--force", "a.kvq", "-o", "/dev/null"}
+                                            << 0 << QString() << none << QString();
+    QTest::newRow("socket") << QStringList{"--force", "a.kvq", "-o", "socket"} << 1
+                            << "「socket」に書き込めませんでした。 ソケットか" << none << QString();
+    QTest::newRow("/dev/stdout") << QStringList{"a.kvq", "-o", "/dev/stdout"} << 0 << QString()
+                                 << none << "stdout";
+
+    // Refused before anything is written.
+    QTest::newRow("output is an input, through a symlinked folder")
+        << QStringList{"--kvq", "--force", "a.html", "lnk/a.kvq"} << 2
+        << "「a.html」の出力先「a.kvq」は、入力「lnk/a.kvq」と同じファイルです。" << none
+        << QString();
+    QTest::newRow("output is an input, through x/..")
+        << QStringList{"--kvq", "--force", "a.html", "x/../a.kvq"} << 2
+        << "「a.html」の出力先「a.kvq」は、入力「x/../a.kvq」と同じファイルです。" << none
+        << QString();
+    QTest::newRow("old export and the picture edited since, together")
+        << QStringList{"--kvq", "--force", "a.html", "a.kvq"} << 2
+        << "「a.html」の出力先「a.kvq」は、入力「a.kvq」と同じファイルです。" << none << QString();
+    QTest::newRow("output links to its input")
+        << QStringList{"--kvq", "--force", "a.kvq", "-o", "alias.kvq"} << 2
+        << "出力先「alias.kvq」は入力「a.kvq」と同じファイルです。" << none << QString();
+    QTest::newRow("two outputs one file, in a folder yet to be made")
+        << QStringList{"sub1/a.kvq", "sub2/a.kvq", "-o", "out/"} << 2
+        << "「sub1/a.kvq」と「sub2/a.kvq」の出力先が、どちらも「out/a.html」です。" << none
+        << QString();
+    QTest::newRow("two outputs one file, through a symlinked folder")
+        << QStringList{"--fragment", "a.kvq", "lnk/a.html"} << 2
+        << "「a.kvq」の出力先「a.txt」と「lnk/a.html」の出力先「lnk/a.txt」は同じファイルです。"
+        << none << QString();
+    QTest::newRow("same input twice")
+        << QStringList{"a.kvq", "a.kvq"} << 2 << "入力「a.kvq」が 2 回指定されています。" << none
+        << QString();
+    QTest::newRow("same input twice, through a symlinked folder")
+        << QStringList{"a.kvq", "lnk/a.kvq"} << 2
+        << "入力「a.kvq」と「lnk/a.kvq」は同じファイルです。" << none << QString();
+    QTest::newRow("same input twice, through x/..")
+        << QStringList{"x/../a.kvq", "a.kvq"} << 2
+        << "入力「x/../a.kvq」と「a.kvq」は同じファイルです。" << none << QString();
+
+    // Refused one by one, with what happened.
+    QTest::newRow("missing input, its output there")
+        << QStringList{"missing.kvq"} << 1
+        << "「missing.kvq」を読み込めませんでした。 ファイルまたはフォルダが見つかりません。"
+        << none << QString();
+    QTest::newRow("a file in the way of the folder")
+        << QStringList{"a.kvq", "-o", "afile/"} << 1
+        << "フォルダ「afile/」を作れませんでした。「afile」はフォルダではなくファイルです。" << none
+        << QString();
+    QTest::newRow("a file in the way, further up")
+        << QStringList{"a.kvq", "-o", "afile/sub/"} << 1
+        << "フォルダ「afile/sub/」を作れませんでした。「afile」はフォルダではなくファイルです。"
+        << none << QString();
+    QTest::newRow("a link to a file, without --force")
+        << QStringList{"a.kvq", "-o", "link.html"} << 1
+        << "「link.html」に書き込めませんでした。 ファイルがすでにあります。" << none << QString();
+    // The file the link names is replaced through a temporary file; the link stays.
+    QTest::newRow("a link to a file, --force")
+        << QStringList{"--force", "a.kvq", "-o", "link.html"} << 0 << QString()
+        << QStringList{"real.html"} << QString();
+    QTest::newRow("a folder named without its slash")
+        << QStringList{"a.kvq", "-o", "x"} << 0 << QString() << QStringList{"x/a.html"}
+        << QString();
+}
+
+// Outputs that are not plain new files: each run says what it did, ends with its status, and
+// changes no file but the ones it was asked to write.
+void TestConvert::hostileOutputs() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QFETCH(QStringList, written);
+    QFETCH(QString, receiver);
+    const QString dir = m_dir->path();
+    const QByteArray kvq = golden("roundtrip.kvq");
+    const QByteArray page = toShiftJis(buildPage(readPicture(kvq).value(), "10"));
+    put(path("a.kvq"), kvq);
+    put(path("a.html"), golden("handmade-lower.html"));
+    QVERIFY(QDir(dir).mkpath("sub1") && QDir(dir).mkpath("sub2") && QDir(dir).mkpath("x"));
+    put(path("sub1/a.kvq"), kvq);
+    put(path("sub2/a.kvq"), kvq);
+    put(path("missing.html"), "old");
+    put(path("afile"), "f");
+    put(path("real.html"), "old");
+    QVERIFY(QFile::link("real.html", path("link.html")));
+    QVERIFY(QFile::link("a.kvq", path("alias.kvq")));
+    QVERIFY(QFile::link(".", path("lnk")));
+    QCOMPARE(mkfifo(QFile::encodeName(path("fifo")).constData(), 0644), 0);
+    const int socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+    const auto closeSocket = qScopeGuard([socketFd] { close(socketFd); });
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketName = QFile::encodeName(path("socket"));
+    QVERIFY(socketName.size() < qsizetype(sizeof address.sun_path));
+    std::copy(socketName.cbegin(), socketName.cend(), address.sun_path);
+    QCOMPARE(bind(socketFd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    // A device of our own where the system lets us make one (root), else the system's, which
+    // others cannot rename over.
+    QString device = QStringLiteral("dev");
+    if (mknod(QFile::encodeName(path("dev")).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        if (geteuid() == 0 && arguments.contains(QStringLiteral("DEVICE")))
+            QSKIP("root may not make devices here, and must not test on the system's own");
+        device = QStringLiteral("/dev/null");
+    }
+    arguments.replaceInStrings(QStringLiteral("DEVICE"), device);
+    const QMap<QString, QByteArray> before = snapshot(dir);
+
+    QProcess reader;
+    if (receiver == QLatin1String("fifo")) {
+        reader.start(QStringLiteral("cat"), {path("fifo")});
+        QVERIFY(reader.waitForStarted());
+    }
+    const Run run = runConverter(arguments, dir);
+    if (receiver == QLatin1String("fifo")) {
+        if (!reader.waitForFinished(10000))
+            reader.kill();
+        QCOMPARE(reader.readAllStandardOutput(), page);
+    }
+
+    QCOMPARE(run.exitCode, exitCode);
+    if (said.isEmpty())
+        QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    else
+        QVERIFY2(run.err.contains(QStringLiteral("kvq-convert: ") + said), qPrintable(run.err));
+    if (exitCode == 2)
+        QVERIFY2(run.err.endsWith(QStringLiteral("何も書き出さずに終わります。\n")),
+                 qPrintable(run.err));
+    QVERIFY(!run.err.contains(QStringLiteral("--force")) ||
+            said.contains(QStringLiteral("すでに")));
+    QCOMPARE(run.out, receiver == QLatin1String("stdout") ? page : QByteArray());
+
+    QMap<QString, QByteArray> expected = before;
+    for (const QString &name : written)
+        expected.insert(name, "file " + page);
+    QCOMPARE(snapshot(dir), expected);
+    QVERIFY(isNullDevice("/dev/null"));
+}
+
+// Standard output redirected to a file is named as /dev/stdout: the page goes into that file,
+// which the shell has opened, and needs no --force.
+void TestConvert::standardOutputByName() {
+    put(path("a.kvq"), golden("roundtrip.kvq"));
+    put(path("out.html"), "old");
+    struct stat before {};
+    QCOMPARE(stat(QFile::encodeName(path("out.html")).constData(), &before), 0);
+    const Run run = runConverter({"a.kvq", "-o", "/dev/stdout"}, m_dir->path(), path("out.html"));
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    QCOMPARE(contents(path("out.html")),
+             toShiftJis(buildPage(readPicture(golden("roundtrip.kvq")).value(), "10")));
+    struct stat after {};
+    QCOMPARE(stat(QFile::encodeName(path("out.html")).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+}
+
+// A picture without cells makes a page without a "■", which cannot be read back: the page is
+// written as the editor writes it, with a warning; its picture file reads back as it is.
+void TestConvert::pictureWithoutCells() {
+    const QByteArray zeroWide("JQX\0\x05\x01\x02\x03", 8);
+    put(path("zero.kvq"), zeroWide);
+    Run run = runConverter({"zero.kvq"}, m_dir->path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QStringLiteral("kvq-convert: 「zero.kvq」: 0 × 5 の画像なので、書き出すページ"
+                                     "には「■」がひとつもありません。このページから画像には戻せ"
+                                     "ません。\n"));
+    QVERIFY(contents(path("zero.html")).startsWith("<HTML>"));
+    QCOMPARE(runConverter({"--quiet", "--force", "zero.kvq"}, m_dir->path()).err, QString());
+    run = runConverter({"--kvq", "zero.kvq", "-o", "back.kvq"}, m_dir->path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(contents(path("back.kvq")), zeroWide);
 }
 
 void TestConvert::exitCodes_data() {
@@ -333,6 +606,27 @@ void TestConvert::exitCodes_data() {
     QTest::newRow("background with a 0x prefix")
         << QStringList{"--background", "0x12ab", "a.kvq"} << 2 << "0x12ab";
     QTest::newRow("value missing") << QStringList{"a.kvq", "--font-size"} << 2 << "--font-size";
+    QTest::newRow("font size with its unit")
+        << QStringList{"--font-size", "12pt", "a.kvq"} << 2 << "「12pt」は数ではありません";
+    QTest::newRow("font size of letters")
+        << QStringList{"--font-size=abc", "a.kvq"} << 2 << "「abc」は数ではありません";
+    QTest::newRow("empty font size")
+        << QStringList{"--font-size=", "a.kvq"} << 2 << "「」は数ではありません";
+    QTest::newRow("a flag given a value")
+        << QStringList{"--force=yes", "a.kvq"} << 2 << "--force は値をとりません";
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << QString();
+    QTest::newRow("control characters in a value, shown escaped")
+        << QStringList{"--encoding", "\x1B[31m", "a.kvq"} << 2 << "「\\x1B[31m」";
+    QTest::newRow("control characters in a font size, shown escaped")
+        << QStringList{"--font-size", "1\x1B[31m", "a.kvq"} << 2
+        << "「1\\x1B[31m」は数ではありません";
+    QTest::newRow("--block of a picture file")
+        << QStringList{"--block", "2", "a.kvq", "-o", "-"} << 0 << QString();
+    QTest::newRow("--block 0") << QStringList{"--block", "0", "a.kvq"} << 2 << "「0」は使えません";
+    QTest::newRow("--block of words")
+        << QStringList{"--block=two", "a.kvq"} << 2 << "「two」は使えません";
+    QTest::newRow("--output") << QStringList{"a.kvq", "--output", "-"} << 0 << QString();
+    QTest::newRow("an input after --") << QStringList{"--", "--page"} << 1 << "「--page」";
     QTest::newRow("one file for many inputs")
         << QStringList{"a.kvq", "a.kvq", "-o", "x.html"} << 2 << "フォルダ";
     QTest::newRow("standard output for many inputs")
@@ -347,10 +641,18 @@ void TestConvert::exitCodes() {
     const Run run = runConverter(arguments, m_dir->path());
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.err.contains(said), qPrintable(run.err));
+    QVERIFY2(!run.err.contains(QLatin1Char('\x1B')), qPrintable(run.err));
+    if (arguments.startsWith(QStringLiteral("--block")) && exitCode == 0)
+        QCOMPARE(parseCommandLine(arguments).value().options.block, 1); // counted from 0 inside
     if (arguments == QStringList{"--version"})
         QCOMPARE(run.out, QByteArray("kvq-convert 1.21\n"));
-    if (arguments == QStringList{"--help"})
-        QVERIFY(QString::fromUtf8(run.out).contains("--background RRGGBB"));
+    if (arguments == QStringList{"--help"}) {
+        const QString help = QString::fromUtf8(run.out);
+        for (const char *listed :
+             {"--background RRGGBB", "-h, --help", "-o, --output", "--page", "--fragment", "--kvq",
+              "--font-size", "--encoding", "--force", "--quiet", "--version"})
+            QVERIFY2(help.contains(QLatin1String(listed)), listed);
+    }
 }
 
 // One process, many inputs: the failing one is reported and the others are written.
@@ -373,23 +675,6 @@ void TestConvert::manyInputsOneFailing() {
     QVERIFY(!QFile::exists(path("out/bad.kvq")));
     QCOMPARE(contents(path("out/c.kvq")).size(), 8 + 3 * 12 * 10);
 }
-
-namespace {
-
-// Every file of the folder and its bytes; what is not a regular file, by its type alone.
-QMap<QString, QByteArray> snapshot(const QString &folder) {
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString name = it.next();
-        const QFileInfo info(name);
-        files[name] = info.isFile() && !info.isSymLink() ? contents(name) : QByteArray("(other)");
-    }
-    return files;
-}
-
-} // namespace
 
 void TestConvert::hostileInputs_data() {
     QTest::addColumn<QString>("kind");     // how the input "in.kvq" is made

@@ -518,15 +518,20 @@ void TestFaults::exportKeepsTypedText_data() {
     QTest::newRow("U+F86F") << QStringLiteral("\uF86F") << QByteArray("&#63599;");
 }
 
+// The page builder keeps typed text in the encoding's own form; the window refuses such text in
+// the font-size box, since a browser ignores a size that is not a number, and writes nothing.
 void TestFaults::exportKeepsTypedText() {
     QFETCH(QString, typed);
     QFETCH(QByteArray, written);
+    QVERIFY(
+        toShiftJis(buildPage(patterned(2, 2), typed)).contains("font-size: " + written + "pt\""));
     UiFixture f;
     f.child<QLineEdit>(QStringLiteral("Text2"))->setText(typed);
     f.answer = f.path(QStringLiteral("page.html"));
     f.form->files().exportHtml();
-    QVERIFY(f.messages.isEmpty());
-    QVERIFY(readAll(*f.answer).contains("font-size: " + written + "pt\""));
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].contains(QStringLiteral("数ではありません")), qPrintable(f.messages[0]));
+    QVERIFY(!QFile::exists(*f.answer));
 }
 
 int main(int argc, char *argv[]) {

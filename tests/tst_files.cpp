@@ -456,6 +456,10 @@ void TestFiles::writeRefused_data() {
                               << "フォルダ";
     QTest::newRow("in a missing folder") << "missing/new.kvq"
                                          << "見つかりません";
+    // Permissions do not bind root.
+    if (geteuid() != 0)
+        QTest::newRow("a read-only file") << "readonly.kvq"
+                                          << "権限";
 }
 
 // A refused write says why in words of its own, and leaves the folder as it was.
@@ -464,13 +468,18 @@ void TestFiles::writeRefused() {
     QFETCH(QString, reason);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    QFile readOnly(dir.filePath(QStringLiteral("readonly.kvq")));
+    QVERIFY(readOnly.open(QIODevice::WriteOnly) && readOnly.write("old") == 3);
+    readOnly.close();
+    QVERIFY(readOnly.setPermissions(QFile::ReadOwner));
     const QString path = dir.filePath(target);
 
     const Result<> status = writeWholeFile(path, QByteArray("JQX\0\0\0\0\0", 8));
     QVERIFY(!status);
     QVERIFY2(status.error().contains(reason), qPrintable(status.error()));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
-             QStringList{QStringLiteral("sub")});
+             (QStringList{QStringLiteral("readonly.kvq"), QStringLiteral("sub")}));
+    QCOMPARE(readWholeFile(readOnly.fileName(), 10).value(), QByteArray("old"));
     QVERIFY(QDir(dir.filePath(QStringLiteral("sub"))).isEmpty());
 }
 

@@ -219,27 +219,46 @@ void TestHtml::backgroundCode() {
 void TestHtml::fontSizeText_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("style");
+    QTest::addColumn<bool>("number"); // a size the commands accept
 
     QTest::newRow("10") << "10"
-                        << "font-size: 10pt";
+                        << "font-size: 10pt" << true;
     QTest::newRow("empty") << ""
-                           << "font-size: pt";
+                           << "font-size: pt" << false;
     QTest::newRow("fraction") << "12.5"
-                              << "font-size: 12.5pt";
+                              << "font-size: 12.5pt" << true;
+    QTest::newRow("fraction without its whole part") << ".5"
+                                                     << "font-size: .5pt" << true;
+    QTest::newRow("zero") << "0"
+                          << "font-size: 0pt" << true;
+    QTest::newRow("with its unit") << "12pt"
+                                   << "font-size: 12ptpt" << false;
+    QTest::newRow("dot at the end") << "12."
+                                    << "font-size: 12.pt" << false;
+    QTest::newRow("exponent") << "1e3"
+                              << "font-size: 1e3pt" << false;
+    QTest::newRow("negative") << "-1"
+                              << "font-size: -1pt" << false;
+    QTest::newRow("space before") << " 10"
+                                  << "font-size:  10pt" << false;
     QTest::newRow("letters and spaces") << " big  text"
-                                        << "font-size:  big  textpt";
-    QTest::newRow("full-width") << QStringLiteral("１０ポ")
-                                << QStringLiteral("font-size: １０ポpt");
+                                        << "font-size:  big  textpt" << false;
+    QTest::newRow("full-width") << QStringLiteral("１０ポ") << QStringLiteral("font-size: １０ポpt")
+                                << false;
+    QTest::newRow("full-width digits")
+        << QStringLiteral("１０") << QStringLiteral("font-size: １０pt") << false;
     QTest::newRow("& < > \"") << "&<>\""
-                              << "font-size: &amp;&lt;&gt;&quot;pt";
+                              << "font-size: &amp;&lt;&gt;&quot;pt" << false;
     QTest::newRow("an attempt to close the tag") << "10\"><I>"
-                                                 << "font-size: 10&quot;&gt;&lt;I&gt;pt";
+                                                 << "font-size: 10&quot;&gt;&lt;I&gt;pt" << false;
 }
 
-// The font-size text goes in as typed, except the four characters that would break the markup.
+// The builders put the font-size text in as typed, except the four characters that would break
+// the markup; the commands take only a number, since a browser ignores any other size.
 void TestHtml::fontSizeText() {
     QFETCH(QString, typed);
     QFETCH(QString, style);
+    QFETCH(bool, number);
     const Canvas canvas = ::workedExample();
     const QString opening = "<B><SPAN style=\"" + style + "\">";
     const QString body = Creat_HTML(canvas);
@@ -247,6 +266,11 @@ void TestHtml::fontSizeText() {
     QCOMPARE(buildFragment(canvas, typed), opening + body + "</SPAN></B>");
     QCOMPARE(buildPage(canvas, typed), QString::fromLatin1(kPageHeadBytes) + "\"#FFFFFF\">" +
                                            opening + body + "</SPAN></B></BODY></HTML>");
+    const Result<> checked = checkFontSize(typed);
+    QCOMPARE(bool(checked), number);
+    if (!number)
+        QVERIFY2(checked.error().contains(QStringLiteral("「%1」は数ではありません").arg(typed)),
+                 qPrintable(checked.error()));
 }
 
 void TestHtml::pageBytes_data() {

@@ -47,6 +47,15 @@ auto readDecoded(QWidget *window, const QString &path, qint64 maxBytes, Decode d
     return std::move(decoded).value();
 }
 
+// The font-size box holds a number for the page's SPAN; other text would make the browser ignore
+// the size, so the HTML commands say so instead of writing it.
+bool fontSizeUsable(QWidget *window, const QString &typed) {
+    const Result<> size = checkFontSize(typed);
+    if (!size)
+        showError(window, QStringLiteral("HTML を作れません。\n") + size.error());
+    return bool(size);
+}
+
 } // namespace
 
 FileCommands::FileCommands(QWidget *window, EditorState &state, const QString &appFolder,
@@ -152,10 +161,13 @@ bool FileCommands::writeFile(const QString &path, const QByteArray &bytes) {
 }
 
 void FileCommands::exportHtml() {
+    const QString size = m_pointSize();
+    if (!fontSizeUsable(m_window, size))
+        return;
     const std::optional<QString> path =
         chooseFile(CommonDialog::Mode::Save, documentFile(QStringLiteral("new.html")), kHtmlFilter);
     if (path)
-        writeFile(*path, toShiftJis(buildPage(m_state.canvas(), m_pointSize())));
+        writeFile(*path, toShiftJis(buildPage(m_state.canvas(), size)));
 }
 
 QString FileCommands::previewPath() const {
@@ -163,10 +175,12 @@ QString FileCommands::previewPath() const {
 }
 
 void FileCommands::previewHtml() {
+    const QString size = m_pointSize();
+    if (!fontSizeUsable(m_window, size))
+        return;
     const QString path = previewPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (writeFile(path, toShiftJis(buildPage(m_state.canvas(), m_pointSize()))) &&
-        !openDocument(path))
+    if (writeFile(path, toShiftJis(buildPage(m_state.canvas(), size))) && !openDocument(path))
         showError(m_window, QStringLiteral("プレビューのページを「%1」に書き出しましたが、開ける"
                                            "アプリケーションが見つかりませんでした。このファイルを"
                                            "ブラウザーで開いてください。")
@@ -174,7 +188,9 @@ void FileCommands::previewHtml() {
 }
 
 void FileCommands::copyFragment() {
-    QGuiApplication::clipboard()->setText(buildFragment(m_state.canvas(), m_pointSize()));
+    const QString size = m_pointSize();
+    if (fontSizeUsable(m_window, size))
+        QGuiApplication::clipboard()->setText(buildFragment(m_state.canvas(), size));
 }
 
 void FileCommands::showHelp() {

@@ -21,14 +21,32 @@ struct CommandLine {
 };
 
 void describe(QCommandLineParser &parser) {
-    parser.setApplicationDescription(
-        QStringLiteral("ドット絵を描いて、一つ一つのドットが「■」の HTML にするエディタです。"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument(
-        QStringLiteral("file"),
-        QStringLiteral("開くピクチャファイル (.kvq)、BMP ファイル (.bmp) かドット絵の HTML"),
-        QStringLiteral("[FILE]"));
+    parser.addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("この説明を表示して終わります。")));
+    QCommandLineOption helpAll(QStringLiteral("help-all"),
+                               QStringLiteral("この説明を表示して終わります。"));
+    helpAll.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(helpAll);
+    parser.addOption(QCommandLineOption({QStringLiteral("v"), QStringLiteral("version")},
+                                        QStringLiteral("版を表示して終わります。")));
+    parser.addPositionalArgument(QStringLiteral("ファイル"),
+                                 QStringLiteral("起動するときに開くファイルです。"),
+                                 QStringLiteral("[ファイル]"));
+}
+
+// The help, written here rather than by Qt: Qt's own lines are English where its translation
+// is missing, and it aligns Japanese names by characters, not by the columns they take.
+QString helpText() {
+    return QStringLiteral(
+        "使い方: kvq-editor [オプション] [ファイル]\n"
+        "\n"
+        "ドット絵を描いて、1 マスを 1 つの「■」で表した HTML に書き出すエディタです。\n"
+        "ファイルを指定すると、起動したときにそのファイルを開きます。開けるのは KVQ 画像\n"
+        "（.kvq）、BMP、PNG、GIF、JPEG の画像、ドット絵の HTML です。\n"
+        "\n"
+        "オプション:\n"
+        "  -h, --help     この説明を表示して終わります。\n"
+        "  -v, --version  版を表示して終わります。\n");
 }
 
 CommandLine readCommandLine(const QStringList &arguments) {
@@ -48,14 +66,12 @@ CommandLine readCommandLine(const QStringList &arguments) {
 
 // Answers a command line that starts no editor; needs an application object for the usage.
 int answer(const CommandLine &command) {
-    QCommandLineParser parser;
-    describe(parser); // again, now that Qt's texts can be translated
     const auto print = [](std::FILE *stream, const QString &text) {
         std::fputs(text.toLocal8Bit().constData(), stream);
     };
     switch (command.what) {
     case CommandLine::Help:
-        print(stdout, parser.helpText());
+        print(stdout, helpText());
         return 0;
     case CommandLine::Version:
         print(stdout, QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
@@ -64,7 +80,7 @@ int answer(const CommandLine &command) {
     default:
         print(stderr,
               QStringLiteral("%1: %2\n\n").arg(QCoreApplication::applicationName(), command.error) +
-                  parser.helpText());
+                  helpText());
         return 2;
     }
 }
