@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <vector>
 
 namespace {
@@ -24,6 +26,8 @@ constexpr int kFiles = 1000;
 // 20,000 files a second: a thousand files in 50 ms.
 constexpr double kThousandFilesBudgetMs = kFiles / 20000.0 * 1000.0;
 constexpr double kReadBackBudgetMs = 2.0;
+// Hand-made pages take the general tag reading; a user notices nothing below a frame's time.
+constexpr double kHandMadeBudgetMs = 16.0;
 
 // The picture files never hold an image, so no image decoder is needed.
 // A thousand 16 x 16 picture files, each of its own colours.
@@ -64,6 +68,47 @@ void readBack(benchmark::State &state, Size s, Pattern p) {
     state.counters["budget_ms"] = kReadBackBudgetMs;
 }
 
+// A hand-made page of the same picture: every cell its own FONT, opened and closed, colours in
+// lower case without quotes, rows on lines of their own, a title and a caption around them. It
+// takes the reader's general path for every tag.
+QByteArray handMadePage(const Canvas &canvas) {
+    QByteArray page = "<html><head><title>dots</title></head>\n<body bgcolor=white>\n"
+                      "<h2>\x82\xCB\x82\xB1</h2>\n<center>\n";
+    for (int r = 0; r < canvas.lngImgHei(); ++r) {
+        for (int c = 0; c < canvas.lngImgWid(); ++c)
+            page += "<font color=#" +
+                    colorCode(canvas.cell(r * canvas.lngImgWid() + c)).toLower().toLatin1() +
+                    ">\x81\xA1</font>";
+        page += "<br>\n";
+    }
+    return page + "</center>\n<p>\x8D\xEC\x81\x46"
+                  "dots</p>\n</body></html>\n";
+}
+
+void readHandMade(benchmark::State &state, Size s, Pattern p) {
+    const QByteArray page = handMadePage(bench::makeCanvas(s, p));
+    for (auto _ : state) {
+        const Result<DotArtPicture> read = readDotArt(page);
+        benchmark::DoNotOptimize(read.value().picture.cells().data());
+    }
+    state.counters["budget_ms"] = kHandMadeBudgetMs;
+}
+
+// A tag of 16 MiB, eight million attributes: the reader holds none of them, so the process
+// peaks near the input's own size (peak_rss_mb, the whole process's high-water mark).
+void readHugeTag(benchmark::State &state) {
+    const QByteArray page =
+        "<font " + QByteArray("a ").repeated((kMaxInputFileBytes - 32) / 2) + "color=red>\x81\xA1";
+    for (auto _ : state) {
+        const Result<DotArtPicture> read = readDotArt(page);
+        benchmark::DoNotOptimize(read.value().picture.cells().data());
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["input_mb"] = double(page.size()) / (1 << 20);
+    state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -79,5 +124,12 @@ int main(int argc, char **argv) {
                                      readBack, Size{181, 181}, p)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
+    benchmark::RegisterBenchmark("dotart_read_handmade/181x181/all_different", readHandMade,
+                                 Size{181, 181}, Pattern::AllDifferent)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("dotart_read/16MiB_tag_8M_attributes", readHugeTag)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     return bench::runRegistered(argc, argv);
 }

@@ -142,7 +142,7 @@ Result<> convertOne(const PlannedOutput &item, const CommandLine &line, Reporter
     if (!bytes)
         return Failure{cannotRead(item.input, bytes.error())};
     const Result<InputPicture> picture =
-        readInput(bytes.value(), item.input, line.options.background);
+        readInput(bytes.value(), item.input, line.options.background, line.options.block);
     if (!picture)
         return Failure{cannotRead(item.input, picture.error())};
     const Canvas &canvas = picture.value().picture;
@@ -230,7 +230,7 @@ Result<CommandLine> parseCommandLine(const QStringList &arguments) {
             return usage(
                 QStringLiteral("--block には 1 からの番号を指定します（「%1」は使えません）。")
                     .arg(displayFileName(given)));
-        line.options.block = block - 1;
+        line.options.block = block;
     }
     if (parser.isSet(QStringLiteral("output"))) {
         line.output = parser.value(QStringLiteral("output"));

@@ -4,9 +4,11 @@
 #include "html/dotart.h"
 #include "html/shiftjis.h"
 
-Result<InputPicture> readInput(const QByteArray &bytes, const QString &fileName, Color background) {
+Result<InputPicture> readInput(const QByteArray &bytes, const QString &fileName, Color background,
+                               int block) {
     PictureInputOptions options;
     options.background = background;
+    options.block = block;
     return pictureFromBytes(bytes, fileName, options);
 }
 

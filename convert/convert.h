@@ -21,8 +21,8 @@ struct ConvertOptions {
     // The background of inputs that carry none (images, HTML without bgcolor): white, the
     // editor's start-up background with the shipped palette, unless the user gives another.
     Color background = 0xFFFFFF;
-    // Which block of dot art to read from a page that holds several, counted from 0.
-    int block = 0;
+    // Which block of dot art to read from a page that holds several (1 is the first).
+    int block = 1;
 };
 
 // The largest input file read, of any kind.
@@ -31,7 +31,8 @@ inline constexpr qint64 kMaxInputBytes = kMaxInputFileBytes;
 // Recognises the input by its content as every reader of a file as a picture does
 // (files/pictureinput.h), the background given to inputs that carry none; fileName serves only
 // a picture file told by its ".kvq" name.
-Result<InputPicture> readInput(const QByteArray &bytes, const QString &fileName, Color background);
+Result<InputPicture> readInput(const QByteArray &bytes, const QString &fileName, Color background,
+                               int block = 1);
 
 // The bytes of the output, exactly as the editor writes them.
 Result<QByteArray> outputBytes(const Canvas &canvas, const ConvertOptions &options);

@@ -48,7 +48,8 @@ Result<InputPicture> pictureFromBytes(const QByteArray &bytes, const QString &fi
         return Failure{QStringLiteral("画像（PNG、GIF、JPEG）は、ここでは読み込めません。")};
     }
     if (looksLikeDotArt(bytes)) {
-        Result<DotArtPicture> read = readDotArt(bytes, options.background);
+        Result<DotArtPicture> read =
+            readDotArt(bytes, DotArtOptions{options.background, options.block});
         if (!read)
             return read.failure();
         return InputPicture{std::move(read.value().picture), InputKind::DotArt,

@@ -26,6 +26,8 @@ struct PictureInputOptions {
     // Whether images other than the editor's own BMPs are read; without, they are refused as
     // such, and every other input is read as before.
     bool images = true;
+    // Which block of square rows to read from a dot-art page that holds several (1 is the first).
+    int block = 1;
 };
 
 struct InputPicture {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -15,43 +16,227 @@ namespace {
 constexpr std::size_t kMaxDepth = 64;
 // Rows named one by one in the padding warning; the rest are counted.
 constexpr int kRowsNamed = 20;
+// A cell of the background whose colour is known only once its block has ended.
+constexpr Color kBlankCell = -1;
+// Table cells painted with a colour of their own, from which on a page without rows of squares
+// is a picture drawn with a table.
+constexpr int kPaintedCellsOfATable = 4;
+// Blocks of one row each, every one in a table cell of its own: a picture drawn with a table.
+constexpr int kCellBlocksOfATable = 4;
 
-enum class Encoding { Undeclared, ShiftJis, Utf8 };
+enum class Encoding { ShiftJis, Utf8 };
 
-enum class Tag { Html, Head, Title, Body, Font, Br, Meta, Inline };
+// What a character is to the picture: a cell in the colour around it, a cell of the background
+// drawn as an outline, a blank cell of the background, or none.
+enum class Mark : std::uint8_t { None, Square, Outline, Blank };
 
-struct KnownTag {
+enum class Kind : std::uint8_t {
+    Inline,    // changes how the squares look, not which
+    Html,      // not kept open: a second one starts a page of its own
+    Head,      // not kept open: what a head may hold is read the same anywhere
+    Body,      // not kept open: its colours are the page's
+    Font,      // the colour of the squares inside
+    Br,        // ends a row
+    Meta,      // may declare the encoding
+    Image,     // skipped, and named in a warning
+    Rule,      // HR: skipped, named, and ends a block
+    Embed,     // objects, plug-ins, frames inside the page: skipped and named
+    Control,   // form controls: skipped and named
+    Void,      // nothing to the picture
+    Script,    // its content is skipped; it may draw what is not read
+    Heading,   // H1 … H6: a block whose text is a heading
+    Pre,       // a line break in the source ends a row
+    Block,     // ends a row, opening and closing
+    Paragraph, // a block that the next block closes
+    List,      // UL, OL, DL …
+    ListItem,  // LI, DT, DD: the next one closes it
+    Table,
+    TableRow,
+    TableCell,
+    Frame, // a page of frames holds its pictures in other files
+};
+
+struct TagInfo {
     std::string_view name;
-    Tag tag;
+    Kind kind;
+    bool formatting = false; // carried on past a closing tag that skips it, as browsers do
+    bool raw = false;        // its content is text up to its closing tag, never markup
 };
 
-// Every tag the reader takes; the inline ones only change how the squares look, not which.
+// Every tag the reader has a rule for; any other is an inline tag that changes nothing.
 constexpr std::array kTags{
-    KnownTag{"html", Tag::Html},   KnownTag{"head", Tag::Head},
-    KnownTag{"title", Tag::Title}, KnownTag{"body", Tag::Body},
-    KnownTag{"font", Tag::Font},   KnownTag{"br", Tag::Br},
-    KnownTag{"meta", Tag::Meta},   KnownTag{"b", Tag::Inline},
-    KnownTag{"i", Tag::Inline},    KnownTag{"u", Tag::Inline},
-    KnownTag{"s", Tag::Inline},    KnownTag{"strong", Tag::Inline},
-    KnownTag{"em", Tag::Inline},   KnownTag{"span", Tag::Inline},
-    KnownTag{"div", Tag::Inline},  KnownTag{"center", Tag::Inline},
-    KnownTag{"tt", Tag::Inline},   KnownTag{"pre", Tag::Inline},
-    KnownTag{"big", Tag::Inline},  KnownTag{"small", Tag::Inline},
+    TagInfo{"a", Kind::Inline, true},
+    TagInfo{"address", Kind::Block},
+    TagInfo{"applet", Kind::Embed},
+    TagInfo{"area", Kind::Void},
+    TagInfo{"article", Kind::Block},
+    TagInfo{"aside", Kind::Block},
+    TagInfo{"b", Kind::Inline, true},
+    TagInfo{"base", Kind::Void},
+    TagInfo{"basefont", Kind::Void},
+    TagInfo{"bgsound", Kind::Void},
+    TagInfo{"big", Kind::Inline, true},
+    TagInfo{"blockquote", Kind::Block},
+    TagInfo{"body", Kind::Body},
+    TagInfo{"br", Kind::Br},
+    TagInfo{"button", Kind::Control},
+    TagInfo{"caption", Kind::Block},
+    TagInfo{"center", Kind::Block},
+    TagInfo{"code", Kind::Inline, true},
+    TagInfo{"col", Kind::Void},
+    TagInfo{"dd", Kind::ListItem},
+    TagInfo{"dir", Kind::List},
+    TagInfo{"div", Kind::Block},
+    TagInfo{"dl", Kind::List},
+    TagInfo{"dt", Kind::ListItem},
+    TagInfo{"em", Kind::Inline, true},
+    TagInfo{"embed", Kind::Embed},
+    TagInfo{"fieldset", Kind::Block},
+    TagInfo{"font", Kind::Font, true},
+    TagInfo{"footer", Kind::Block},
+    TagInfo{"form", Kind::Block},
+    TagInfo{"frame", Kind::Frame},
+    TagInfo{"frameset", Kind::Frame},
+    TagInfo{"h1", Kind::Heading},
+    TagInfo{"h2", Kind::Heading},
+    TagInfo{"h3", Kind::Heading},
+    TagInfo{"h4", Kind::Heading},
+    TagInfo{"h5", Kind::Heading},
+    TagInfo{"h6", Kind::Heading},
+    TagInfo{"head", Kind::Head},
+    TagInfo{"header", Kind::Block},
+    TagInfo{"hr", Kind::Rule},
+    TagInfo{"html", Kind::Html},
+    TagInfo{"i", Kind::Inline, true},
+    TagInfo{"iframe", Kind::Embed, false, true},
+    TagInfo{"image", Kind::Image},
+    TagInfo{"img", Kind::Image},
+    TagInfo{"input", Kind::Control},
+    TagInfo{"keygen", Kind::Void},
+    TagInfo{"legend", Kind::Block},
+    TagInfo{"li", Kind::ListItem},
+    TagInfo{"link", Kind::Void},
+    TagInfo{"listing", Kind::Pre},
+    TagInfo{"main", Kind::Block},
+    TagInfo{"marquee", Kind::Block},
+    TagInfo{"menu", Kind::List},
+    TagInfo{"meta", Kind::Meta},
+    TagInfo{"nav", Kind::Block},
+    TagInfo{"nobr", Kind::Inline, true},
+    TagInfo{"noembed", Kind::Void, false, true},
+    TagInfo{"noframes", Kind::Void, false, true},
+    TagInfo{"object", Kind::Embed},
+    TagInfo{"ol", Kind::List},
+    TagInfo{"p", Kind::Paragraph},
+    TagInfo{"param", Kind::Void},
+    TagInfo{"plaintext", Kind::Void, false, true},
+    TagInfo{"pre", Kind::Pre},
+    TagInfo{"s", Kind::Inline, true},
+    TagInfo{"script", Kind::Script, false, true},
+    TagInfo{"section", Kind::Block},
+    TagInfo{"select", Kind::Control, false, true},
+    TagInfo{"small", Kind::Inline, true},
+    TagInfo{"source", Kind::Void},
+    TagInfo{"spacer", Kind::Void},
+    TagInfo{"strike", Kind::Inline, true},
+    TagInfo{"strong", Kind::Inline, true},
+    TagInfo{"style", Kind::Void, false, true},
+    TagInfo{"table", Kind::Table},
+    TagInfo{"td", Kind::TableCell},
+    TagInfo{"textarea", Kind::Control, false, true},
+    TagInfo{"th", Kind::TableCell},
+    TagInfo{"title", Kind::Void, false, true},
+    TagInfo{"tr", Kind::TableRow},
+    TagInfo{"track", Kind::Void},
+    TagInfo{"tt", Kind::Inline, true},
+    TagInfo{"u", Kind::Inline, true},
+    TagInfo{"ul", Kind::List},
+    TagInfo{"wbr", Kind::Void},
+    TagInfo{"xmp", Kind::Pre, false, true},
 };
 
+static_assert(std::is_sorted(kTags.begin(), kTags.end(),
+                             [](const TagInfo &a, const TagInfo &b) { return a.name < b.name; }),
+              "kTags is searched by halves");
+
+constexpr TagInfo kOtherTag{"", Kind::Inline};
+
+bool keptOpen(Kind kind) {
+    switch (kind) {
+    case Kind::Inline:
+    case Kind::Font:
+    case Kind::Heading:
+    case Kind::Pre:
+    case Kind::Block:
+    case Kind::Paragraph:
+    case Kind::List:
+    case Kind::ListItem:
+    case Kind::Table:
+    case Kind::TableRow:
+    case Kind::TableCell:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Tags that a browser shows apart from what stands before and after them, so that they end a
+// row of squares and the block of rows it belongs to. A DIV or a CENTER only ends the row: the
+// rows below it go on without a gap.
+bool endsBlock(Kind kind) {
+    switch (kind) {
+    case Kind::Html:
+    case Kind::Body:
+    case Kind::Rule:
+    case Kind::Heading:
+    case Kind::Pre:
+    case Kind::Paragraph:
+    case Kind::List:
+    case Kind::ListItem:
+    case Kind::Table:
+    case Kind::TableRow:
+    case Kind::TableCell:
+    case Kind::Frame:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A tag on the stack of open tags, with what is in effect inside it.
 struct OpenTag {
-    std::string_view name; // lower case, from kTags
-    Tag tag;
-    Color colourBefore; // the colour to go back to when a FONT closes
+    std::array<char, 16> name{}; // lower case, cut at 16 characters
+    std::uint8_t length = 0;
+    Kind kind = Kind::Inline;
+    bool formatting = false;
+    std::optional<Color> ownColour;
+    std::optional<bool> ownPre;
+    Color colour = 0;
+    bool pre = false;
+    bool heading = false;
+    bool holdsSquares = false; // a table cell with squares in it
+    std::uint32_t folded = 0;  // FONTs opened inside it past the bound on open tags
+
+    std::string_view nameView() const { return {name.data(), length}; }
 };
 
-struct Attribute {
-    std::string_view name; // as written
-    std::string_view value;
+// What a tag's attributes say, read one at a time so that a tag of millions of attributes takes
+// no memory of its own.
+struct TagAttributes {
+    std::optional<Color> colour;
+    std::optional<Color> background;
+    std::optional<Color> text;
+    std::optional<bool> pre;
+    bool painted = false;
+    std::string_view charset;
 };
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
+
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 char lower(char c) {
@@ -67,26 +252,51 @@ bool equalsNoCase(std::string_view a, std::string_view lowerB) {
     return true;
 }
 
+bool startsWithNoCase(std::string_view text, std::string_view lowerPrefix) {
+    return text.size() >= lowerPrefix.size() &&
+           equalsNoCase(text.substr(0, lowerPrefix.size()), lowerPrefix);
+}
+
 std::string_view::size_type findNoCase(std::string_view text, std::string_view lowerNeedle) {
-    if (lowerNeedle.size() > text.size())
+    if (lowerNeedle.empty() || lowerNeedle.size() > text.size())
         return std::string_view::npos;
+    const char first = lowerNeedle.front();
     for (std::size_t i = 0; i + lowerNeedle.size() <= text.size(); ++i)
-        if (equalsNoCase(text.substr(i, lowerNeedle.size()), lowerNeedle))
+        if (lower(text[i]) == first &&
+            equalsNoCase(text.substr(i, lowerNeedle.size()), lowerNeedle))
             return i;
     return std::string_view::npos;
 }
 
-// The bytes shown in a message: decoded as the page is, cut short, control characters dropped.
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+QString hexByte(unsigned char byte) {
+    return QStringLiteral("0x") + QString::number(static_cast<uint>(byte), 16)
+                                      .rightJustified(2, QLatin1Char('0'))
+                                      .toUpper();
+}
+
+// The bytes shown in a message: decoded as the page is, cut short, control characters dropped;
+// bytes that are no character of the encoding are named by their value.
 QString shown(std::string_view bytes, Encoding encoding) {
     constexpr std::size_t kShownBytes = 24;
     const bool cut = bytes.size() > kShownBytes;
     bytes = bytes.substr(0, kShownBytes);
-    QString text;
-    if (encoding == Encoding::Utf8) {
-        text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    } else {
-        QStringDecoder shiftJis("Shift_JIS");
-        text = shiftJis.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    QStringDecoder decoder(encoding == Encoding::Utf8 ? "UTF-8" : "Shift_JIS");
+    QString text =
+        decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (decoder.hasError() || text.contains(QChar::ReplacementCharacter)) {
+        text.clear();
+        for (const char c : bytes) {
+            const auto byte = static_cast<unsigned char>(c);
+            text += byte >= 0x20 && byte < 0x7F ? QString(QLatin1Char(c)) : hexByte(byte);
+        }
     }
     for (QChar &ch : text)
         if (ch.unicode() < 0x20 || ch.unicode() == 0x7F)
@@ -101,225 +311,874 @@ QString upperName(std::string_view name) {
     return QLatin1String(name.data(), static_cast<qsizetype>(name.size())).toString().toUpper();
 }
 
+// A count of things in Japanese: "3 つ", "12 個".
+QString things(int n) {
+    return n < 10 ? QStringLiteral("%1 つ").arg(n) : QStringLiteral("%1 個").arg(n);
+}
+
+// "A", "A と B", "A、B と C".
+QString listed(const QStringList &items) {
+    if (items.size() <= 1)
+        return items.value(0);
+    return items.mid(0, items.size() - 1).join(QStringLiteral("、")) + QStringLiteral("と") +
+           items.last();
+}
+
+struct NamedColour {
+    std::string_view name;
+    std::uint32_t rgb;
+};
+
+// HTML 4's sixteen colour names and the extended ones of CSS, sorted for a binary search.
+constexpr std::array kColourNames{
+    NamedColour{"aliceblue", 0xF0F8FF},
+    NamedColour{"antiquewhite", 0xFAEBD7},
+    NamedColour{"aqua", 0x00FFFF},
+    NamedColour{"aquamarine", 0x7FFFD4},
+    NamedColour{"azure", 0xF0FFFF},
+    NamedColour{"beige", 0xF5F5DC},
+    NamedColour{"bisque", 0xFFE4C4},
+    NamedColour{"black", 0x000000},
+    NamedColour{"blanchedalmond", 0xFFEBCD},
+    NamedColour{"blue", 0x0000FF},
+    NamedColour{"blueviolet", 0x8A2BE2},
+    NamedColour{"brown", 0xA52A2A},
+    NamedColour{"burlywood", 0xDEB887},
+    NamedColour{"cadetblue", 0x5F9EA0},
+    NamedColour{"chartreuse", 0x7FFF00},
+    NamedColour{"chocolate", 0xD2691E},
+    NamedColour{"coral", 0xFF7F50},
+    NamedColour{"cornflowerblue", 0x6495ED},
+    NamedColour{"cornsilk", 0xFFF8DC},
+    NamedColour{"crimson", 0xDC143C},
+    NamedColour{"cyan", 0x00FFFF},
+    NamedColour{"darkblue", 0x00008B},
+    NamedColour{"darkcyan", 0x008B8B},
+    NamedColour{"darkgoldenrod", 0xB8860B},
+    NamedColour{"darkgray", 0xA9A9A9},
+    NamedColour{"darkgreen", 0x006400},
+    NamedColour{"darkgrey", 0xA9A9A9},
+    NamedColour{"darkkhaki", 0xBDB76B},
+    NamedColour{"darkmagenta", 0x8B008B},
+    NamedColour{"darkolivegreen", 0x556B2F},
+    NamedColour{"darkorange", 0xFF8C00},
+    NamedColour{"darkorchid", 0x9932CC},
+    NamedColour{"darkred", 0x8B0000},
+    NamedColour{"darksalmon", 0xE9967A},
+    NamedColour{"darkseagreen", 0x8FBC8F},
+    NamedColour{"darkslateblue", 0x483D8B},
+    NamedColour{"darkslategray", 0x2F4F4F},
+    NamedColour{"darkslategrey", 0x2F4F4F},
+    NamedColour{"darkturquoise", 0x00CED1},
+    NamedColour{"darkviolet", 0x9400D3},
+    NamedColour{"deeppink", 0xFF1493},
+    NamedColour{"deepskyblue", 0x00BFFF},
+    NamedColour{"dimgray", 0x696969},
+    NamedColour{"dimgrey", 0x696969},
+    NamedColour{"dodgerblue", 0x1E90FF},
+    NamedColour{"firebrick", 0xB22222},
+    NamedColour{"floralwhite", 0xFFFAF0},
+    NamedColour{"forestgreen", 0x228B22},
+    NamedColour{"fuchsia", 0xFF00FF},
+    NamedColour{"gainsboro", 0xDCDCDC},
+    NamedColour{"ghostwhite", 0xF8F8FF},
+    NamedColour{"gold", 0xFFD700},
+    NamedColour{"goldenrod", 0xDAA520},
+    NamedColour{"gray", 0x808080},
+    NamedColour{"green", 0x008000},
+    NamedColour{"greenyellow", 0xADFF2F},
+    NamedColour{"grey", 0x808080},
+    NamedColour{"honeydew", 0xF0FFF0},
+    NamedColour{"hotpink", 0xFF69B4},
+    NamedColour{"indianred", 0xCD5C5C},
+    NamedColour{"indigo", 0x4B0082},
+    NamedColour{"ivory", 0xFFFFF0},
+    NamedColour{"khaki", 0xF0E68C},
+    NamedColour{"lavender", 0xE6E6FA},
+    NamedColour{"lavenderblush", 0xFFF0F5},
+    NamedColour{"lawngreen", 0x7CFC00},
+    NamedColour{"lemonchiffon", 0xFFFACD},
+    NamedColour{"lightblue", 0xADD8E6},
+    NamedColour{"lightcoral", 0xF08080},
+    NamedColour{"lightcyan", 0xE0FFFF},
+    NamedColour{"lightgoldenrodyellow", 0xFAFAD2},
+    NamedColour{"lightgray", 0xD3D3D3},
+    NamedColour{"lightgreen", 0x90EE90},
+    NamedColour{"lightgrey", 0xD3D3D3},
+    NamedColour{"lightpink", 0xFFB6C1},
+    NamedColour{"lightsalmon", 0xFFA07A},
+    NamedColour{"lightseagreen", 0x20B2AA},
+    NamedColour{"lightskyblue", 0x87CEFA},
+    NamedColour{"lightslategray", 0x778899},
+    NamedColour{"lightslategrey", 0x778899},
+    NamedColour{"lightsteelblue", 0xB0C4DE},
+    NamedColour{"lightyellow", 0xFFFFE0},
+    NamedColour{"lime", 0x00FF00},
+    NamedColour{"limegreen", 0x32CD32},
+    NamedColour{"linen", 0xFAF0E6},
+    NamedColour{"magenta", 0xFF00FF},
+    NamedColour{"maroon", 0x800000},
+    NamedColour{"mediumaquamarine", 0x66CDAA},
+    NamedColour{"mediumblue", 0x0000CD},
+    NamedColour{"mediumorchid", 0xBA55D3},
+    NamedColour{"mediumpurple", 0x9370DB},
+    NamedColour{"mediumseagreen", 0x3CB371},
+    NamedColour{"mediumslateblue", 0x7B68EE},
+    NamedColour{"mediumspringgreen", 0x00FA9A},
+    NamedColour{"mediumturquoise", 0x48D1CC},
+    NamedColour{"mediumvioletred", 0xC71585},
+    NamedColour{"midnightblue", 0x191970},
+    NamedColour{"mintcream", 0xF5FFFA},
+    NamedColour{"mistyrose", 0xFFE4E1},
+    NamedColour{"moccasin", 0xFFE4B5},
+    NamedColour{"navajowhite", 0xFFDEAD},
+    NamedColour{"navy", 0x000080},
+    NamedColour{"oldlace", 0xFDF5E6},
+    NamedColour{"olive", 0x808000},
+    NamedColour{"olivedrab", 0x6B8E23},
+    NamedColour{"orange", 0xFFA500},
+    NamedColour{"orangered", 0xFF4500},
+    NamedColour{"orchid", 0xDA70D6},
+    NamedColour{"palegoldenrod", 0xEEE8AA},
+    NamedColour{"palegreen", 0x98FB98},
+    NamedColour{"paleturquoise", 0xAFEEEE},
+    NamedColour{"palevioletred", 0xDB7093},
+    NamedColour{"papayawhip", 0xFFEFD5},
+    NamedColour{"peachpuff", 0xFFDAB9},
+    NamedColour{"peru", 0xCD853F},
+    NamedColour{"pink", 0xFFC0CB},
+    NamedColour{"plum", 0xDDA0DD},
+    NamedColour{"powderblue", 0xB0E0E6},
+    NamedColour{"purple", 0x800080},
+    NamedColour{"rebeccapurple", 0x663399},
+    NamedColour{"red", 0xFF0000},
+    NamedColour{"rosybrown", 0xBC8F8F},
+    NamedColour{"royalblue", 0x4169E1},
+    NamedColour{"saddlebrown", 0x8B4513},
+    NamedColour{"salmon", 0xFA8072},
+    NamedColour{"sandybrown", 0xF4A460},
+    NamedColour{"seagreen", 0x2E8B57},
+    NamedColour{"seashell", 0xFFF5EE},
+    NamedColour{"sienna", 0xA0522D},
+    NamedColour{"silver", 0xC0C0C0},
+    NamedColour{"skyblue", 0x87CEEB},
+    NamedColour{"slateblue", 0x6A5ACD},
+    NamedColour{"slategray", 0x708090},
+    NamedColour{"slategrey", 0x708090},
+    NamedColour{"snow", 0xFFFAFA},
+    NamedColour{"springgreen", 0x00FF7F},
+    NamedColour{"steelblue", 0x4682B4},
+    NamedColour{"tan", 0xD2B48C},
+    NamedColour{"teal", 0x008080},
+    NamedColour{"thistle", 0xD8BFD8},
+    NamedColour{"tomato", 0xFF6347},
+    NamedColour{"turquoise", 0x40E0D0},
+    NamedColour{"violet", 0xEE82EE},
+    NamedColour{"wheat", 0xF5DEB3},
+    NamedColour{"white", 0xFFFFFF},
+    NamedColour{"whitesmoke", 0xF5F5F5},
+    NamedColour{"yellow", 0xFFFF00},
+    NamedColour{"yellowgreen", 0x9ACD32},
+};
+static_assert(std::is_sorted(kColourNames.begin(), kColourNames.end(),
+                             [](const NamedColour &a, const NamedColour &b) {
+                                 return a.name < b.name;
+                             }),
+              "kColourNames is searched by halves");
+
+std::optional<Color> namedColour(std::string_view name) {
+    std::array<char, 24> buffer{};
+    if (name.size() > buffer.size())
+        return std::nullopt;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        buffer[i] = lower(name[i]);
+    const std::string_view key(buffer.data(), name.size());
+    const auto found = std::lower_bound(
+        kColourNames.begin(), kColourNames.end(), key,
+        [](const NamedColour &entry, std::string_view k) { return entry.name < k; });
+    if (found == kColourNames.end() || found->name != key)
+        return std::nullopt;
+    return RGB(static_cast<int>(found->rgb >> 16), static_cast<int>((found->rgb >> 8) & 0xFF),
+               static_cast<int>(found->rgb & 0xFF));
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = lower(c);
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// rgb(r, g, b) of CSS: whole numbers 0 … 255 or percentages, clamped as CSS does.
+std::optional<Color> rgbFunction(std::string_view text) {
+    if (!startsWithNoCase(text, "rgb(") || text.back() != ')')
+        return std::nullopt;
+    text = text.substr(4, text.size() - 5);
+    int component[3];
+    for (int i = 0; i < 3; ++i) {
+        text = trimmed(text);
+        std::size_t n = 0;
+        long value = 0;
+        while (n < text.size() && text[n] >= '0' && text[n] <= '9' && n < 6)
+            value = value * 10 + (text[n++] - '0');
+        if (n == 0)
+            return std::nullopt;
+        text.remove_prefix(n);
+        if (!text.empty() && text.front() == '%') {
+            value = (std::min<long>(value, 100) * 255 + 50) / 100;
+            text.remove_prefix(1);
+        }
+        component[i] = static_cast<int>(std::min<long>(value, 255));
+        text = trimmed(text);
+        if (i < 2) {
+            if (text.empty() || text.front() != ',')
+                return std::nullopt;
+            text.remove_prefix(1);
+        }
+    }
+    if (!trimmed(text).empty())
+        return std::nullopt;
+    return RGB(component[0], component[1], component[2]);
+}
+
+// A colour as pages write it: "#RRGGBB", "RRGGBB", "#RGB", a colour name, rgb(…); blanks and
+// quotes around it do not count.
+std::optional<Color> colourOf(std::string_view text) {
+    text = trimmed(text);
+    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
+        text.back() == text.front())
+        text = trimmed(text.substr(1, text.size() - 2));
+    if (text.empty())
+        return std::nullopt;
+    if (const std::optional<Color> code = colorFromCode(text))
+        return code;
+    if (text.size() == 4 && text.front() == '#') {
+        int digit[3];
+        for (int i = 0; i < 3; ++i)
+            if ((digit[i] = hexValue(text[static_cast<std::size_t>(i) + 1])) < 0)
+                return std::nullopt;
+        return RGB(digit[0] * 17, digit[1] * 17, digit[2] * 17);
+    }
+    if (const std::optional<Color> rgb = rgbFunction(text))
+        return rgb;
+    return namedColour(text);
+}
+
+// CSS values that leave the colour as it is around the element.
+bool inheritsColour(std::string_view value) {
+    value = trimmed(value);
+    return equalsNoCase(value, "inherit") || equalsNoCase(value, "currentcolor") ||
+           equalsNoCase(value, "initial") || equalsNoCase(value, "unset") ||
+           equalsNoCase(value, "transparent");
+}
+
+// The mark a character stands for: the squares, the outlines, the blanks.
+Mark markOf(char32_t c) {
+    switch (c) {
+    case 0x25A0: // ■
+    case 0x25CF: // ●
+    case 0x25C6: // ◆
+    case 0x2588: // █
+        return Mark::Square;
+    case 0x25A1: // □
+    case 0x25CB: // ○
+    case 0x25C7: // ◇
+        return Mark::Outline;
+    case 0x3000: // full-width space
+    case 0x00A0: // no-break space
+    case 0x2003: // em space
+        return Mark::Blank;
+    default:
+        return Mark::None;
+    }
+}
+
+struct MarkAt {
+    Mark mark = Mark::None;
+    int bytes = 0;
+};
+
+MarkAt shiftJisMark(const unsigned char *u, qsizetype left) {
+    if (left < 2 || u[0] != 0x81)
+        return {};
+    switch (u[1]) {
+    case 0xA1: // ■
+    case 0x9C: // ●
+    case 0x9F: // ◆
+        return {Mark::Square, 2};
+    case 0xA0: // □
+    case 0x9B: // ○
+    case 0x9E: // ◇
+        return {Mark::Outline, 2};
+    case 0x40: // full-width space
+        return {Mark::Blank, 2};
+    default:
+        return {};
+    }
+}
+
+MarkAt utf8Mark(const unsigned char *u, qsizetype left) {
+    if (left >= 2 && u[0] == 0xC2 && u[1] == 0xA0)
+        return {Mark::Blank, 2};
+    if (left < 3 || (u[0] != 0xE2 && u[0] != 0xE3))
+        return {};
+    const char32_t c = (char32_t(u[0] & 0x0F) << 12) | (char32_t(u[1] & 0x3F) << 6) | (u[2] & 0x3F);
+    if ((u[1] & 0xC0) != 0x80 || (u[2] & 0xC0) != 0x80)
+        return {};
+    const Mark mark = markOf(c);
+    return mark == Mark::None ? MarkAt{} : MarkAt{mark, 3};
+}
+
+// How many bytes the character at u takes, or 0 when it is cut off by the end of the input.
+int characterBytes(const unsigned char *u, qsizetype left, Encoding encoding) {
+    const unsigned char b = u[0];
+    int n = 1;
+    if (encoding == Encoding::ShiftJis) {
+        if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC))
+            n = 2;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+        n = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        n = 3;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        n = 4;
+    }
+    if (n > left)
+        return 0;
+    if (encoding == Encoding::Utf8)
+        for (int i = 1; i < n; ++i)
+            if ((u[i] & 0xC0) != 0x80)
+                return 1; // not a character: a byte of its own
+    return n;
+}
+
+// Whether the bytes are UTF-8 with at least one character beyond ASCII in them.
+bool plainlyUtf8(const QByteArray &bytes) {
+    const auto *u = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype size = bytes.size();
+    bool beyondAscii = false;
+    for (qsizetype i = 0; i < size;) {
+        if (u[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const int n = characterBytes(u + i, size - i, Encoding::Utf8);
+        if (n <= 1)
+            return false;
+        beyondAscii = true;
+        i += n;
+    }
+    return beyondAscii;
+}
+
+// The encoding a page is read in, before anything it says of itself.
+struct Source {
+    QByteArray bytes; // Shift_JIS or UTF-8
+    Encoding encoding = Encoding::ShiftJis;
+    QByteArray decodedFrom; // the encoding converted from, when it was neither
+    bool byteOrderMark = false;
+};
+
+std::optional<Encoding> nativeEncoding(std::string_view charset) {
+    static constexpr std::array kShiftJis{
+        std::string_view("shift_jis"),   std::string_view("shift-jis"),
+        std::string_view("sjis"),        std::string_view("x-sjis"),
+        std::string_view("windows-31j"), std::string_view("cp932"),
+        std::string_view("ms932"),       std::string_view("ms_kanji"),
+        std::string_view("csshiftjis"),  std::string_view("x-ms-cp932"),
+        std::string_view("windows-932")};
+    if (equalsNoCase(charset, "utf-8") || equalsNoCase(charset, "utf8") ||
+        equalsNoCase(charset, "unicode-1-1-utf-8"))
+        return Encoding::Utf8;
+    for (std::string_view name : kShiftJis)
+        if (equalsNoCase(charset, name))
+            return Encoding::ShiftJis;
+    return std::nullopt;
+}
+
+// Converts the bytes from an encoding Qt knows to UTF-8, or nothing when Qt has no converter.
+std::optional<Source> decodedSource(const QByteArray &bytes, const QByteArray &charset) {
+    QStringDecoder decoder(charset.constData());
+    if (!decoder.isValid())
+        return std::nullopt;
+    Source source;
+    source.bytes = QString(decoder.decode(bytes)).toUtf8();
+    source.encoding = Encoding::Utf8;
+    source.decodedFrom = charset;
+    return source;
+}
+
+// The encoding by what the bytes begin with and hold: a byte-order mark; ISO-2022-JP's escape
+// into kanji in 7-bit text; EUC-JP's square in text without Shift_JIS's first bytes; UTF-8 when
+// all of it is UTF-8; Shift_JIS otherwise.
+Source sourceOf(const QByteArray &bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return {bytes.mid(3), Encoding::Utf8, {}, true};
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
+                                                            : QStringConverter::Utf16BE);
+        return {QString(decoder.decode(bytes.mid(2))).toUtf8(), Encoding::Utf8,
+                bytes.startsWith("\xFF\xFE") ? "UTF-16LE" : "UTF-16BE", true};
+    }
+    const auto *u = reinterpret_cast<const unsigned char *>(bytes.constData());
+    bool high = false;
+    bool shiftJisLead = false;
+    for (qsizetype i = 0; i < bytes.size() && !(high && shiftJisLead); ++i) {
+        high = high || u[i] >= 0x80;
+        shiftJisLead =
+            shiftJisLead || (u[i] >= 0x81 && u[i] <= 0xA0 && u[i] != 0x8E && u[i] != 0x8F);
+    }
+    if (!high && (bytes.contains("\x1B$B") || bytes.contains("\x1B$@")))
+        if (std::optional<Source> decoded = decodedSource(bytes, "ISO-2022-JP"))
+            return *decoded;
+    if (high && !shiftJisLead && bytes.contains("\xA2\xA3"))
+        if (std::optional<Source> decoded = decodedSource(bytes, "EUC-JP"))
+            return *decoded;
+    if (high && plainlyUtf8(bytes))
+        return {bytes, Encoding::Utf8, {}, false};
+    return {bytes, Encoding::ShiftJis, {}, false};
+}
+
+// One block of square rows: its cells row after row, and each row's length.
+struct Block {
+    std::vector<Color> cells;
+    std::vector<qint32> rowLengths;
+    Color background = 0;
+    int outlines = 0;
+};
+
 class Reader {
 public:
-    explicit Reader(const QByteArray &bytes)
-        : m_begin(bytes.constData()), m_p(m_begin), m_end(m_begin + bytes.size()) {}
+    Reader(const Source &source, const DotArtOptions &options, bool declarationsCount)
+        : m_source(source), m_begin(source.bytes.constData()), m_p(m_begin),
+          m_end(m_begin + source.bytes.size()), m_encoding(source.encoding), m_options(options),
+          m_declarationsCount(declarationsCount) {
+        // A DOS end-of-file byte and NUL padding after the text are no part of it.
+        while (m_end > m_begin && (m_end[-1] == '\0' || m_end[-1] == '\x1A' || isBlank(m_end[-1])))
+            --m_end;
+    }
 
-    Result<DotArtPicture> read(Color defaultBackground);
+    Result<DotArtPicture> read();
+
+    // The encoding the page declares when it is not the one it was read in: read it again so.
+    const std::optional<QByteArray> &declared() const { return m_declared; }
+    // The encoding the page declared and was read in from then on, in place of the one its
+    // bytes suggested.
+    const std::optional<QByteArray> &switchedTo() const { return m_switchedTo; }
 
 private:
+    using Step = std::optional<Failure>;
+
     // Refuses the input, saying what was wrong and where reading stopped.
     Failure stop(const char *at, const QString &why) const;
+    int lineOf(const char *at) const;
 
-    std::optional<Failure> readTag();
-    std::optional<Failure> readText();
-    std::optional<Failure> openTag(const char *at, const KnownTag &known,
-                                   const std::vector<Attribute> &attributes);
-    std::optional<Failure> closeTag(const char *at, const KnownTag &known);
-    std::optional<Failure> declareCharset(const char *at, std::string_view charset);
-    bool inside(Tag tag) const;
+    Step readTag();
+    Step readText();
+    Step readEntity();
+    Step readAttributes(const char *at, const char *&p, const TagInfo &info,
+                        TagAttributes &attributes, bool &complete);
+    Step readAttribute(const char *at, const TagInfo &info, std::string_view name,
+                       std::string_view value, TagAttributes &attributes);
+    Step readStyle(const char *at, const TagInfo &info, std::string_view style,
+                   TagAttributes &attributes);
+    Step openTag(const char *at, const TagInfo &info, std::string_view name,
+                 const TagAttributes &attributes);
+    Step closeTag(std::string_view name, const TagInfo &info);
+    Step declareCharset(const char *at, std::string_view charset);
+    void skipRaw(const char *at, std::string_view name, Kind kind);
+    Step addCells(Mark mark, int count);
 
+    Step endRow(bool lineBreak);
+    void endBlock();
+    Step newPage();
+    void closeAt(std::size_t index);
+    // Closes the innermost open tag that `matches` accepts, searching down to a tag that
+    // `bounds` accepts.
+    template <typename Matches, typename Bounds> void closeOpen(Matches matches, Bounds bounds);
+    void recompute();
+    void contentSeen() { m_pageHasContent = true; }
+
+    Result<DotArtPicture> finish();
+    QStringList skippedItems() const;
+    Failure nothingToRead() const;
+
+    const Source &m_source;
     const char *const m_begin;
     const char *m_p;
-    const char *const m_end;
-    Encoding m_encoding = Encoding::Undeclared;
-    bool m_byteOrderMark = false;
+    const char *m_end;
+    Encoding m_encoding;
+    const DotArtOptions m_options;
+    const bool m_declarationsCount;
+    bool m_sawHighByte = false;
+    std::optional<QByteArray> m_declared;
+    std::optional<QByteArray> m_switchedTo;
+
     std::vector<OpenTag> m_open;
-    std::vector<Attribute> m_attributes;
+    Color m_textColour = 0; // the text colour a page starts with: black
+    std::optional<Color> m_background;
+    Color m_colour = 0;
+    bool m_pre = false;
+    bool m_heading = false;
+    bool m_inTableCell = false;
+    const char *m_preStart = nullptr; // a line break right here, after <PRE>, is not a row
+
+    // The block being read and the row being read, whose cells follow the block's in m_cells.
     std::vector<Color> m_cells;
     std::vector<qint32> m_rowLengths;
-    qint32 m_rowLength = 0;
-    Color m_colour = 0; // the text colour a page starts with: black
-    std::optional<Color> m_background;
+    bool m_blockOpen = false;
+    int m_blockSquares = 0;
+    int m_blockOutlines = 0;
+    int m_emptyRows = 0; // empty rows that belong to the block once a row of squares follows
+    std::size_t m_rowStart = 0;
+    int m_rowSquares = 0;
+    int m_rowOutlines = 0;
+    bool m_rowText = false;
+    bool m_rowHeading = false;
+    bool m_rowObject = false;
+
+    // What the page holds besides.
+    int m_blocks = 0;
+    int m_tallestBlock = 0;
+    std::optional<Block> m_chosen;
+    int m_pages = 1;
+    bool m_pageHasContent = false;
+    bool m_bodySeen = false;
+    bool m_htmlClosed = false;
+    int m_textLines = 0;
+    int m_headingLines = 0;
+    bool m_squaresInText = false;
+    int m_images = 0;
+    int m_rules = 0;
+    int m_embeds = 0;
+    int m_controls = 0;
+    int m_frames = 0;
+    int m_paintedCells = 0;
+    int m_cellsWithSquares = 0;
+    bool m_squaresInScript = false;
+    int m_unsureCloses = 0;
+    QStringList m_notes; // warnings found on the way
+    QString m_cutCharacter;
 };
+
+int Reader::lineOf(const char *at) const {
+    return static_cast<int>(std::count(m_begin, at, '\n')) + 1;
+}
 
 Failure Reader::stop(const char *at, const QString &why) const {
     const std::string_view before(m_begin, static_cast<std::size_t>(at - m_begin));
-    const auto line = std::count(before.begin(), before.end(), '\n') + 1;
     const auto lineStart = before.rfind('\n');
-    const auto column =
-        lineStart == std::string_view::npos ? before.size() + 1 : before.size() - lineStart;
+    const std::string_view line =
+        lineStart == std::string_view::npos ? before : before.substr(lineStart + 1);
+    // A page converted from another encoding is counted in characters, not in its bytes here.
+    if (!m_source.decodedFrom.isEmpty()) {
+        const auto characters = std::count_if(line.begin(), line.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        });
+        return {QStringLiteral("%1 行目の %2 文字目で読むのをやめました。%3")
+                    .arg(lineOf(at))
+                    .arg(characters + 1)
+                    .arg(why)};
+    }
     return {QStringLiteral("%1 行目の %2 バイト目で読むのをやめました。%3")
-                .arg(line)
-                .arg(column)
+                .arg(lineOf(at))
+                .arg(line.size() + 1)
                 .arg(why)};
 }
 
-bool Reader::inside(Tag tag) const {
-    return std::any_of(m_open.begin(), m_open.end(),
-                       [tag](const OpenTag &open) { return open.tag == tag; });
+std::optional<Failure> Reader::declareCharset(const char *at, std::string_view charset) {
+    charset = trimmed(charset);
+    while (!charset.empty() &&
+           (charset.back() == ';' || charset.back() == '"' || charset.back() == '\''))
+        charset.remove_suffix(1);
+    while (!charset.empty() && (charset.front() == '"' || charset.front() == '\''))
+        charset.remove_prefix(1);
+    charset = trimmed(charset);
+    if (charset.empty() || !m_declarationsCount)
+        return std::nullopt;
+    const std::optional<Encoding> native = nativeEncoding(charset);
+    if (native && *native == m_encoding && m_source.decodedFrom.isEmpty())
+        return std::nullopt;
+    const QByteArray name(charset.data(), static_cast<qsizetype>(charset.size()));
+    if (native && m_source.decodedFrom.isEmpty() && !m_sawHighByte) {
+        m_encoding = *native; // nothing read yet depends on the encoding
+        m_switchedTo = name;
+        return std::nullopt;
+    }
+    if (!native && !QStringDecoder(name.constData()).isValid())
+        return stop(at, QStringLiteral("文字コード「%1」の HTML は読めません。Shift_JIS、UTF-8、"
+                                       "UTF-16、EUC-JP、ISO-2022-JP などの HTML が読めます。")
+                            .arg(shown(charset, Encoding::Utf8)));
+    if (!native &&
+        QString::compare(QString::fromLatin1(name), QString::fromLatin1(m_source.decodedFrom),
+                         Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    m_declared = name;
+    return Failure{};
 }
 
-std::optional<Failure> Reader::declareCharset(const char *at, std::string_view charset) {
-    while (!charset.empty() && isBlank(charset.front()))
-        charset.remove_prefix(1);
-    while (!charset.empty() && (isBlank(charset.back()) || charset.back() == ';'))
-        charset.remove_suffix(1);
-    Encoding declared;
-    if (equalsNoCase(charset, "utf-8") || equalsNoCase(charset, "utf8")) {
-        declared = Encoding::Utf8;
-    } else if (equalsNoCase(charset, "shift_jis") || equalsNoCase(charset, "shift-jis") ||
-               equalsNoCase(charset, "sjis") || equalsNoCase(charset, "x-sjis") ||
-               equalsNoCase(charset, "windows-31j") || equalsNoCase(charset, "cp932") ||
-               equalsNoCase(charset, "ms932")) {
-        declared = Encoding::ShiftJis;
-    } else {
-        return stop(at, QStringLiteral("文字コード「%1」の HTML は読めません。Shift_JIS か "
-                                       "UTF-8 の HTML が読めます。")
-                            .arg(shown(charset, Encoding::Utf8)));
+void Reader::recompute() {
+    Color colour = m_textColour;
+    bool pre = false;
+    bool heading = false;
+    m_inTableCell = false;
+    for (OpenTag &open : m_open) {
+        m_inTableCell = m_inTableCell || open.kind == Kind::TableCell;
+        colour = open.ownColour.value_or(colour);
+        pre = open.ownPre.value_or(pre || open.kind == Kind::Pre);
+        heading = heading || open.kind == Kind::Heading;
+        open.colour = colour;
+        open.pre = pre;
+        open.heading = heading;
     }
-    // A byte-order mark outranks what the page says of itself, as in a browser.
-    if (!m_byteOrderMark)
-        m_encoding = declared;
+    m_colour = colour;
+    m_pre = pre;
+    m_heading = heading;
+}
+
+void Reader::closeAt(std::size_t index) {
+    // The formatting tags inside it stay in effect past it, as browsers carry them on.
+    std::size_t kept = index;
+    for (std::size_t i = index + 1; i < m_open.size(); ++i)
+        if (m_open[i].formatting)
+            m_open[kept++] = m_open[i];
+    m_open.resize(kept);
+    recompute();
+}
+
+template <typename Matches, typename Bounds>
+void Reader::closeOpen(Matches matches, Bounds bounds) {
+    for (std::size_t i = m_open.size(); i-- > 0;) {
+        if (matches(m_open[i])) {
+            closeAt(i);
+            return;
+        }
+        if (bounds(m_open[i]))
+            return;
+    }
+}
+
+std::optional<Failure> Reader::endRow(bool lineBreak) {
+    const auto rowCells = static_cast<qint32>(m_cells.size() - m_rowStart);
+    if (m_rowText || m_rowObject) {
+        if (m_rowText)
+            ++(m_rowHeading ? m_headingLines : m_textLines);
+        m_squaresInText = m_squaresInText || (m_rowText && m_rowSquares > 0);
+        m_cells.resize(m_rowStart);
+        endBlock();
+    } else if (rowCells > 0) {
+        if (!m_blockOpen) {
+            m_blockOpen = true;
+            m_emptyRows = 0;
+        }
+        if (m_rowLengths.size() + static_cast<std::size_t>(m_emptyRows) >=
+            static_cast<std::size_t>(kMaxCells))
+            return stop(m_p, QStringLiteral("行が多すぎます（上限 %1 行）。").arg(kMaxCells));
+        m_rowLengths.insert(m_rowLengths.end(), static_cast<std::size_t>(m_emptyRows), 0);
+        m_emptyRows = 0;
+        m_rowLengths.push_back(rowCells);
+        m_blockSquares += m_rowSquares;
+        m_blockOutlines += m_rowOutlines;
+        m_rowStart = m_cells.size();
+    } else if (lineBreak && m_blockOpen) {
+        // Counted only so far as they could join the block: past the bound they would not fit.
+        m_emptyRows = std::min(m_emptyRows + 1, kMaxCells);
+    }
+    m_rowSquares = 0;
+    m_rowOutlines = 0;
+    m_rowText = false;
+    m_rowHeading = false;
+    m_rowObject = false;
     return std::nullopt;
 }
 
-std::optional<Failure> Reader::openTag(const char *at, const KnownTag &known,
-                                       const std::vector<Attribute> &attributes) {
-    switch (known.tag) {
-    case Tag::Br:
-        if (inside(Tag::Head))
-            return stop(at, QStringLiteral("HEAD の中に <BR> があります。"));
-        m_rowLengths.push_back(m_rowLength);
-        m_rowLength = 0;
-        if (m_rowLengths.size() > static_cast<std::size_t>(kMaxCells))
-            return stop(at, QStringLiteral("行が多すぎます（上限 %1 行）。").arg(kMaxCells));
-        return std::nullopt;
-    case Tag::Meta:
-        for (const Attribute &a : attributes) {
-            if (equalsNoCase(a.name, "charset")) {
-                if (auto failed = declareCharset(at, a.value))
-                    return failed;
-            } else if (equalsNoCase(a.name, "content")) {
-                const auto p = findNoCase(a.value, "charset=");
-                if (p != std::string_view::npos)
-                    if (auto failed = declareCharset(at, a.value.substr(p + 8)))
-                        return failed;
+void Reader::endBlock() {
+    if (m_blockOpen && m_blockSquares > 0) {
+        ++m_blocks;
+        m_tallestBlock = std::max(m_tallestBlock, static_cast<int>(m_rowLengths.size()));
+        if (m_blocks == m_options.block) {
+            m_cells.resize(m_rowStart);
+            m_chosen = Block{std::move(m_cells), std::move(m_rowLengths),
+                             m_background.value_or(m_options.defaultBackground), m_blockOutlines};
+        }
+    }
+    // The cells of a row still being read stay; nothing else does.
+    m_cells.erase(m_cells.begin(), m_cells.begin() + static_cast<std::ptrdiff_t>(
+                                                         std::min(m_rowStart, m_cells.size())));
+    m_rowLengths.clear();
+    m_rowStart = 0;
+    m_blockOpen = false;
+    m_blockSquares = 0;
+    m_blockOutlines = 0;
+    m_emptyRows = 0;
+}
+
+// Pages joined in one file are read as the pages they were: each its own colours and blocks.
+std::optional<Failure> Reader::newPage() {
+    if (auto failed = endRow(false))
+        return failed;
+    endBlock();
+    ++m_pages;
+    m_open.clear();
+    m_background.reset();
+    m_textColour = 0;
+    recompute();
+    m_pageHasContent = false;
+    m_bodySeen = false;
+    m_htmlClosed = false;
+    return std::nullopt;
+}
+
+std::optional<Failure> Reader::addCells(Mark mark, int count) {
+    if (m_cells.size() + static_cast<std::size_t>(count) > static_cast<std::size_t>(kMaxCells))
+        return stop(
+            m_p, QStringLiteral("マスが多すぎます。扱えるのは %1 マスまでです。").arg(kMaxCells));
+    const Color colour = mark == Mark::Square ? m_colour : kBlankCell;
+    if (count == 1)
+        m_cells.push_back(colour);
+    else
+        m_cells.insert(m_cells.end(), static_cast<std::size_t>(count), colour);
+    if (mark != Mark::Blank)
+        m_rowSquares += count;
+    if (mark == Mark::Outline)
+        m_rowOutlines += count;
+    if (mark != Mark::Blank && m_inTableCell) {
+        for (auto it = m_open.rbegin(); it != m_open.rend(); ++it) {
+            if (it->kind == Kind::TableCell) {
+                if (!it->holdsSquares)
+                    ++m_cellsWithSquares;
+                it->holdsSquares = true;
+                break;
             }
         }
+    }
+    contentSeen();
+    return std::nullopt;
+}
+
+std::optional<Failure> Reader::readStyle(const char *at, const TagInfo &info,
+                                         std::string_view style, TagAttributes &attributes) {
+    while (!style.empty()) {
+        const auto semicolon = style.find(';');
+        std::string_view declaration = style.substr(0, semicolon);
+        style =
+            semicolon == std::string_view::npos ? std::string_view() : style.substr(semicolon + 1);
+        const auto colon = declaration.find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        const std::string_view property = trimmed(declaration.substr(0, colon));
+        std::string_view value = trimmed(declaration.substr(colon + 1));
+        if (const auto important = findNoCase(value, "!important");
+            important != std::string_view::npos)
+            value = trimmed(value.substr(0, important));
+        if (equalsNoCase(property, "color")) {
+            if (inheritsColour(value))
+                continue;
+            const std::optional<Color> c = colourOf(value);
+            if (!c)
+                return stop(at, QStringLiteral("色「%1」は読めません。色は #RRGGBB、#RGB、色の名前"
+                                               "（red など）か rgb(…) で書きます。")
+                                    .arg(shown(value, m_encoding)));
+            attributes.colour = c;
+        } else if (equalsNoCase(property, "white-space")) {
+            attributes.pre = startsWithNoCase(value, "pre");
+        } else if (equalsNoCase(property, "background-color") ||
+                   equalsNoCase(property, "background")) {
+            attributes.painted = attributes.painted || !inheritsColour(value);
+            if (info.kind != Kind::Body)
+                continue;
+            // A background may name an image and more; its colour is the word that is one.
+            std::size_t from = 0;
+            while (from < value.size()) {
+                while (from < value.size() && isBlank(value[from]))
+                    ++from;
+                std::size_t to = from;
+                int depth = 0;
+                while (to < value.size() && (depth > 0 || !isBlank(value[to]))) {
+                    depth += value[to] == '(' ? 1 : value[to] == ')' ? -1 : 0;
+                    ++to;
+                }
+                if (const std::optional<Color> c = colourOf(value.substr(from, to - from))) {
+                    attributes.background = c;
+                    break;
+                }
+                from = to;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Failure> Reader::readAttribute(const char *at, const TagInfo &info,
+                                             std::string_view name, std::string_view value,
+                                             TagAttributes &attributes) {
+    const auto strictColour = [&](std::optional<Color> &into) -> Step {
+        if (trimmed(value).empty())
+            return std::nullopt; // an empty colour is none, in a browser as here
+        const std::optional<Color> c = colourOf(value);
+        if (!c)
+            return stop(at, QStringLiteral("色「%1」は読めません。色は #RRGGBB、#RGB、色の名前"
+                                           "（red など）か rgb(…) で書きます。")
+                                .arg(shown(trimmed(value), m_encoding)));
+        into = c;
         return std::nullopt;
+    };
+    if (equalsNoCase(name, "style"))
+        return readStyle(at, info, value, attributes);
+    switch (info.kind) {
+    case Kind::Font:
+        if (equalsNoCase(name, "color"))
+            return strictColour(attributes.colour);
+        break;
+    case Kind::Body:
+        if (equalsNoCase(name, "bgcolor"))
+            return strictColour(attributes.background);
+        if (equalsNoCase(name, "text"))
+            return strictColour(attributes.text);
+        break;
+    case Kind::TableCell:
+        if (equalsNoCase(name, "bgcolor") || equalsNoCase(name, "background"))
+            attributes.painted = true;
+        break;
+    case Kind::Meta:
+        if (equalsNoCase(name, "charset")) {
+            attributes.charset = value;
+        } else if (equalsNoCase(name, "content")) {
+            const auto p = findNoCase(value, "charset=");
+            if (p != std::string_view::npos)
+                attributes.charset = value.substr(p + 8);
+        }
+        break;
     default:
         break;
     }
-    if (m_open.size() >= kMaxDepth)
-        return stop(at, QStringLiteral("タグの入れ子が深すぎます（上限 %1 段）。").arg(kMaxDepth));
-    const Color before = m_colour;
-    for (const Attribute &a : attributes) {
-        const bool colour = known.tag == Tag::Font && equalsNoCase(a.name, "color");
-        const bool background = known.tag == Tag::Body && equalsNoCase(a.name, "bgcolor");
-        if (!colour && !background)
-            continue;
-        const std::optional<Color> c = colorFromCode(a.value);
-        if (!c)
-            return stop(at, QStringLiteral("色「%1」は読めません。色は #RRGGBB か RRGGBB の形"
-                                           "（16 進数 6 桁）で書きます。")
-                                .arg(shown(a.value, m_encoding)));
-        if (colour)
-            m_colour = *c;
-        else
-            m_background = *c;
-    }
-    m_open.push_back({known.name, known.tag, before});
-    if (known.tag == Tag::Title) {
-        // The title's text is anything at all; reading goes on at its closing tag.
-        const std::string_view rest(m_p, static_cast<std::size_t>(m_end - m_p));
-        const auto close = findNoCase(rest, "</title");
-        if (close == std::string_view::npos)
-            return stop(at, QStringLiteral("<TITLE> が閉じていません。"));
-        m_p += close;
-    }
     return std::nullopt;
 }
 
-std::optional<Failure> Reader::closeTag(const char *at, const KnownTag &known) {
-    if (known.tag == Tag::Br || known.tag == Tag::Meta)
-        return std::nullopt; // </BR> and </META> close nothing; old pages have them
-    if (m_open.empty())
-        return stop(
-            at,
-            QStringLiteral("</%1> に対応する開きタグがありません。").arg(upperName(known.name)));
-    const OpenTag &top = m_open.back();
-    if (top.name != known.name)
-        return stop(at, QStringLiteral("<%1> が閉じないうちに </%2> があります。")
-                            .arg(upperName(top.name), upperName(known.name)));
-    m_colour = top.colourBefore;
-    m_open.pop_back();
-    return std::nullopt;
-}
-
-// The editor writes a run start as these characters, then the code and "\">": read whole,
-// it closes the FONT of the run before and opens the next without the general tag reading,
-// which keeps a page of all-different cells within its read-back budget (bench/).
-constexpr std::string_view kRunStart = "</FONT><FONT color=\"#";
-
-std::optional<Failure> Reader::readTag() {
-    const char *const at = m_p;
-    const std::string_view rest(m_p, static_cast<std::size_t>(m_end - m_p));
-    if (rest.size() >= kRunStart.size() + 8 && rest.substr(0, kRunStart.size()) == kRunStart &&
-        rest.substr(kRunStart.size() + 6, 2) == "\">" && !m_open.empty() &&
-        m_open.back().tag == Tag::Font) {
-        if (const std::optional<Color> c = colorFromCode(rest.substr(kRunStart.size(), 6))) {
-            // The FONT closed and the one opened go back to the same colour when they close.
-            m_colour = *c;
-            m_p += kRunStart.size() + 8;
-            return std::nullopt;
-        }
-    }
-    if (rest.substr(0, 4) == "<!--") {
-        const auto close = rest.find("-->", 4);
-        if (close == std::string_view::npos)
-            return stop(at, QStringLiteral("コメントが閉じていません。"));
-        m_p += close + 3;
-        return std::nullopt;
-    }
-    if (rest.substr(0, 2) == "<!" || rest.substr(0, 2) == "<?") {
-        const auto close = rest.find('>');
-        if (close == std::string_view::npos)
-            return stop(at, QStringLiteral("タグが閉じていません（\">\" がありません）。"));
-        m_p += close + 1;
-        return std::nullopt;
-    }
-    const char *p = m_p + 1;
-    const bool closing = p < m_end && *p == '/';
-    if (closing)
-        ++p;
-    const char *const nameStart = p;
-    while (p < m_end &&
-           ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9')))
-        ++p;
-    const std::string_view name(nameStart, static_cast<std::size_t>(p - nameStart));
-    if (name.empty())
-        return stop(at, QStringLiteral("\"<\" のあとにタグの名前がありません。"));
-    const auto known = std::find_if(kTags.begin(), kTags.end(), [name](const KnownTag &k) {
-        return equalsNoCase(name, k.name);
-    });
-    if (known == kTags.end())
-        return stop(at, QStringLiteral("<%1> はドット絵の HTML にはないタグです。")
-                            .arg(shown(name, Encoding::Utf8).toUpper()));
-    m_attributes.clear();
+// Reads the attributes up to the tag's ">"; `complete` tells whether the tag was closed at all.
+std::optional<Failure> Reader::readAttributes(const char *at, const char *&p, const TagInfo &info,
+                                              TagAttributes &attributes, bool &complete) {
+    complete = false;
     for (;;) {
-        while (p < m_end && isBlank(*p))
+        while (p < m_end && (isBlank(*p) || *p == '/'))
             ++p;
         if (p == m_end)
-            return stop(at, QStringLiteral("タグが閉じていません（\">\" がありません）。"));
+            return std::nullopt;
         if (*p == '>') {
             ++p;
-            break;
+            complete = true;
+            return std::nullopt;
         }
-        if (*p == '/' && p + 1 < m_end && p[1] == '>') {
-            p += 2;
-            break;
-        }
-        const char *const attrStart = p;
-        while (p < m_end && !isBlank(*p) && *p != '=' && *p != '>' && *p != '<' && *p != '/')
+        const char *const nameStart = p;
+        ++p; // the first character, even "=", belongs to the name
+        while (p < m_end && !isBlank(*p) && *p != '=' && *p != '>' && *p != '/')
             ++p;
-        if (p == attrStart)
-            return stop(p, QStringLiteral("タグの中に読めない文字があります。"));
-        Attribute attribute{std::string_view(attrStart, static_cast<std::size_t>(p - attrStart)),
-                            {}};
+        const std::string_view name(nameStart, static_cast<std::size_t>(p - nameStart));
         while (p < m_end && isBlank(*p))
             ++p;
+        std::string_view value;
         if (p < m_end && *p == '=') {
             ++p;
             while (p < m_end && isBlank(*p))
@@ -330,103 +1189,460 @@ std::optional<Failure> Reader::readTag() {
                 while (p < m_end && *p != quote)
                     ++p;
                 if (p == m_end)
-                    return stop(valueStart - 1, QStringLiteral("引用符が閉じていません。"));
-                attribute.value =
-                    std::string_view(valueStart, static_cast<std::size_t>(p - valueStart));
+                    return std::nullopt;
+                value = std::string_view(valueStart, static_cast<std::size_t>(p - valueStart));
                 ++p;
             } else {
                 const char *const valueStart = p;
-                while (p < m_end && !isBlank(*p) && *p != '>' && *p != '<')
+                while (p < m_end && !isBlank(*p) && *p != '>')
                     ++p;
-                attribute.value =
-                    std::string_view(valueStart, static_cast<std::size_t>(p - valueStart));
+                value = std::string_view(valueStart, static_cast<std::size_t>(p - valueStart));
             }
         }
-        m_attributes.push_back(attribute);
+        if (auto failed = readAttribute(at, info, name, value, attributes))
+            return failed;
+    }
+}
+
+void Reader::skipRaw(const char *at, std::string_view name, Kind kind) {
+    const std::string_view rest(m_p, static_cast<std::size_t>(m_end - m_p));
+    std::array<char, 20> closing{'<', '/'};
+    const std::size_t length = std::min<std::size_t>(name.size(), closing.size() - 2);
+    std::copy_n(name.begin(), length, closing.begin() + 2);
+    const std::string_view needle(closing.data(), length + 2);
+    const auto close =
+        equalsNoCase(name, "plaintext") ? std::string_view::npos : findNoCase(rest, needle);
+    const std::string_view content = rest.substr(0, close);
+    if (kind == Kind::Script)
+        m_squaresInScript = m_squaresInScript ||
+                            content.find("\x81\xA1") != std::string_view::npos ||
+                            content.find("\xE2\x96\xA0") != std::string_view::npos ||
+                            content.find("&#9632;") != std::string_view::npos ||
+                            findNoCase(content, "\\u25a0") != std::string_view::npos;
+    if (close == std::string_view::npos) {
+        if (!equalsNoCase(name, "plaintext"))
+            m_notes << QStringLiteral("%1 行目の <%2> が閉じていないので、そこから後を読み飛ばし"
+                                      "ました。")
+                           .arg(lineOf(at))
+                           .arg(upperName(name));
+        m_p = m_end;
+        return;
+    }
+    m_p += close; // the closing tag is read as any other
+}
+
+std::optional<Failure> Reader::openTag(const char *at, const TagInfo &info, std::string_view name,
+                                       const TagAttributes &attributes) {
+    if (endsBlock(info.kind) || info.kind == Kind::Block) {
+        if (auto failed = endRow(false))
+            return failed;
+        if (info.kind != Kind::Block)
+            endBlock();
+    }
+    switch (info.kind) {
+    case Kind::Br:
+        return endRow(true);
+    case Kind::Meta:
+        return declareCharset(at, attributes.charset);
+    case Kind::Html:
+        if (m_pageHasContent || m_htmlClosed)
+            return newPage();
+        return std::nullopt;
+    case Kind::Body:
+        if (m_pageHasContent && m_bodySeen)
+            if (auto failed = newPage())
+                return failed;
+        m_bodySeen = true;
+        if (attributes.background)
+            m_background = attributes.background;
+        if (attributes.text)
+            m_textColour = *attributes.text;
+        if (attributes.colour)
+            m_textColour = *attributes.colour;
+        recompute();
+        return std::nullopt;
+    case Kind::Image:
+        ++m_images;
+        m_rowObject = true;
+        contentSeen();
+        return std::nullopt;
+    case Kind::Rule:
+        ++m_rules;
+        contentSeen();
+        return std::nullopt;
+    case Kind::Embed:
+        ++m_embeds;
+        m_rowObject = true;
+        contentSeen();
+        return std::nullopt;
+    case Kind::Control:
+        ++m_controls;
+        m_rowObject = true;
+        contentSeen();
+        return std::nullopt;
+    case Kind::Frame:
+        ++m_frames;
+        return std::nullopt;
+    case Kind::Head:
+    case Kind::Void:
+    case Kind::Script:
+        return std::nullopt;
+    default:
+        break;
+    }
+
+    const auto isScope = [](const OpenTag &o) {
+        return o.kind == Kind::Table || o.kind == Kind::TableCell;
+    };
+    const auto named = [](std::string_view n) {
+        return [n](const OpenTag &o) { return o.nameView() == n; };
+    };
+    switch (info.kind) {
+    case Kind::ListItem:
+        if (name == "li")
+            closeOpen(named("li"),
+                      [&](const OpenTag &o) { return isScope(o) || o.kind == Kind::List; });
+        else
+            closeOpen([](const OpenTag &o) { return o.nameView() == "dt" || o.nameView() == "dd"; },
+                      [&](const OpenTag &o) { return isScope(o) || o.kind == Kind::List; });
+        break;
+    case Kind::TableCell:
+        closeOpen([](const OpenTag &o) { return o.kind == Kind::TableCell; },
+                  [](const OpenTag &o) { return o.kind == Kind::Table; });
+        break;
+    case Kind::TableRow:
+        closeOpen([](const OpenTag &o) { return o.kind == Kind::TableRow; },
+                  [](const OpenTag &o) { return o.kind == Kind::Table; });
+        break;
+    case Kind::Heading:
+        if (!m_open.empty() && m_open.back().kind == Kind::Heading)
+            closeAt(m_open.size() - 1);
+        [[fallthrough]];
+    case Kind::Paragraph:
+    case Kind::Block:
+    case Kind::Pre:
+    case Kind::List:
+    case Kind::Table:
+        // A block closes the paragraph it would stand in.
+        closeOpen([](const OpenTag &o) { return o.kind == Kind::Paragraph; }, isScope);
+        break;
+    default:
+        break;
+    }
+    if (m_open.size() >= kMaxDepth && info.kind == Kind::Font && m_open.back().kind == Kind::Font) {
+        // Hand-made pages often open a FONT for every colour and close none. Past the bound the
+        // innermost FONT takes the new colour; a closing tag that would go back to one folded
+        // into it cannot know that colour, and is counted for a warning.
+        OpenTag &top = m_open.back();
+        top.ownColour = attributes.colour.value_or(top.colour);
+        ++top.folded;
+        recompute();
+        return std::nullopt;
+    }
+    if (m_open.size() >= kMaxDepth)
+        return stop(at, QStringLiteral("タグの入れ子が深すぎます（上限 %1 段）。").arg(kMaxDepth));
+    OpenTag open;
+    open.length = static_cast<std::uint8_t>(std::min(name.size(), open.name.size()));
+    std::copy_n(name.begin(), open.length, open.name.begin());
+    open.kind = info.kind;
+    open.formatting = info.formatting;
+    open.ownColour = attributes.colour;
+    open.ownPre = attributes.pre;
+    m_open.push_back(open);
+    recompute();
+    if (info.kind == Kind::TableCell && attributes.painted)
+        ++m_paintedCells;
+    if (info.kind == Kind::Pre)
+        m_preStart = m_p;
+    return std::nullopt;
+}
+
+std::optional<Failure> Reader::closeTag(std::string_view name, const TagInfo &info) {
+    if (info.kind == Kind::Br)
+        return endRow(true); // browsers take </BR> for a <BR>
+    if (endsBlock(info.kind) || info.kind == Kind::Block) {
+        if (auto failed = endRow(false))
+            return failed;
+        if (info.kind != Kind::Block)
+            endBlock();
+    }
+    if (info.kind == Kind::Html) {
+        m_htmlClosed = true;
+        return std::nullopt;
+    }
+    if (!keptOpen(info.kind))
+        return std::nullopt;
+    if (info.kind == Kind::Font) {
+        const auto font = std::find_if(m_open.rbegin(), m_open.rend(),
+                                       [](const OpenTag &o) { return o.kind == Kind::Font; });
+        if (font != m_open.rend() && font->folded > 0) {
+            --font->folded;
+            ++m_unsureCloses;
+            return std::nullopt;
+        }
+    }
+    // A closing tag with nothing of its name open changes nothing, as in a browser.
+    const bool heading = info.kind == Kind::Heading;
+    closeOpen(
+        [&](const OpenTag &o) { return heading ? o.kind == Kind::Heading : o.nameView() == name; },
+        [](const OpenTag &) { return false; });
+    return std::nullopt;
+}
+
+// The editor writes a run start as these characters, then the code and "\">": read whole,
+// it closes the FONT of the run before and opens the next without the general tag reading,
+// which keeps a page of all-different cells within its read-back budget (bench/).
+constexpr std::string_view kRunStart = "</FONT><FONT color=\"#";
+
+constexpr std::array<std::int8_t, 256> kHexDigits = [] {
+    std::array<std::int8_t, 256> digits{};
+    digits.fill(-1);
+    for (int i = 0; i < 10; ++i)
+        digits['0' + i] = static_cast<std::int8_t>(i);
+    for (int i = 0; i < 6; ++i) {
+        digits['a' + i] = static_cast<std::int8_t>(10 + i);
+        digits['A' + i] = static_cast<std::int8_t>(10 + i);
+    }
+    return digits;
+}();
+
+// The colour of a run start's six digits, by table: the one step every cell of a page of
+// all-different cells takes.
+std::optional<Color> runColour(const char *digits) {
+    int value = 0;
+    for (int i = 0; i < 6; ++i) {
+        const int d = kHexDigits[static_cast<unsigned char>(digits[i])];
+        if (d < 0)
+            return std::nullopt;
+        value = value << 4 | d;
+    }
+    // RRGGBB to 0x00BBGGRR
+    return static_cast<Color>(((value & 0xFF) << 16) | (value & 0xFF00) | ((value >> 16) & 0xFF));
+}
+
+std::optional<Failure> Reader::readTag() {
+    const char *const at = m_p;
+    const std::string_view rest(m_p, static_cast<std::size_t>(m_end - m_p));
+    if (rest.size() >= kRunStart.size() + 8 && rest.substr(0, kRunStart.size()) == kRunStart &&
+        rest.substr(kRunStart.size() + 6, 2) == "\">" && !m_open.empty() &&
+        m_open.back().kind == Kind::Font) {
+        if (const std::optional<Color> c = runColour(rest.data() + kRunStart.size())) {
+            // The FONT closed and the one opened go back to the same colour when they close.
+            m_open.back().ownColour = c;
+            m_open.back().colour = *c;
+            m_colour = *c;
+            m_p += kRunStart.size() + 8;
+            return std::nullopt;
+        }
+    }
+    if (rest.substr(0, 4) == "<!--") {
+        const auto close = rest.find("-->", 4);
+        if (close == std::string_view::npos) {
+            m_notes << QStringLiteral("%1 行目のコメントが閉じていないので、そこから後を読み飛ばし"
+                                      "ました。")
+                           .arg(lineOf(at));
+            m_p = m_end;
+            return std::nullopt;
+        }
+        m_p += close + 3;
+        return std::nullopt;
+    }
+    const bool closing = rest.size() > 1 && rest[1] == '/';
+    const std::size_t nameAt = closing ? 2 : 1;
+    if (rest.size() <= nameAt || !isLetter(rest[nameAt])) {
+        if (rest.substr(0, 2) == "<!" || rest.substr(0, 2) == "<?" || closing) {
+            // A declaration, a processing instruction or a broken closing tag: skipped whole.
+            const auto close = rest.find('>');
+            m_p = close == std::string_view::npos ? m_end : m_p + close + 1;
+            return std::nullopt;
+        }
+        ++m_p; // a "<" that begins no tag is a character of the text
+        m_rowText = true;
+        m_rowHeading = m_rowHeading || m_heading;
+        contentSeen();
+        return std::nullopt;
+    }
+    const char *p = m_p + nameAt;
+    const char *const nameStart = p;
+    std::array<char, 16> lowered{};
+    while (p < m_end && !isBlank(*p) && *p != '>' && *p != '/') {
+        if (p - nameStart < static_cast<std::ptrdiff_t>(lowered.size()))
+            lowered[static_cast<std::size_t>(p - nameStart)] = lower(*p);
+        ++p;
+    }
+    const std::string_view name(
+        lowered.data(),
+        std::min<std::size_t>(static_cast<std::size_t>(p - nameStart), lowered.size()));
+    const auto known =
+        std::lower_bound(kTags.begin(), kTags.end(), name,
+                         [](const TagInfo &k, std::string_view n) { return k.name < n; });
+    const TagInfo &info = known == kTags.end() || known->name != name ? kOtherTag : *known;
+    TagAttributes attributes;
+    bool complete = false;
+    if (auto failed = readAttributes(at, p, info, attributes, complete))
+        return failed;
+    if (!complete) {
+        m_notes << QStringLiteral("%1 行目のタグが閉じないままファイルが終わっているので、その"
+                                  "タグを読み飛ばしました。")
+                       .arg(lineOf(at));
+        m_p = m_end;
+        return std::nullopt;
     }
     m_p = p;
-    return closing ? closeTag(at, *known) : openTag(at, *known, m_attributes);
+    if (closing)
+        return closeTag(name, info);
+    if (auto failed = openTag(at, info, name, attributes))
+        return failed;
+    if (info.raw && m_p < m_end)
+        skipRaw(at, name, info.kind);
+    return std::nullopt;
+}
+
+std::optional<Failure> Reader::readEntity() {
+    // &#9632; &#x25A0; &nbsp; …: a mark or a character of the text.
+    const char *p = m_p + 1;
+    char32_t code = 0;
+    bool read = false;
+    if (p < m_end && *p == '#') {
+        ++p;
+        const bool hex = p < m_end && (*p == 'x' || *p == 'X');
+        if (hex)
+            ++p;
+        const char *const digits = p;
+        while (p < m_end && p - digits < 8 &&
+               (hex ? hexValue(*p) >= 0 : (*p >= '0' && *p <= '9'))) {
+            code = code * (hex ? 16 : 10) + static_cast<char32_t>(hexValue(*p));
+            ++p;
+        }
+        read = p > digits;
+    } else {
+        const char *const nameStart = p;
+        while (p < m_end && p - nameStart < 10 && (isLetter(*p) || (*p >= '0' && *p <= '9')))
+            ++p;
+        const std::string_view name(nameStart, static_cast<std::size_t>(p - nameStart));
+        if (name == "nbsp") {
+            code = 0xA0;
+            read = true;
+        } else if (name == "emsp") {
+            code = 0x2003;
+            read = true;
+        } else {
+            read = !name.empty();
+        }
+    }
+    if (read && p < m_end && *p == ';')
+        ++p;
+    m_p = read ? p : m_p + 1;
+    const Mark mark = read ? markOf(code) : Mark::None;
+    if (mark == Mark::None) {
+        m_rowText = true;
+        m_rowHeading = m_rowHeading || m_heading;
+        contentSeen();
+        return std::nullopt;
+    }
+    return addCells(mark, 1);
 }
 
 std::optional<Failure> Reader::readText() {
     const auto *u = reinterpret_cast<const unsigned char *>(m_p);
     const qsizetype left = m_end - m_p;
-    int squareBytes = 0;
-    const bool shiftJisSquare =
-        left >= 2 && u[0] == 0x81 && (u[1] == 0xA1 || u[1] == 0xA0 || u[1] == 0x9C || u[1] == 0x9F);
-    const bool utf8Square = left >= 3 && u[0] == 0xE2 &&
-                            ((u[1] == 0x96 && (u[2] == 0xA0 || u[2] == 0xA1 || u[2] == 0x88)) ||
-                             (u[1] == 0x97 && (u[2] == 0x8F || u[2] == 0x86)));
-    switch (m_encoding) {
-    case Encoding::ShiftJis:
-        squareBytes = shiftJisSquare ? 2 : 0;
-        break;
-    case Encoding::Utf8:
-        squareBytes = utf8Square ? 3 : 0;
-        break;
-    case Encoding::Undeclared:
-        // Shift_JIS unless the squares are plainly UTF-8's; then the rest is read as UTF-8 too.
-        if (shiftJisSquare) {
-            m_encoding = Encoding::ShiftJis;
-            squareBytes = 2;
-        } else if (utf8Square) {
-            m_encoding = Encoding::Utf8;
-            squareBytes = 3;
+    const MarkAt mark =
+        m_encoding == Encoding::ShiftJis ? shiftJisMark(u, left) : utf8Mark(u, left);
+    if (mark.mark == Mark::None) {
+        if (u[0] < 0x20)
+            return stop(m_p, QStringLiteral("文字でないバイト %1 があります。HTML のファイルでは"
+                                            "ありません。")
+                                 .arg(hexByte(u[0])));
+        const int n = characterBytes(u, left, m_encoding);
+        if (n == 0) {
+            // Only the last character can be cut off; the page before it is whole.
+            for (qsizetype i = 0; i < left; ++i)
+                m_cutCharacter += (i ? QStringLiteral(" ") : QString()) + hexByte(u[i]);
+            m_p = m_end;
+            return std::nullopt;
         }
-        break;
+        m_sawHighByte = m_sawHighByte || u[0] >= 0x80;
+        m_p += n;
+        m_rowText = true;
+        m_rowHeading = m_rowHeading || m_heading;
+        contentSeen();
+        return std::nullopt;
     }
-    if (squareBytes == 0) {
-        const char *end = m_p;
-        while (end < m_end && end - m_p < 8 && *end != '<' && !isBlank(*end))
-            ++end;
-        return stop(m_p, QStringLiteral("「%1」はドット絵の HTML にない文字です。ドット絵の "
-                                        "HTML には \"■\" と <BR> とタグしかありません。")
-                             .arg(shown({m_p, static_cast<std::size_t>(end - m_p)}, m_encoding)));
-    }
-    if (inside(Tag::Head))
-        return stop(m_p, QStringLiteral("HEAD の中に \"■\" があります。"));
-    // The whole run of this square at once: one colour, no tag between.
+    m_sawHighByte = true;
+    // The whole run of this mark at once: one colour, no tag between.
     const char *const first = m_p;
+    int count = 0;
     do {
-        if (m_cells.size() >= static_cast<std::size_t>(kMaxCells))
-            return stop(
-                m_p,
-                QStringLiteral("マスが多すぎます。扱えるのは %1 マスまでです。").arg(kMaxCells));
-        m_cells.push_back(m_colour);
-        ++m_rowLength;
-        m_p += squareBytes;
-    } while (m_end - m_p >= squareBytes &&
-             std::memcmp(m_p, first, static_cast<std::size_t>(squareBytes)) == 0);
-    return std::nullopt;
+        ++count;
+        m_p += mark.bytes;
+    } while (m_end - m_p >= mark.bytes &&
+             std::memcmp(m_p, first, static_cast<std::size_t>(mark.bytes)) == 0 &&
+             count < kMaxCells + 1);
+    return addCells(mark.mark, count);
 }
 
-Result<DotArtPicture> Reader::read(Color defaultBackground) {
-    // A square takes at least two bytes.
-    m_cells.reserve(static_cast<std::size_t>(std::min<qsizetype>(kMaxCells, (m_end - m_p) / 2)));
-    if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0) {
-        m_byteOrderMark = true;
-        m_encoding = Encoding::Utf8;
-        m_p += 3;
-    }
-    while (m_p < m_end) {
-        if (isBlank(*m_p)) {
-            ++m_p;
-            continue;
-        }
-        if (auto failed = *m_p == '<' ? readTag() : readText())
-            return *failed;
-    }
-    if (!m_open.empty())
-        return stop(m_end, QStringLiteral("<%1> が閉じないまま終わっています。")
-                               .arg(upperName(m_open.back().name)));
-    if (m_cells.empty())
-        return stop(m_end, QStringLiteral("\"■\" がひとつもありません。"));
-    if (m_rowLength > 0)
-        m_rowLengths.push_back(m_rowLength);
+QStringList Reader::skippedItems() const {
+    QStringList items;
+    if (m_headingLines > 0)
+        items << QStringLiteral("見出しの文字 %1 行").arg(m_headingLines);
+    if (m_textLines > 0)
+        items << QStringLiteral("文字 %1 行").arg(m_textLines);
+    if (m_images > 0)
+        items << QStringLiteral("画像 ") + things(m_images);
+    if (m_rules > 0)
+        items << QStringLiteral("横線 %1 本").arg(m_rules);
+    if (m_embeds > 0)
+        items << QStringLiteral("埋め込みの部品 ") + things(m_embeds);
+    if (m_controls > 0)
+        items << QStringLiteral("フォームの部品 ") + things(m_controls);
+    return items;
+}
 
-    const qint64 width = *std::max_element(m_rowLengths.begin(), m_rowLengths.end());
-    const qint64 height = static_cast<qint64>(m_rowLengths.size());
-    const Color background = m_background.value_or(defaultBackground);
+Failure Reader::nothingToRead() const {
+    QString why;
+    const QStringList items = skippedItems();
+    if (m_paintedCells >= kPaintedCellsOfATable) {
+        why = QStringLiteral("表で描かれたドット絵は読めません。色を塗った表のマスが %1 個あり、"
+                             "\"■\" の並ぶ行はありません。")
+                  .arg(m_paintedCells);
+    } else if (m_squaresInScript) {
+        why = QStringLiteral("スクリプトで描かれたドット絵は読めません。\"■\" は <SCRIPT> の中に"
+                             "だけあります。");
+    } else if (m_frames > 0) {
+        why = QStringLiteral("フレームに分かれたページで、ドット絵はありません。ドット絵は、"
+                             "フレームの中に開くページのほうにあります。");
+    } else if (m_squaresInText) {
+        why = QStringLiteral("\"■\" は文字の行の中にだけあり、\"■\" だけが並ぶ行はありません"
+                             "（%1）。")
+                  .arg(listed(items));
+    } else if (!items.isEmpty()) {
+        why = QStringLiteral("ドット絵の \"■\" の行がありません。このファイルにあるのは%1です。")
+                  .arg(listed(items));
+    } else {
+        why = QStringLiteral("\"■\" がひとつもありません。");
+    }
+    if (!m_cutCharacter.isEmpty())
+        why += QStringLiteral("ファイルの最後のバイト %1 は文字の途中で切れています。")
+                   .arg(m_cutCharacter);
+    return {why + m_notes.join(QString())};
+}
+
+Result<DotArtPicture> Reader::finish() {
+    if (m_blocks == 0)
+        return nothingToRead();
+    if (m_blocks >= kCellBlocksOfATable && m_tallestBlock == 1 &&
+        m_cellsWithSquares >= kCellBlocksOfATable)
+        return Failure{QStringLiteral("表で描かれたドット絵は読めません。\"■\" が表のマス %1 個に"
+                                      "分かれて入っています。")
+                           .arg(m_cellsWithSquares)};
+    if (!m_chosen)
+        return Failure{QStringLiteral("この HTML のドット絵（\"■\" の行のまとまり）は %1で、"
+                                      "%2 番目はありません。")
+                           .arg(things(m_blocks))
+                           .arg(m_options.block)};
+    Block &block = *m_chosen;
+    const qint64 width = *std::max_element(block.rowLengths.begin(), block.rowLengths.end());
+    const qint64 height = static_cast<qint64>(block.rowLengths.size());
     if (width * height > kMaxCells)
         return Failure{QStringLiteral("行の長さをそろえると %1 × %2（%3 マス）になり、扱える"
                                       "上限の %4 マスを超えます。")
@@ -435,42 +1651,223 @@ Result<DotArtPicture> Reader::read(Color defaultBackground) {
                            .arg(width * height)
                            .arg(kMaxCells)};
     Result<Canvas> sized = Canvas::sized(static_cast<qint32>(width), static_cast<qint32>(height),
-                                         background, background);
+                                         block.background, block.background);
     if (!sized)
         return sized.failure();
-    DotArtPicture out{std::move(sized).value(), {}};
+    DotArtPicture out{std::move(sized).value(), {}, m_blocks};
     Color *cells = out.picture.cells().data();
-    const Color *from = m_cells.data();
+    const Color *from = block.cells.data();
     QStringList padded;
     int paddedCount = 0;
     for (qint64 r = 0; r < height; ++r) {
-        const qint32 n = m_rowLengths[static_cast<std::size_t>(r)];
-        std::copy_n(from, n, cells + r * width);
+        const qint32 n = block.rowLengths[static_cast<std::size_t>(r)];
+        Color *row = cells + r * width;
+        std::copy_n(from, n, row);
+        std::replace(row, row + n, kBlankCell, block.background);
         from += n;
         if (n < width && ++paddedCount <= kRowsNamed)
             padded << QString::number(r + 1);
     }
     if (paddedCount > 0) {
-        QString rows = padded.join(QStringLiteral("、"));
+        QString rows = padded.join(QStringLiteral("、")) + QStringLiteral(" 行目");
         if (paddedCount > kRowsNamed)
-            rows += QStringLiteral(" ほか %1 行").arg(paddedCount - kRowsNamed);
-        out.warnings << QStringLiteral("行の長さがそろっていません。%1 マスに満たない行（%2 "
-                                       "行目）の残りを背景色で埋めました。")
+            rows += QStringLiteral("と、ほかの %1 行").arg(paddedCount - kRowsNamed);
+        out.warnings << QStringLiteral("行の長さがそろっていません。%1 マスに満たない行（%2）の"
+                                       "残りを背景色で埋めました。")
                             .arg(width)
                             .arg(rows);
     }
+    if (block.outlines > 0)
+        out.warnings << QStringLiteral("枠だけの記号（\"□\"、\"○\"、\"◇\"）%1 個は、ブラウザで"
+                                       "内側に背景が見えるので、背景色のマスとして読みました。")
+                            .arg(block.outlines);
+    if (const QStringList items = skippedItems(); !items.isEmpty())
+        out.warnings << listed(items) + QStringLiteral("を読み飛ばしました。");
+    if (m_blocks > 1) {
+        QString blocks = QStringLiteral("ドット絵（\"■\" の行のまとまり）が %1あり、%2 番目を"
+                                        "読みました。")
+                             .arg(things(m_blocks))
+                             .arg(m_options.block);
+        if (m_pages > 1)
+            blocks += QStringLiteral("このファイルには HTML のページ %1 枚分がつながっています。")
+                          .arg(m_pages);
+        out.warnings << blocks;
+    }
+    if (m_unsureCloses > 0)
+        out.warnings << QStringLiteral("閉じない FONT が %1 段を超えて重なっているので、そのあとの "
+                                       "</FONT> %2 個では、前の色に戻さずに読みました。")
+                            .arg(kMaxDepth)
+                            .arg(m_unsureCloses);
+    if (!m_cutCharacter.isEmpty())
+        out.warnings << QStringLiteral("ファイルの最後のバイト %1 は文字の途中で切れているので、"
+                                       "読み飛ばしました。")
+                            .arg(m_cutCharacter);
+    out.warnings << m_notes;
     return out;
+}
+
+Result<DotArtPicture> Reader::read() {
+    if (m_options.block < 1)
+        return Failure{QStringLiteral("ドット絵の番号は 1 から数えます（%1 は番号になりません）。")
+                           .arg(m_options.block)};
+    // A mark takes at least two bytes.
+    m_cells.reserve(static_cast<std::size_t>(std::min<qsizetype>(kMaxCells, (m_end - m_p) / 2)));
+    while (m_p < m_end) {
+        const char c = *m_p;
+        Step failed;
+        if (c == '<') {
+            failed = readTag();
+        } else if (c == '&') {
+            failed = readEntity();
+        } else if (c == '\n' || c == '\r') {
+            const bool afterPre = m_p == m_preStart;
+            m_p += (c == '\r' && m_p + 1 < m_end && m_p[1] == '\n') ? 2 : 1;
+            if (m_pre && !afterPre)
+                failed = endRow(true);
+        } else if (isBlank(c)) {
+            ++m_p;
+        } else {
+            failed = readText();
+        }
+        if (failed)
+            return *failed;
+    }
+    if (auto failed = endRow(false))
+        return *failed;
+    endBlock();
+    return finish();
 }
 
 } // namespace
 
-Result<DotArtPicture> readDotArt(const QByteArray &bytes, Color defaultBackground) {
-    return Reader(bytes).read(defaultBackground);
+Result<DotArtPicture> readDotArt(const QByteArray &bytes, const DotArtOptions &options) {
+    const Source source = sourceOf(bytes);
+    Reader reader(source, options, !source.byteOrderMark);
+    Result<DotArtPicture> read = reader.read();
+    std::optional<QByteArray> declared = reader.switchedTo();
+    if (reader.declared()) {
+        // The page said what it is written in after something that depends on it: read it so.
+        declared = reader.declared();
+        std::optional<Source> again;
+        if (const std::optional<Encoding> native =
+                nativeEncoding({declared->constData(), static_cast<std::size_t>(declared->size())}))
+            again = Source{bytes, *native, {}, false};
+        else
+            again = decodedSource(bytes, *declared);
+        if (!again)
+            return read;
+        Reader second(*again, options, false);
+        read = second.read();
+    }
+    if (read || !declared)
+        return read;
+    // Pages copied their META from elsewhere: where the declared encoding gives nothing to
+    // read, the one the bytes themselves suggest may.
+    Reader undeclared(source, options, false);
+    Result<DotArtPicture> guessed = undeclared.read();
+    if (!guessed)
+        return read;
+    const QString readAs = !source.decodedFrom.isEmpty() ? QString::fromLatin1(source.decodedFrom)
+                           : source.encoding == Encoding::Utf8 ? QStringLiteral("UTF-8")
+                                                               : QStringLiteral("Shift_JIS");
+    guessed.value().warnings.prepend(
+        QStringLiteral("ページは文字コードを「%1」と書いていますが、そのとおりに読むと \"■\" の"
+                       "行がないので、%2 として読みました。")
+            .arg(shown({declared->constData(), static_cast<std::size_t>(declared->size())},
+                       Encoding::Utf8),
+                 readAs));
+    return guessed;
 }
 
+Result<DotArtPicture> readDotArt(const QByteArray &bytes, Color defaultBackground) {
+    return readDotArt(bytes, DotArtOptions{defaultBackground, 1});
+}
+
+namespace {
+
+// Whether a row that begins with a mark holds nothing but marks up to a tag, a character
+// reference or the end of its line: a fragment does, text that merely begins with a square
+// does not.
+template <typename MarkOf> bool rowOfMarks(qsizetype left, MarkOf markAt) {
+    constexpr qsizetype kLooked = 1024;
+    bool square = false;
+    for (qsizetype j = 0; j < left && j < kLooked;) {
+        const auto [mark, bytes, ascii] = markAt(j);
+        if (ascii == '<' || ascii == '&' || ascii == '\r' || ascii == '\n')
+            return square;
+        if (ascii == ' ' || ascii == '\t') {
+            j += bytes;
+            continue;
+        }
+        if (mark == Mark::None)
+            return false;
+        square = square || mark != Mark::Blank;
+        j += bytes;
+    }
+    return square;
+}
+
+struct LookedAt {
+    Mark mark;
+    int bytes;
+    char ascii; // the character when it is ASCII, else 0
+};
+
+MarkAt eucJpMark(const unsigned char *u, qsizetype left) {
+    if (left < 2)
+        return {};
+    if (u[0] == 0xA2 && (u[1] == 0xA3 || u[1] == 0xA1)) // ■ ◆
+        return {Mark::Square, 2};
+    if (u[0] == 0xA1 && u[1] == 0xFC) // ●
+        return {Mark::Square, 2};
+    if ((u[0] == 0xA2 && u[1] == 0xA2) || (u[0] == 0xA1 && (u[1] == 0xFB || u[1] == 0xFE)))
+        return {Mark::Outline, 2}; // □ ○ ◇
+    if (u[0] == 0xA1 && u[1] == 0xA1)
+        return {Mark::Blank, 2};
+    return {};
+}
+
+} // namespace
+
 bool looksLikeDotArt(const QByteArray &bytes) {
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        const bool little = bytes.startsWith("\xFF\xFE");
+        const auto at = [&](qsizetype i) {
+            return little ? char16_t(uchar(bytes[i]) | uchar(bytes[i + 1]) << 8)
+                          : char16_t(uchar(bytes[i]) << 8 | uchar(bytes[i + 1]));
+        };
+        qsizetype i = 2;
+        while (i + 1 < bytes.size() &&
+               (at(i) == u' ' || at(i) == u'\t' || at(i) == u'\r' || at(i) == u'\n'))
+            i += 2;
+        if (i + 1 >= bytes.size())
+            return false;
+        if (at(i) == u'<')
+            return true;
+        return rowOfMarks((bytes.size() - i) & ~qsizetype(1), [&](qsizetype j) {
+            const char16_t c = at(i + j);
+            return LookedAt{markOf(c), 2, c < 0x80 ? char(c) : '\0'};
+        });
+    }
     qsizetype i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (i < bytes.size() && isBlank(bytes[i]))
         ++i;
-    return i < bytes.size() && bytes[i] == '<';
+    if (i >= bytes.size())
+        return false;
+    const auto *u = reinterpret_cast<const unsigned char *>(bytes.constData()) + i;
+    const qsizetype left = bytes.size() - i;
+    // ISO-2022-JP begins its text with the escape into kanji.
+    if (u[0] == '<' || bytes.mid(i, 3) == "\x1B$B")
+        return true;
+    // A fragment may begin with its first square, in any of the encodings read undeclared.
+    for (const auto markIn : {shiftJisMark, utf8Mark, eucJpMark}) {
+        if (markIn(u, left).mark == Mark::None)
+            continue;
+        return rowOfMarks(left, [&](qsizetype j) {
+            const MarkAt m = markIn(u + j, left - j);
+            return m.mark != Mark::None ? LookedAt{m.mark, m.bytes, '\0'}
+                                        : LookedAt{Mark::None, 1, u[j] < 0x80 ? char(u[j]) : '\0'};
+        });
+    }
+    return false;
 }

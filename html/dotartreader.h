@@ -7,22 +7,33 @@
 
 inline constexpr qint64 kMaxDotArtFileBytes = kMaxInputFileBytes;
 
-// A picture read from dot-art HTML, and what the reader had to make up for (rows padded).
+// How to read a page: the background of a page that names none (a fragment), and which block of
+// square rows to read when the page holds several (1 is the first).
+struct DotArtOptions {
+    Color defaultBackground = 0xFFFFFF;
+    int block = 1;
+};
+
+// A picture read from dot-art HTML, what the reader had to make up for or leave out (warnings,
+// each a Japanese sentence), and how many separate blocks of square rows the page holds.
 struct DotArtPicture {
     Canvas picture;
     QStringList warnings;
+    int blocks = 1;
 };
 
-// Reads dot-art HTML, pages and fragments alike: a cell per "■" ("□", "●", "◆" and "█" too) in
-// the colour of the FONT around it, a row per <BR>, the background from BODY's bgcolor or else
-// defaultBackground. Tags may be in any case, colours "#RRGGBB" or "RRGGBB", quoted or not;
-// the text is Shift_JIS unless a byte-order mark or a META says UTF-8. A colour code reads back
-// as the composed colour it spells, so a system colour comes back as the colour of its code.
-// Rows shorter than the longest are padded with the background and named in a warning.
-// Anything else is refused with a message saying where reading stopped; the caller names the
-// file (cannotRead).
+// Reads the dot art out of HTML as a browser shows it: pages and fragments the editor writes,
+// and hand-made pages. A cell per "■" ("●", "◆", "█" too; "□", "○", "◇" and blanks such as
+// "　" and &nbsp; are cells of the background) in the colour of the FONT, style or BODY text
+// around it; a row per <BR> (or line, inside PRE); the background from BODY. Everything that is
+// not a row of squares (titles, captions, links, images, rules, layout tables) is skipped and
+// named in a warning; of several blocks of square rows the one options.block names is read.
+// Shift_JIS, UTF-8, UTF-16 with a byte-order mark, and whatever a META declares that Qt can
+// decode (EUC-JP, ISO-2022-JP …). What cannot be a picture is refused with a message saying
+// what the file holds or where reading stopped; the caller names the file (cannotRead).
+Result<DotArtPicture> readDotArt(const QByteArray &bytes, const DotArtOptions &options);
 Result<DotArtPicture> readDotArt(const QByteArray &bytes, Color defaultBackground = 0xFFFFFF);
 
-// Whether the bytes begin like HTML (a tag after an optional byte-order mark and blanks), so
-// that a reader of several formats can hand them to readDotArt.
+// Whether the bytes begin like dot-art HTML (a tag or a square, after an optional byte-order
+// mark and blanks), so that a reader of several formats can hand them to readDotArt.
 bool looksLikeDotArt(const QByteArray &bytes);

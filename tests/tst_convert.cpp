@@ -146,6 +146,7 @@ private Q_SLOTS:
     void hostileOutputs();
     void standardOutputByName();
     void pictureWithoutCells();
+    void blockOfAPage();
     void exitCodes_data();
     void exitCodes();
     void manyInputsOneFailing();
@@ -289,8 +290,9 @@ void TestConvert::badInputs_data() {
     QTest::newRow("page with no square")
         << QByteArray("<HTML><BODY bgcolor=\"#FFFFFF\"></BODY></HTML>") << 1
         << QStringLiteral("\"■\" がひとつもありません");
-    QTest::newRow("unbalanced tags") << QByteArray("<B><FONT color=#FF0000>" + sq + "</B>") << 1
-                                     << QStringLiteral("1 行目の 26 バイト目");
+    QTest::newRow("tags nested too deep")
+        << QByteArray("<B><FONT color=#FF0000>" + sq + QByteArray("<B>").repeated(70)) << 1
+        << QStringLiteral("1 行目の 212 バイト目");
     QTest::newRow("10 MB of one row") << QByteArray("<FONT color=#FF0000>" + sq.repeated(5 << 20))
                                       << 1 << QStringLiteral("マスが多すぎます");
     QTest::newRow("colour #GGGGGG") << QByteArray("<FONT color=\"#GGGGGG\">" + sq + "</FONT>") << 1
@@ -586,6 +588,24 @@ void TestConvert::pictureWithoutCells() {
     QCOMPARE(contents(path("back.kvq")), zeroWide);
 }
 
+// --block picks one of the separate pictures of a page; the first is what a page without it gives.
+void TestConvert::blockOfAPage() {
+    put(path("two.html"), golden("handmade/two-pictures.html"));
+    Run run = runConverter({"--kvq", "two.html", "-o", "-"}, m_dir->path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, golden("handmade/two-pictures.kvq"));
+    run = runConverter({"--kvq", "--block", "2", "two.html", "-o", "-"}, m_dir->path());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.contains(QStringLiteral("2 番目を読みました")), qPrintable(run.err));
+    const Result<Canvas> second = readPicture(run.out);
+    QVERIFY_RESULT(second);
+    QVERIFY(run.out != golden("handmade/two-pictures.kvq"));
+    run = runConverter({"--kvq", "--block", "3", "two.html", "-o", "-"}, m_dir->path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("3 番目はありません")), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+}
+
 void TestConvert::exitCodes_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
@@ -643,7 +663,7 @@ void TestConvert::exitCodes() {
     QVERIFY2(run.err.contains(said), qPrintable(run.err));
     QVERIFY2(!run.err.contains(QLatin1Char('\x1B')), qPrintable(run.err));
     if (arguments.startsWith(QStringLiteral("--block")) && exitCode == 0)
-        QCOMPARE(parseCommandLine(arguments).value().options.block, 1); // counted from 0 inside
+        QCOMPARE(parseCommandLine(arguments).value().options.block, 2);
     if (arguments == QStringList{"--version"})
         QCOMPARE(run.out, QByteArray("kvq-convert 1.21\n"));
     if (arguments == QStringList{"--help"}) {

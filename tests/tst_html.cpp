@@ -5,6 +5,7 @@
 #include "html/shiftjis.h"
 #include "testresult.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringEncoder>
 #include <QtTest>
@@ -76,9 +77,17 @@ private Q_SLOTS:
     void readsSystemColourAsItsCode();
     void readsHandMadePages_data();
     void readsHandMadePages();
+    void readsTheCorpus_data();
+    void readsTheCorpus();
+    void readsAsABrowserShows_data();
+    void readsAsABrowserShows();
+    void padsShortRows_data();
     void padsShortRows();
     void refuses_data();
     void refuses();
+    void readsAHugeTag();
+    void looksLikeDotArt_data();
+    void looksLikeDotArt();
 };
 
 void TestHtml::workedExample() {
@@ -400,76 +409,396 @@ void TestHtml::readsHandMadePages() {
     QCOMPARE(written.value(), golden("handmade.kvq"));
 }
 
+// tests/data/handmade holds hand-made pages of each kind. Beside each page NAME, NAME.kvq holds
+// the picture it reads as and NAME.warnings the warnings it gives, one a line; or NAME.refused
+// holds the message that refuses it.
+void TestHtml::readsTheCorpus_data() {
+    QTest::addColumn<QString>("page");
+    const QDir folder(QStringLiteral(KVQ_TEST_DATA "/handmade"));
+    const QStringList pages = folder.entryList({QStringLiteral("*.html"), QStringLiteral("*.txt")},
+                                               QDir::Files, QDir::Name);
+    QVERIFY(pages.size() >= 18);
+    for (const QString &page : pages)
+        QTest::newRow(qPrintable(page)) << folder.filePath(page);
+}
+
+void TestHtml::readsTheCorpus() {
+    QFETCH(QString, page);
+    const auto contents = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? std::optional<QByteArray>(file.readAll())
+                                              : std::nullopt;
+    };
+    const QString base = page.left(page.lastIndexOf(QLatin1Char('.')));
+    const Result<DotArtPicture> read = readDotArt(contents(page).value());
+    if (const std::optional<QByteArray> refused = contents(base + ".refused")) {
+        QVERIFY(!read);
+        QCOMPARE(read.error(), QString::fromUtf8(*refused).trimmed());
+        return;
+    }
+    QVERIFY_RESULT(read);
+    QCOMPARE(writePicture(read.value().picture).value(), contents(base + ".kvq").value());
+    QCOMPARE(read.value().warnings.join(QLatin1Char('\n')),
+             QString::fromUtf8(contents(base + ".warnings").value_or(QByteArray())).trimmed());
+}
+
+void TestHtml::readsAsABrowserShows_data() {
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<int>("block");
+    QTest::addColumn<Canvas>("expected");
+    QTest::addColumn<QString>("warned"); // a part of the warnings; none at all when empty
+
+    const Color g = RGB(0, 255, 0);
+    const Color k = 0;
+    const Color w = kWhite;
+    const auto sjis = [](const char *utf8) { return toShiftJis(QString::fromUtf8(utf8)); };
+    const auto row = [](const char *name, const QByteArray &html, const Canvas &expected,
+                        const QString &warned = {}, int block = 1) {
+        QTest::newRow(name) << html << block << expected << warned;
+    };
+
+    // Read as black, or as the wrong shape, without a word before.
+    row("SPAN style colour", sjis("<span style=\"color:#ff0000\">■■</span>"),
+        canvasOf(2, 1, {kRed, kRed}));
+    row("FONT style colour", sjis("<font style=\"color:#00ff00\">■</font>"), canvasOf(1, 1, {g}));
+    row("BODY text colour", sjis("<body text=\"#ff0000\">■■<br></body>"),
+        canvasOf(2, 1, {kRed, kRed}));
+    row("PRE: a line is a row", sjis("<pre>■■\n■■</pre>"), canvasOf(2, 2, {k, k, k, k}));
+    row("white-space: pre, CR LF", sjis("<div style=\"white-space: pre\">\r\n■■\r\n■■\r\n</div>"),
+        canvasOf(2, 2, {k, k, k, k}));
+    row("more BRs after the last row than the rows a picture has",
+        QByteArray("\x81\xA1" + QByteArray("<BR>").repeated(kMaxCells + 10)), canvasOf(1, 1, {k}));
+    row("a DIV for every row", sjis("<div>■■</div><div><font color=#ff0000>■■</font></div>"),
+        canvasOf(2, 2, {k, k, kRed, kRed}));
+    row("BRs after the last row", sjis("<font color=#ff0000>■■<BR><BR><BR></font>"),
+        canvasOf(2, 1, {kRed, kRed}));
+    const QByteArray first = toShiftJis(buildPage(canvasOf(1, 1, {kRed}, kBlue), "10"));
+    const QByteArray second = toShiftJis(buildPage(canvasOf(2, 1, {g, g}, kRed), "10"));
+    row("two pages joined", first + second, canvasOf(1, 1, {kRed}, kBlue),
+        QStringLiteral("ドット絵（\"■\" の行のまとまり）が 2 つあり、1 番目を読みました。このファイ"
+                       "ルには HTML のページ 2 枚分がつながっています。"));
+    row("two pages joined, the second", first + second, canvasOf(2, 1, {g, g}, kRed),
+        QStringLiteral("2 番目を読みました"), 2);
+    row("outline square", sjis("<font color=red>■□○</font>"), canvasOf(3, 1, {kRed, w, w}),
+        QStringLiteral("枠だけの記号（\"□\"、\"○\"、\"◇\"）2 個は、ブラウザで内側に背景が見える"
+                       "ので、背景色のマスとして読みました。"));
+
+    // Colours.
+    row("HTML 4 and CSS colour names",
+        sjis("<body bgcolor=Black><font color=navy>■</font><font color=\"RED\">■</font>"
+             "<font color=rebeccapurple>■</font><font color=lightgoldenrodyellow>■</font>"),
+        canvasOf(4, 1, {RGB(0, 0, 128), kRed, RGB(0x66, 0x33, 0x99), RGB(0xFA, 0xFA, 0xD2)}, k));
+    row("#rgb and blanks around a value",
+        sjis("<font color=\"#f0a\">■</font><font color = \" #ff00aa \">■</font>"),
+        canvasOf(2, 1, {RGB(255, 0, 0xAA), RGB(255, 0, 0xAA)}));
+    row("empty colours", sjis("<body bgcolor=\"\" text=\" \"><font color=\"\">■</font>"),
+        canvasOf(1, 1, {k}));
+    row("rgb() in a style",
+        sjis("<span style=\"font-weight: bold; color: rgb(255, 0, 170) !important\">■</span>"
+             "<span style='COLOR:rgb(100%,0%,0%)'>■</span>"),
+        canvasOf(2, 1, {RGB(255, 0, 0xAA), kRed}));
+    row("BODY background in a style",
+        sjis("<body style=\"background: url(bg.gif) #0000ff\">&#9632;"),
+        canvasOf(1, 1, {k}, kBlue));
+
+    // Blank cells and the other ways to write a square.
+    row("full-width space and &nbsp; are background",
+        sjis("<body bgcolor=#0000ff><font color=red>　■&nbsp;■&#12288;</font>"),
+        canvasOf(5, 1, {kBlue, kRed, kBlue, kRed, kBlue}, kBlue));
+    row("character references", sjis("&#9632;&#x25A0;&#x25a0;&#9679;&#9670;&#9608;"),
+        canvasOf(6, 1, QList<Color>(6, k)));
+
+    // Structure.
+    row("no closing BODY or HTML, FONT left open", sjis("<html><body><font color=red>■■<br>■■"),
+        canvasOf(2, 2, {kRed, kRed, kRed, kRed}));
+    row("crossed inline tags: the FONT goes on", sjis("<b><font color=red>■</b>■</font>"),
+        canvasOf(2, 1, {kRed, kRed}));
+    row("crossed inline tags: the FONT ends", sjis("<font color=red><b>■</font>■</b>"),
+        canvasOf(2, 1, {kRed, k}));
+    row("closing tags with nothing open", sjis("■</font></b>■"), canvasOf(2, 1, {k, k}));
+    row("HEAD not closed before BODY",
+        sjis("<html><head><title>絵</title><body bgcolor=#0000ff>■</body>"),
+        canvasOf(1, 1, {k}, kBlue));
+    row("square in HEAD", sjis("<HEAD>■</HEAD>"), canvasOf(1, 1, {k}));
+    row("DOS end of file and NUL padding", first + QByteArray("\x1A") + QByteArray(200, '\0'),
+        canvasOf(1, 1, {kRed}, kBlue));
+
+    QList<Color> alternate;
+    for (int i = 0; i < 100; ++i)
+        alternate << kRed << kBlue;
+    const QByteArray unclosed =
+        QByteArray("<font color=#ff0000>\x81\xA1<font color=#0000ff>\x81\xA1").repeated(100);
+    row("a FONT for every colour, none closed", unclosed + "<br>", canvasOf(200, 1, alternate));
+    row("a FONT for every colour, closed past the bound",
+        unclosed + "</font>\x81\xA1<br>" + QByteArray("\x81\xA1").repeated(200),
+        canvasOf(201, 2,
+                 alternate + QList<Color>{kBlue} + QList<Color>(201, kBlue).mid(0, 200) +
+                     QList<Color>{kWhite}),
+        QStringLiteral(
+            "閉じない FONT が 64 段を超えて重なっているので、そのあとの </FONT> 1 個では、"
+            "前の色に戻さずに読みました。"));
+
+    // Around the art.
+    row("title, caption, link, image and rule skipped",
+        sjis("<html><head><title>ドット絵</title></head><body>\n<h1>ドット絵の部屋</h1>\n"
+             "<h2>その 2</h2><img src=\"cat.gif\"><br>\n<center><font color=red>■■<br>\n"
+             "■■<br></font></center>\n"),
+        canvasOf(2, 2, {kRed, kRed, kRed, kRed}),
+        QStringLiteral("見出しの文字 2 行と画像 1 つを読み飛ばしました。"));
+    row("every kind skipped",
+        sjis("<p>作：だれか</p><font color=red>■</font><br><a href=\"../\">戻る</a><hr>"
+             "<form><input type=submit></form><embed src=a.mid>"),
+        canvasOf(1, 1, {kRed}),
+        QStringLiteral("文字 2 行、横線 1 本、埋め込みの部品 1 つとフォームの部品 1 つを読み飛ばし"
+                       "ました。"));
+    row("art in a layout table",
+        sjis("<table border=0><tr><td bgcolor=#ffffff><font color=red>■■<br>■■</font></td>"
+             "<td>作：だれか<br>2003 年</td></tr></table>"),
+        canvasOf(2, 2, {kRed, kRed, kRed, kRed}), QStringLiteral("文字 2 行を読み飛ばしました。"));
+    row("two blocks, the first", sjis("■<br>■<br><p>次の絵</p><font color=red>■■</font><br>"),
+        canvasOf(1, 2, {k, k}),
+        QStringLiteral("ドット絵（\"■\" の行のまとまり）が 2 つあり、1 番目を読みました。"));
+    row("two blocks, the second", sjis("■<br>■<br><p>次の絵</p><font color=red>■■</font><br>"),
+        canvasOf(2, 1, {kRed, kRed}), QStringLiteral("2 番目を読みました"), 2);
+
+    // Encodings.
+    const QString text = QStringLiteral("<html><head><title>絵</title></head><body><font "
+                                        "color=red>■■<br>　■<br></font></body></html>\r\n");
+    const Canvas picture = canvasOf(2, 2, {kRed, kRed, w, kRed});
+    QByteArray little("\xFF\xFE");
+    QByteArray big("\xFE\xFF");
+    for (const QChar ch : text) {
+        little += char(ch.unicode() & 0xFF);
+        little += char(ch.unicode() >> 8);
+        big += char(ch.unicode() >> 8);
+        big += char(ch.unicode() & 0xFF);
+    }
+    row("UTF-16 little-endian with BOM", little, picture);
+    row("UTF-16 big-endian with BOM", big, picture);
+    const auto encoded = [](const char *charset, const QString &page) {
+        QStringEncoder encoder(charset);
+        return QByteArray(encoder.encode(page));
+    };
+    const QString declared = QString(text).replace(
+        QStringLiteral("<head>"), QStringLiteral("<head><meta http-equiv=\"Content-Type\" "
+                                                 "content=\"text/html; charset=%1\">"));
+    row("EUC-JP, declared", encoded("EUC-JP", declared.arg("EUC-JP")), picture);
+    row("EUC-JP, undeclared", encoded("EUC-JP", text), picture);
+    row("ISO-2022-JP, declared", encoded("ISO-2022-JP", declared.arg("iso-2022-jp")), picture);
+    row("ISO-2022-JP, undeclared", encoded("ISO-2022-JP", text), picture);
+    for (const char *alias : {"MS_Kanji", "csShiftJIS", "Windows-31J", "x-sjis"})
+        QTest::addRow("charset %s", alias)
+            << toShiftJis(declared.arg(QLatin1String(alias))) << 1 << picture << QString();
+    row("META after a UTF-8 title",
+        encoded("UTF-8", QString(declared.arg("utf-8"))
+                             .replace(QStringLiteral("<head>"),
+                                      QStringLiteral("<head><title>ドット</title>"))),
+        picture);
+    row("a Shift_JIS page that declares UTF-8",
+        toShiftJis(QString(declared.arg("utf-8"))
+                       .replace(QStringLiteral("<title>絵"), QStringLiteral("<title>"))),
+        picture,
+        QStringLiteral("ページは文字コードを「utf-8」と書いていますが、そのとおりに読むと \"■\" の"
+                       "行がないので、Shift_JIS として読みました。"));
+    row("a Shift_JIS page that declares EUC-JP after its title",
+        toShiftJis(QString(declared.arg("EUC-JP"))
+                       .replace(QStringLiteral("<head><meta"),
+                                QStringLiteral("<head><title>絵</title><meta"))),
+        picture, QStringLiteral("「EUC-JP」と書いていますが"));
+    row("UTF-8 squares in a page that declares Shift_JIS",
+        QByteArray("<META charset=shift_jis>\xE2\x96\xA0"), canvasOf(1, 1, {k}),
+        QStringLiteral("「shift_jis」と書いていますが、そのとおりに読むと \"■\" の行がないので、"
+                       "UTF-8 として読みました。"));
+    row("fragment that begins with a square", sjis("■■<BR>\r\n■■<BR>\r\n"),
+        canvasOf(2, 2, {k, k, k, k}));
+
+    // What is left out of a page cut short is said.
+    row("last byte cut off", QByteArray("\x81\xA1\x81\xA1\x81"), canvasOf(2, 1, {k, k}),
+        QStringLiteral("ファイルの最後のバイト 0x81 は文字の途中で切れているので、読み飛ばしまし"
+                       "た。"));
+    row("comment not closed", sjis("■<br><!-- ■■"), canvasOf(1, 1, {k}),
+        QStringLiteral("1 行目のコメントが閉じていないので、そこから後を読み飛ばしました。"));
+    row("tag not closed at the end", sjis("■<br><font color=\"#ff0000"), canvasOf(1, 1, {k}),
+        QStringLiteral("1 行目のタグが閉じないままファイルが終わっているので、そのタグを読み飛ばし"
+                       "ました。"));
+}
+
+// Hand-made pages read as a browser shows them, with a warning wherever the reading is a
+// guess or leaves something out.
+void TestHtml::readsAsABrowserShows() {
+    QFETCH(QByteArray, html);
+    QFETCH(int, block);
+    QFETCH(Canvas, expected);
+    QFETCH(QString, warned);
+    const Result<DotArtPicture> read = readDotArt(html, DotArtOptions{kWhite, block});
+    QVERIFY_RESULT(read);
+    const QString warnings = read.value().warnings.join(QLatin1Char('\n'));
+    QVERIFY2(read.value().picture == expected,
+             qPrintable(QStringLiteral("%1 x %2")
+                            .arg(read.value().picture.lngImgWid())
+                            .arg(read.value().picture.lngImgHei())));
+    if (warned.isEmpty())
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
+    else
+        QVERIFY2(warnings.contains(warned), qPrintable(warnings));
+}
+
+void TestHtml::padsShortRows_data() {
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QString>("warned");
+    QTest::addColumn<Canvas>("expected");
+
+    const QByteArray sq = "\x81\xA1";
+    QList<Color> many{0, 0};
+    for (int r = 0; r < 30; ++r)
+        many << 0 << kBlue;
+    QTest::newRow("two rows") << QByteArray("<font color=#FF0000>" + sq + "<br>" + sq + sq + sq +
+                                            "<br><br>" + sq + sq + sq + "<br></font>")
+                              << QStringLiteral("行の長さがそろっていません。3 マスに満たない行"
+                                                "（1、3 行目）の残りを背景色で埋めました。")
+                              << canvasOf(3, 4,
+                                          {kRed, kBlue, kBlue, kRed, kRed, kRed, kBlue, kBlue,
+                                           kBlue, kRed, kRed, kRed},
+                                          kBlue);
+    QTest::newRow("more than are named")
+        << QByteArray(sq + sq + "<br>" + QByteArray(sq + "<br>").repeated(30))
+        << QStringLiteral("（2、3、4、5、6、7、8、9、10、11、12、13、14、15、16、17、18、19、20、"
+                          "21 行目と、ほかの 10 行）")
+        << canvasOf(2, 31, many, kBlue);
+}
+
 void TestHtml::padsShortRows() {
-    const QByteArray html = "<font color=#FF0000>\x81\xA1<br>\x81\xA1\x81\xA1\x81\xA1<br>"
-                            "<br>\x81\xA1\x81\xA1\x81\xA1<br></font>";
+    QFETCH(QByteArray, html);
+    QFETCH(QString, warned);
+    QFETCH(Canvas, expected);
     const Result<DotArtPicture> read = readDotArt(html, kBlue);
     QVERIFY_RESULT(read);
-    QVERIFY(read.value().picture ==
-            canvasOf(3, 4,
-                     {kRed, kBlue, kBlue, kRed, kRed, kRed, kBlue, kBlue, kBlue, kRed, kRed, kRed},
-                     kBlue));
     QCOMPARE(read.value().warnings.size(), 1);
-    QVERIFY2(read.value().warnings.first().contains(QStringLiteral("1、3 行目")),
+    QVERIFY2(read.value().warnings.first().contains(warned),
              qPrintable(read.value().warnings.first()));
+    QVERIFY(read.value().picture == expected);
 }
 
 void TestHtml::refuses_data() {
     QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<int>("block");
     QTest::addColumn<QString>("said");
 
     const QByteArray sq = "\x81\xA1";
-    QTest::newRow("empty") << QByteArray() << QStringLiteral("ひとつもありません");
-    QTest::newRow("no square") << QByteArray(
-                                      "<HTML><BODY><FONT color=\"#FF0000\"></FONT></BODY></HTML>")
-                               << QStringLiteral("1 行目の 56 バイト目");
-    QTest::newRow("binary junk") << QByteArray("\x89PNG\r\n\x1A\n\0\0", 10)
-                                 << QStringLiteral("1 行目の 1 バイト目");
-    QTest::newRow("other text") << QByteArray("<B>\r\n" + sq + "abc</B>")
-                                << QStringLiteral(
-                                       "2 行目の 3 バイト目で読むのをやめました。「abc」");
-    QTest::newRow("FONT left open") << QByteArray("<FONT color=FF0000>" + sq + "<BR>")
-                                    << QStringLiteral("<FONT> が閉じないまま");
-    QTest::newRow("closing with nothing open")
-        << QByteArray(sq + "</FONT>") << QStringLiteral("</FONT> に対応する開きタグ");
-    QTest::newRow("crossed tags") << QByteArray("<B><FONT>" + sq + "</B></FONT>")
-                                  << QStringLiteral("<FONT> が閉じないうちに </B>");
-    QTest::newRow("tag not closed")
-        << QByteArray("<FONT color=\"#FF0000\"") << QStringLiteral("\">\"");
-    QTest::newRow("colour #GGGGGG") << QByteArray("<FONT color=\"#GGGGGG\">" + sq + "</FONT>")
-                                    << QStringLiteral("色「#GGGGGG」は読めません");
-    QTest::newRow("colour of five digits")
-        << QByteArray("<FONT color=12345>" + sq + "</FONT>") << QStringLiteral("色「12345」");
-    QTest::newRow("named colour") << QByteArray("<BODY bgcolor=white>" + sq + "</BODY>")
-                                  << QStringLiteral("色「white」");
-    QTest::newRow("unknown tag") << QByteArray("<TABLE>" + sq + "</TABLE>")
-                                 << QStringLiteral("<TABLE> はドット絵の HTML にはないタグ");
-    QTest::newRow("other charset")
-        << QByteArray("<META charset=EUC-JP>" + sq) << QStringLiteral("文字コード「EUC-JP」");
-    QTest::newRow("UTF-8 squares in a Shift_JIS page")
-        << QByteArray("<META charset=shift_jis>\xE2\x96\xA0")
-        << QStringLiteral("1 行目の 25 バイト目");
-    QTest::newRow("square in HEAD")
-        << QByteArray("<HEAD>" + sq + "</HEAD>") << QStringLiteral("HEAD の中");
-    QTest::newRow("10 MB of one row") << sq.repeated(5 << 20) << QStringLiteral("32768 マスまで");
-    QTest::newRow("rows past the limit")
-        << QByteArray(sq + QByteArray("<BR>").repeated(kMaxCells + 1))
-        << QStringLiteral("行が多すぎます");
-    QTest::newRow("padding past the limit")
-        << QByteArray(sq.repeated(30000) + "<BR>" + sq + "<BR>" + sq)
-        << QStringLiteral("30000 × 3（90000 マス）");
-    QTest::newRow("nesting too deep")
-        << QByteArray("<B>").repeated(100) << QStringLiteral("深すぎます");
-    QTest::newRow("comment not closed") << QByteArray("<!-- " + sq) << QStringLiteral("コメント");
+    const auto sjis = [](const char *utf8) { return toShiftJis(QString::fromUtf8(utf8)); };
+    const auto row = [](const char *name, const QByteArray &html, const QString &said,
+                        int block = 1) { QTest::newRow(name) << html << block << said; };
+    row("empty", QByteArray(), QStringLiteral("\"■\" がひとつもありません。"));
+    row("no square", "<HTML><BODY><FONT color=\"#FF0000\"></FONT></BODY></HTML>",
+        QStringLiteral("\"■\" がひとつもありません。"));
+    row("binary junk", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20),
+        QStringLiteral("2 行目の 1 バイト目で読むのをやめました。文字でないバイト 0x1A があります。"
+                       "HTML のファイルではありません。"));
+    row("squares only among words", QByteArray("<B>\r\n" + sq + "abc</B>"),
+        QStringLiteral(
+            "\"■\" は文字の行の中にだけあり、\"■\" だけが並ぶ行はありません（文字 1 行）。"));
+    row("text and an image", sjis("<h1>日記</h1><p>今日は<b>晴れ</b>。</p><img src=art.gif>"),
+        QStringLiteral(
+            "ドット絵の \"■\" の行がありません。このファイルにあるのは見出しの文字 1 行、"
+            "文字 1 行と画像 1 つです。"));
+    row("a table of painted cells",
+        QByteArray(
+            "<table>" +
+            QByteArray("<tr><td bgcolor=red></td><td bgcolor=\"#0000ff\">&nbsp;</td>").repeated(3) +
+            "</table>"),
+        QStringLiteral("表で描かれたドット絵は読めません。色を塗った表のマスが 6 個あり、\"■\" の"
+                       "並ぶ行はありません。"));
+    row("a table with a row of squares in each cell",
+        QByteArray("<table>" + QByteArray("<tr><td>" + sq + sq + "</td>").repeated(4) + "</table>"),
+        QStringLiteral(
+            "表で描かれたドット絵は読めません。\"■\" が表のマス 4 個に分かれて入っています。"));
+    row("a script that writes the squares",
+        sjis("<script>for (i = 0; i < 9; i++) document.write(\"■\");</script><p>JavaScript を"
+             "オンに</p>"),
+        QStringLiteral("スクリプトで描かれたドット絵は読めません。\"■\" は <SCRIPT> の中にだけあり"
+                       "ます。"));
+    row("frames",
+        "<html><frameset cols=\"20%,*\"><frame src=menu.html><frame src=art.html>"
+        "</frameset></html>",
+        QStringLiteral("フレームに分かれたページで、ドット絵はありません。"));
+    row("a block past the last", sjis("■<br><p>次</p>■"),
+        QStringLiteral(
+            "この HTML のドット絵（\"■\" の行のまとまり）は 2 つで、3 番目はありません。"),
+        3);
+    row("block 0", sq, QStringLiteral("ドット絵の番号は 1 から数えます"), 0);
+    row("FONT colour #GGGGGG", QByteArray("<FONT color=\"#GGGGGG\">" + sq + "</FONT>"),
+        QStringLiteral("1 行目の 1 バイト目で読むのをやめました。色「#GGGGGG」は読めません。色は "
+                       "#RRGGBB、#RGB、色の名前（red など）か rgb(…) で書きます。"));
+    row("colour of five digits", QByteArray("<FONT color=12345>" + sq + "</FONT>"),
+        QStringLiteral("色「12345」"));
+    row("colour of no name", QByteArray("<BODY bgcolor=reddish>" + sq + "</BODY>"),
+        QStringLiteral("色「reddish」"));
+    row("style colour of no name", QByteArray("<span style=\"color: blurple\">" + sq),
+        QStringLiteral("色「blurple」"));
+    row("colour in a UTF-8 page, before the first square",
+        QByteArray("<font color=\"赤\">■</font>"), QStringLiteral("色「赤」は読めません"));
+    row("unknown charset", QByteArray("<META charset=x-klingon>" + sq),
+        QStringLiteral("文字コード「x-klingon」の HTML は読めません。"));
+    row("10 MB of one row", sq.repeated(5 << 20),
+        QStringLiteral("マスが多すぎます。扱えるのは 32768 マスまでです。"));
+    row("rows past the limit", QByteArray(sq + QByteArray("<BR>").repeated(kMaxCells + 1) + sq),
+        QStringLiteral("行が多すぎます（上限 32768 行）。"));
+    row("padding past the limit", QByteArray(sq.repeated(30000) + "<BR>" + sq + "<BR>" + sq),
+        QStringLiteral("行の長さをそろえると 30000 × 3（90000 マス）になり、扱える上限の 32768 マス"
+                       "を超えます。"));
+    row("nesting too deep", QByteArray("<B>").repeated(100),
+        QStringLiteral("タグの入れ子が深すぎます（上限 64 段）。"));
+    row("comment not closed", QByteArray("<!-- " + sq),
+        QStringLiteral("1 行目のコメントが閉じていないので、そこから後を読み飛ばしました。"));
+    row("last byte cut off", QByteArray("<b>\x81"),
+        QStringLiteral("ファイルの最後のバイト 0x81 は文字の途中で切れています。"));
 }
 
-// Anything but dot-art HTML is refused with the reason and the place where reading stopped.
+// What cannot be a picture is refused with what the file holds, or where reading stopped.
 void TestHtml::refuses() {
     QFETCH(QByteArray, html);
+    QFETCH(int, block);
     QFETCH(QString, said);
-    const Result<DotArtPicture> read = readDotArt(html);
+    const Result<DotArtPicture> read = readDotArt(html, DotArtOptions{kWhite, block});
     QVERIFY(!read);
     QVERIFY2(read.error().contains(said), qPrintable(read.error()));
+}
+
+// A 16 MiB tag of millions of attributes is read without a copy of them.
+void TestHtml::readsAHugeTag() {
+    const QByteArray html = "<font " + QByteArray("a ").repeated(8 << 20) + "color=red>\x81\xA1";
+    const Result<DotArtPicture> read = readDotArt(html);
+    QVERIFY_RESULT(read);
+    QVERIFY(read.value().picture == canvasOf(1, 1, {kRed}));
+}
+
+void TestHtml::looksLikeDotArt_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("looks");
+
+    QTest::newRow("a tag") << QByteArray(" \r\n<B>") << true;
+    QTest::newRow("UTF-8 BOM and a tag") << QByteArray("\xEF\xBB\xBF<html>") << true;
+    QTest::newRow("Shift_JIS square") << QByteArray("\x81\xA1<BR>") << true;
+    QTest::newRow("Shift_JIS full-width space") << QByteArray("\x81\x40\x81\xA1") << true;
+    QTest::newRow("UTF-8 square") << QByteArray("\xE2\x96\xA0<BR>") << true;
+    QTest::newRow("EUC-JP square") << QByteArray("\xA2\xA3<BR>") << true;
+    QTest::newRow("UTF-16 LE tag") << QByteArray("\xFF\xFE \0<\0", 6) << true;
+    QTest::newRow("UTF-16 BE square") << QByteArray("\xFE\xFF\x25\xA0", 4) << true;
+    QTest::newRow("Shift_JIS squares to the end") << QByteArray("\x81\xA1 \x81\xA1") << true;
+    QTest::newRow("UTF-8 squares on their own line") << QByteArray("\xE2\x96\xA0\r\n") << true;
+    QTest::newRow("Shift_JIS text that begins with a square")
+        << toShiftJis(QStringLiteral("■の説明です。<BR>")) << false;
+    QTest::newRow("blanks alone") << QByteArray("\x81\x40\x81\x40<BR>") << false;
+    QTest::newRow("picture file") << QByteArray("JQX\x02\x02") << false;
+    QTest::newRow("BMP") << QByteArray("BM\x36\0\0\0", 6) << false;
+    QTest::newRow("text") << QByteArray("hello") << false;
+    QTest::newRow("UTF-16 text") << QByteArray("\xFF\xFEh\0", 4) << false;
+}
+
+void TestHtml::looksLikeDotArt() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, looks);
+    QCOMPARE(::looksLikeDotArt(bytes), looks);
 }
 
 QTEST_GUILESS_MAIN(TestHtml)
