@@ -24,6 +24,7 @@
 #include "ui/fonts.h"
 #include "ui/form1.h"
 #include "ui/messages.h"
+#include "ui/recovery.h"
 #include "ui/twips.h"
 
 #include <QAction>
@@ -266,10 +267,14 @@ void viewLoad(benchmark::State &state, Size s, Pattern p) {
 
 // One press on a cell in the middle of the picture, scrolled into sight, alternating the buttons
 // so that every press changes the cell; from the event to the end of the repaint, which must be
-// exactly that cell's box.
-void viewPress(benchmark::State &state, Size s, Pattern p) {
+// exactly that cell's box. With recovering, a recovery copy of the picture is being kept, as
+// the editor keeps one, in a folder of the benchmark's own.
+void viewPress(benchmark::State &state, Size s, Pattern p, bool recovering) {
     Editor &e = editor();
     e.form->state().setCanvas(bench::makeCanvas(s, p));
+    std::unique_ptr<Recovery> recovery;
+    if (recovering)
+        recovery = std::make_unique<Recovery>(*e.form, e.folder.path() + QStringLiteral("/data"));
     e.settleWindow();
     e.form->state().pressSwatch(5, kLeftButton);
     const int k = (s.height / 2) * s.width + s.width / 2;
@@ -666,9 +671,11 @@ int main(int argc, char **argv) {
     for (Size s : bench::kSizes)
         for (Pattern p : bench::kPatterns)
             timed("view_load/" + bench::sizeName(s) + "/" + bench::patternName(p), viewLoad, s, p);
-    for (Pattern p : bench::kPatterns)
-        timed("view_press/" + bench::sizeName(large) + "/" + bench::patternName(p), viewPress,
-              large, p);
+    for (bool recovering : {false, true})
+        for (Pattern p : bench::kPatterns)
+            timed(std::string(recovering ? "view_press_recovering/" : "view_press/") +
+                      bench::sizeName(large) + "/" + bench::patternName(p),
+                  viewPress, large, p, recovering);
     for (bool redo : {false, true})
         for (Pattern p : bench::kPatterns)
             timed(std::string(redo ? "view_redo/" : "view_undo/") + bench::sizeName(large) + "/" +

@@ -2,10 +2,7 @@
 
 #include <QString>
 
-// The version the user sees: major, minor and revision run together, "1.21" for 1.2.0.1.
+// The version the user sees, "1.21": the build makes it from the project's version.
 inline QString kvqVersion() {
-    return QStringLiteral("%1.%2%3")
-        .arg(KVQ_VERSION_MAJOR)
-        .arg(KVQ_VERSION_MINOR)
-        .arg(KVQ_VERSION_REVISION);
+    return QStringLiteral(KVQ_VERSION);
 }

@@ -4,12 +4,10 @@
 # Firefox, where installed, must show the same squares. Exits 77 (skipped) without Chromium.
 set -euo pipefail
 checker="$1"
-chromium="$(command -v chromium || true)"
+. "$(dirname "$0")/lib.sh"
+need_tools browser chromium
+chromium="$(command -v chromium)"
 firefox="$(command -v firefox-esr || true)"
-if [ -z "$chromium" ]; then
-    echo "browser: chromium is not installed; skipped"
-    exit 77
-fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 log="$work/browsers.log"

@@ -2,9 +2,11 @@
 # The editor's and the converter's command lines: help and version print and end, without a
 # window system as well; a wrong command line prints the usage to stderr and ends with 2; every
 # line of help is Japanese; names that are not UTF-8 are kept byte for byte and shown readably.
+#   commandline.sh EDITOR CONVERTER VERSION
 set -uo pipefail
 editor="$1"
 convert="$(realpath "$2")"
+version="$3"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failed=0
@@ -37,8 +39,8 @@ expect() {
 export QT_QPA_PLATFORM=offscreen
 expect "--help" 0 out "[ファイル]" "$editor" --help
 expect "-h" 0 out "--version" "$editor" -h
-expect "--version" 0 out "kvq-editor 1.21" "$editor" --version
-expect "--version without a window system" 0 out "kvq-editor 1.21" \
+expect "--version" 0 out "kvq-editor $version" "$editor" --version
+expect "--version without a window system" 0 out "kvq-editor $version" \
     env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY "$editor" --version
 expect "--help after Qt's own option" 0 out "[ファイル]" "$editor" -platform offscreen --help
 expect "unknown option" 2 err "[ファイル]" "$editor" --no-such-option
@@ -47,7 +49,7 @@ expect "two files" 2 err "[ファイル]" "$editor" a.kvq b.kvq
 nodisplay=(env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY)
 expect "unknown option without a window system" 2 err "[ファイル]" "${nodisplay[@]}" "$editor" --bogus
 expect "two files without a window system" 2 err "[ファイル]" "${nodisplay[@]}" "$editor" a.kvq b.kvq
-if [ "$(QT_QPA_PLATFORM=offscreen "$editor" --version 2>/dev/null)" != "kvq-editor 1.21" ]; then
+if [ "$(QT_QPA_PLATFORM=offscreen "$editor" --version 2>/dev/null)" != "kvq-editor $version" ]; then
     echo "FAIL --version prints more than one line"; failed=1
 fi
 

@@ -7,13 +7,10 @@
 set -euo pipefail
 build="$1"
 checker="$2"
-for tool in desktop-file-validate appstreamcli update-mime-database update-desktop-database \
-    xdg-mime mimetype xvfb-run import xwininfo identify convert; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "install: $tool is not installed (script/setup installs it); skipped"
-        exit 77
-    fi
-done
+export KVQ_TEST_LIB="$(cd "$(dirname "$0")" && pwd)/lib.sh"
+. "$KVQ_TEST_LIB"
+need_tools install desktop-file-validate appstreamcli update-mime-database \
+    update-desktop-database xdg-mime mimetype xvfb-run import xwininfo identify convert
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
@@ -70,16 +67,14 @@ read -ra command <<<"${exec_line//%f/$work/picture.kvq}"
 cat >"$work/session.sh" <<'EOS'
 #!/usr/bin/env bash
 set -euo pipefail
+. "$KVQ_TEST_LIB"
 work="$1"
 checker="$2"
 shift 2
 # The test environment may ask Qt for its offscreen platform; this run needs the X server.
-(cd "$work" && exec env -u QT_QPA_PLATFORM "$@") & pid=$!
+(cd "$work" && exec env -u QT_QPA_PLATFORM XDG_DATA_HOME="$work/data" "$@") & pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
-for _ in $(seq 1 50); do
-    sleep 0.2
-    xwininfo -root -tree 2>/dev/null | grep -q "KVQ EDITOR" && break
-done
+wait_for_window "KVQ EDITOR" || { echo "install: the installed editor showed no window"; exit 1; }
 sleep 1
 import -window root "$work/installed.png"
 "$checker" start "$work/installed.png" 1E90C8 C81E5A >/dev/null

@@ -1,25 +1,23 @@
 #!/usr/bin/env bash
 # Makes the Debian package from the build with CPack, as script/package does, and checks its
-# name, its declared and found dependencies and that it holds every installed file.
+# name and version, its declared and found dependencies and that it holds every installed file.
+#   package.sh BUILD VERSION
 set -euo pipefail
 build="$1"
-for tool in dpkg-deb dpkg-shlibdeps cpack; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "package: $tool is not installed (script/setup installs dpkg-dev); skipped"
-        exit 77
-    fi
-done
+version="$2"
+. "$(dirname "$0")/lib.sh"
+need_tools package dpkg-deb dpkg-shlibdeps file
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log"; exit 1; }
-deb="$work/kvq-editor_1.2.0.1_$(dpkg --print-architecture).deb"
+deb="$work/kvq-editor_${version}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || { echo "package: no $(basename "$deb")"; ls "$work"; exit 1; }
 
 failed=0
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = kvq-editor ] || { echo "package: named $(field Package)"; failed=1; }
-[ "$(field Version)" = 1.2.0.1 ] || { echo "package: version $(field Version)"; failed=1; }
+[ "$(field Version)" = "$version" ] || { echo "package: version $(field Version)"; failed=1; }
 depends="$(field Depends)"
 names="$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')"
 # Declared ones, then the libraries the program links, found by dpkg-shlibdeps.

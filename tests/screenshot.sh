@@ -7,6 +7,7 @@ set -euo pipefail
 editor="$1"
 checker="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
+export KVQ_TEST_LIB="$here/lib.sh"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$editor" "$work/kvq-editor"
@@ -16,6 +17,7 @@ done >"$work/def.pal"
 cat >"$work/session.sh" <<'EOS'
 #!/usr/bin/env bash
 set -euo pipefail
+. "$KVQ_TEST_LIB"
 work="$1"
 checker="$2"
 desktop="${3:-}"
@@ -29,10 +31,7 @@ fi
 # The test environment may ask Qt for its offscreen platform; this run needs the X server.
 env -u QT_QPA_PLATFORM "$work/kvq-editor" & pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
-for _ in $(seq 1 50); do
-    sleep 0.2
-    xwininfo -root -tree 2>/dev/null | grep -q "KVQ EDITOR" && break
-done
+wait_for_window "KVQ EDITOR" || { echo "screenshot: the editor showed no window"; exit 1; }
 sleep 1
 import -window root "$work/start.png"
 read -r sx sy cx cy < <("$checker" start "$work/start.png" C81E5A)
@@ -80,15 +79,18 @@ if [ -n "$desktop" ]; then
     echo "screenshot: three Ctrl+Z took back the line, the fill and the stroke"
 fi
 [ -z "$desktop" ] || "$desktop" "$work" "$checker"
+[ -z "$desktop" ] || bash "$work/screenrecovery.sh" "$work" "$checker" "$pid"
 EOS
 chmod +x "$work/session.sh"
 status=0
-xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" "$work/session.sh" "$work" "$checker" || status=$?
+# Each session keeps its recovery copies in a data folder of its own.
+XDG_DATA_HOME="$work/data" \
+    xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" "$work/session.sh" "$work" "$checker" || status=$?
 # The same under a window manager, in a folder of its own.
 mkdir "$work/desktop"
 cp "$work/kvq-editor" "$work/def.pal" "$work/session.sh" "$work/desktop/"
-cp "$here/screendesk.sh" "$work/desktop/screendesk.sh"
-xvfb-run -a -s "-screen 0 1600x1200x24 -dpi 96" "$work/desktop/session.sh" "$work/desktop" \
+cp "$here/screendesk.sh" "$here/screenrecovery.sh" "$work/desktop/"
+XDG_DATA_HOME="$work/desktop/data" xvfb-run -a -s "-screen 0 1600x1200x24 -dpi 96" "$work/desktop/session.sh" "$work/desktop" \
     "$checker" "$work/desktop/screendesk.sh" || status=$?
 if [ -n "${KVQ_SCREENSHOT_OUT:-}" ]; then
     cp "$work"/*.png "$KVQ_SCREENSHOT_OUT" 2>/dev/null || true

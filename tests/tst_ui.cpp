@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileIconProvider>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
@@ -906,17 +907,30 @@ void TestUi::qtTextsInJapanese() {
         box.setStandardButtons(QMessageBox::Save | QMessageBox::Cancel);
         return box.button(QMessageBox::Cancel)->text();
     };
-    QTemporaryDir empty;
-    QVERIFY(!installJapaneseTranslation(*qApp, empty.path())); // missing: Qt's own texts stay
+    // The file dialog's type column: a folder, and a file described by its file type.
+    QTemporaryDir folder;
+    QFile bmp(folder.filePath(QStringLiteral("a.bmp")));
+    QVERIFY(bmp.open(QIODevice::WriteOnly));
+    bmp.close();
+    const auto typeOf = [](const QString &path) {
+        return QFileIconProvider().type(QFileInfo(path));
+    };
+    QVERIFY(!installJapaneseTranslation(*qApp, folder.path())); // missing: Qt's own texts stay
     QCOMPARE(cancelText(), QStringLiteral("Cancel"));
+    QCOMPARE(typeOf(folder.path()), QStringLiteral("Folder"));
+
+    const QLocale locale;
     QVERIFY(installJapaneseTranslation(*qApp));
-    const auto cleanup = qScopeGuard([] {
+    const auto cleanup = qScopeGuard([&locale] {
         for (QTranslator *t : qApp->findChildren<QTranslator *>()) {
             QCoreApplication::removeTranslator(t);
             delete t;
         }
+        QLocale::setDefault(locale);
     });
     QCOMPARE(cancelText(), QStringLiteral("キャンセル"));
+    QCOMPARE(typeOf(folder.path()), QStringLiteral("フォルダ"));
+    QCOMPARE(typeOf(bmp.fileName()), QStringLiteral("Windows BMP 画像"));
 }
 
 void TestUi::exitAsksNothing() {

@@ -3,6 +3,7 @@
 #include "ui/filecommands.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
+#include "ui/recovery.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -17,6 +18,12 @@ int runEditor(const QString &file, const QString &appFolder,
     registerFontSubstitutes();
 
     Form1 window(appFolder);
+#ifndef KVQ_PROBE_WITHOUT_RECOVERY
+    // Declared after the window, so that it keeps the last copy before the window goes. The
+    // start-up benchmark builds a probe without it, to time start-up with and without it.
+    Recovery recovery(window);
+    recovery.keepOnTermination();
+#endif
     window.show();
     if (shown)
         shown(&window);

@@ -95,8 +95,10 @@ void FileCommands::Save_Image() {
         showError(m_window, bytes.error());
         return;
     }
-    if (writeFile(*path, bytes.value()))
+    if (writeFile(*path, bytes.value())) {
         m_state.markClean();
+        Q_EMIT pictureSaved();
+    }
 }
 
 void FileCommands::loadPicture() {
@@ -135,6 +137,7 @@ void FileCommands::openFile(const QString &path) {
         m_state.setCanvas(input.picture);
     if (input.kind == InputKind::Picture)
         m_state.markClean();
+    Q_EMIT pictureSaved();
     if (!input.warnings.isEmpty())
         showError(m_window,
                   QStringLiteral("「%1」を読み込みました。\n%2")
@@ -150,6 +153,7 @@ bool FileCommands::importPicture(const QString &path, qint64 maxBytes, Decoder d
         m_state.importImage(*picture);
     else
         m_state.setCanvas(*picture);
+    Q_EMIT pictureSaved();
     return true;
 }
 

@@ -362,7 +362,7 @@ void Form1::whenPlaced(std::function<void()> step) {
 }
 
 void Form1::armPlacedSteps() {
-    if (m_placedSteps.empty() || !isVisible())
+    if ((m_placedSteps.empty() && m_startUpShown) || !isVisible())
         return;
     // A message shown before the window manager has placed the window would open at the
     // screen's edge: wait until the window is on screen, then centre the message on it.
@@ -373,9 +373,18 @@ void Form1::armPlacedSteps() {
 }
 
 void Form1::runPlacedSteps() {
-    // One after the other: each may hold a message open, and the next waits for it.
-    for (const std::function<void()> &step : std::exchange(m_placedSteps, {}))
+    // One after the other: each may hold a message open, and the next waits for it, also when
+    // the message's own event loop comes here again.
+    if (std::exchange(m_runningSteps, true))
+        return;
+    while (!m_placedSteps.empty()) {
+        const std::function<void()> step = std::move(m_placedSteps.front());
+        m_placedSteps.erase(m_placedSteps.begin());
         step();
+    }
+    m_runningSteps = false;
+    if (!std::exchange(m_startUpShown, true))
+        Q_EMIT startUpShown();
 }
 
 bool Form1::eventFilter(QObject *watched, QEvent *event) {

@@ -48,6 +48,11 @@ public:
     // message the step shows stands over the window; at once when it is there already.
     void whenPlaced(std::function<void()> step);
 
+Q_SIGNALS:
+    // The window is on screen after start-up, and the steps that waited for it are done: the
+    // start-up message, if any, was answered, and a file named on the command line opened.
+    void startUpShown();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
@@ -91,6 +96,8 @@ private:
     std::vector<std::function<void()>> m_placedSteps; // run once the window is on screen
     std::optional<QPoint> m_userCorner; // where the user or the system last put the frame
     std::optional<QPoint> m_movedTo;    // where the window put its frame itself, last time
+    bool m_runningSteps = false;        // the steps for the placed window are under way
+    bool m_startUpShown = false;        // startUpShown was emitted
 
     std::array<Swatch *, 66> Label1{}; // 64 palette swatches, then the left and right pen swatch
     std::array<QLabel *, 2> Label3{};  // headings over the pens and the font-size box
