@@ -154,12 +154,26 @@ QString helpText() {
     };
     group(QStringLiteral("出力の種類（どれかひとつを指定します）:"), true);
     group(QStringLiteral("オプション:"), false);
-    paragraph(QStringLiteral("ドット絵の HTML は、「■」（「□」「●」「◆」「█」も）ひとつが 1 マス、"
-                             "<BR> が行の終わり、FONT の color がマスの色、BODY の bgcolor が"
-                             "背景色です。文字コードは Shift_JIS か、BOM や META で UTF-8 と"
-                             "分かるものを読みます。色の「120080」は RGB(0x12, 0x00, 0x80) と"
-                             "して読みます（ボタン文字のシステムカラーもこのコードで書かれます）。"
-                             "長さのそろわない行は背景色で埋めて、警告を出します。"));
+    paragraph(QStringLiteral(
+        "ドット絵の HTML は、ブラウザで見えるとおりに読みます。「■」（「●」「◆」「█」も）ひとつ"
+        "が 1 マス、<BR> が行の終わりです（PRE の中では改行が行の終わり）。マスの色は FONT の "
+        "color や style の color、背景色は BODY の bgcolor で、色は #RRGGBB、RRGGBB、#RGB、"
+        "色の名前（red など）、rgb(…) で書けます。色の「120080」は RGB(0x12, 0x00, 0x80) として"
+        "読みます（ボタン文字のシステムカラーもこのコードで書かれます）。"));
+    paragraph(QStringLiteral(
+        "「　」と &nbsp; は背景色のマスです。枠だけの「□」「○」「◇」も背景色のマスとして読み、"
+        "警告を出します。長さのそろわない行は背景色で埋めて、警告を出します。"));
+    paragraph(QStringLiteral(
+        "読むのは \"■\" の行のまとまりひとつで、見出し、文字、画像、横線などは読み飛ばし、"
+        "何を読み飛ばしたかを警告で知らせます。まとまりがいくつもあるページでは --block で"
+        "選びます。表やスクリプトで描かれたもの、フレームのページは、わけを示して読みません。"));
+    paragraph(QStringLiteral(
+        "文字コードは、Shift_JIS、UTF-8、BOM のある UTF-16、EUC-JP、ISO-2022-JP を中身から"
+        "見分け、META の charset があればそれに従います（sjis、cp932、windows-31j などの別名"
+        "も）。"));
+    paragraph(QStringLiteral(
+        "画像は、PNG、GIF、JPEG と、どの色数の BMP（RLE、ビットフィールドも）も読みます。透明な"
+        "ところは背景色に重ねます。途中で切れた画像や壊れた画像は、わけを示して読みません。"));
     text += wrapped(QStringLiteral("終了ステータスは、すべて変換できたとき 0、変換できなかった"
                                    "入力があるとき 1、コマンドラインが誤っているとき 2 です。"),
                     kWidth)

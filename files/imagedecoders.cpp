@@ -23,6 +23,17 @@ QString outOfMemory(const QString &format) {
     return damagedImage(format, QStringLiteral("展開するためのメモリが足りません"));
 }
 
+QString badPixelData(const QString &format) {
+    return damagedImage(format, QStringLiteral("圧縮された画素のデータが正しくありません"));
+}
+
+// An error the decoder has no words of its own for, by the library's number.
+QString libraryError(const QString &format, const char *library, int error) {
+    return damagedImage(format, QStringLiteral("形式が正しくありません。%1 のエラー番号 %2")
+                                    .arg(QLatin1String(library))
+                                    .arg(error));
+}
+
 const uchar *dataOf(const QByteArray &bytes) {
     return reinterpret_cast<const uchar *>(bytes.constData());
 }
@@ -42,15 +53,14 @@ Failure pngFailure(int error) {
     case SPNG_EIDAT_STREAM:
     case SPNG_EZLIB:
     case SPNG_EFILTER:
-        return {damagedImage(kPng, QStringLiteral("圧縮された画素のデータが正しくありません"))};
+        return {badPixelData(kPng)};
     case SPNG_EWIDTH:
     case SPNG_EHEIGHT:
     case SPNG_EUSER_WIDTH:
     case SPNG_EUSER_HEIGHT:
         return {damagedImage(kPng, QStringLiteral("画像の大きさが正しくありません"))};
     default:
-        return {damagedImage(
-            kPng, QStringLiteral("形式が正しくありません。libspng のエラー番号 %1").arg(error))};
+        return {libraryError(kPng, "libspng", error)};
     }
 }
 
@@ -86,10 +96,9 @@ Failure gifFailure(int error) {
         return {damagedImage(kGif, QStringLiteral("色の表がありません"))};
     case D_GIF_ERR_IMAGE_DEFECT:
     case D_GIF_ERR_DATA_TOO_BIG:
-        return {damagedImage(kGif, QStringLiteral("圧縮された画素のデータが正しくありません"))};
+        return {badPixelData(kGif)};
     default:
-        return {damagedImage(
-            kGif, QStringLiteral("形式が正しくありません。giflib のエラー番号 %1").arg(error))};
+        return {libraryError(kGif, "giflib", error)};
     }
 }
 
@@ -270,8 +279,7 @@ struct JpegDecoder {
             return {outOfMemory(kJpeg)};
         if (!errors.errorCode)
             return {damagedImage(kJpeg, QStringLiteral("画素のデータが壊れています"))};
-        return {damagedImage(
-            kJpeg, QStringLiteral("形式が正しくありません。libjpeg のエラー番号 %1").arg(code))};
+        return {libraryError(kJpeg, "libjpeg", code)};
     }
 };
 
@@ -289,13 +297,8 @@ Result<Canvas> blankImage(qint64 width, qint64 height, Color background, const Q
     if (width <= 0 || height <= 0)
         return Failure{damagedImage(
             format, QStringLiteral("画像の大きさが %1 × %2 です").arg(width).arg(height))};
-    if (width * height > kMaxCells || width > kMaxCells || height > kMaxCells)
-        return Failure{QStringLiteral("画像の大きさ %1 × %2 は %3 ピクセルで、上限の %4 マスを"
-                                      "超えています。")
-                           .arg(width)
-                           .arg(height)
-                           .arg(width * height)
-                           .arg(kMaxCells)};
+    if (width > kMaxCells || height > kMaxCells || width * height > kMaxCells)
+        return Failure{tooManyCells(width, height)};
     return Canvas::sized(static_cast<qint32>(width), static_cast<qint32>(height), background,
                          background);
 }
@@ -358,14 +361,38 @@ Result<Canvas> decodeJpeg(const QByteArray &bytes, Color background) {
     return canvas;
 }
 
-std::optional<Result<Canvas>> decodeImage(const QByteArray &bytes, Color background) {
-    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+namespace {
+
+bool isPng(const QByteArray &bytes) {
+    return bytes.startsWith("\x89PNG\r\n\x1a\n");
+}
+
+bool isGif(const QByteArray &bytes) {
+    return bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a");
+}
+
+bool isJpeg(const QByteArray &bytes) {
+    return bytes.startsWith("\xFF\xD8\xFF");
+}
+
+bool isBmp(const QByteArray &bytes) {
+    return bytes.startsWith("BM");
+}
+
+} // namespace
+
+bool isImage(const QByteArray &bytes) {
+    return isPng(bytes) || isGif(bytes) || isJpeg(bytes) || isBmp(bytes);
+}
+
+Result<Canvas> decodeImage(const QByteArray &bytes, Color background) {
+    if (isPng(bytes))
         return decodePng(bytes, background);
-    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+    if (isGif(bytes))
         return decodeGif(bytes, background);
-    if (bytes.startsWith("\xFF\xD8\xFF"))
+    if (isJpeg(bytes))
         return decodeJpeg(bytes, background);
-    if (bytes.startsWith("BM"))
+    if (isBmp(bytes))
         return decodeAnyBmp(bytes, background);
-    return std::nullopt;
+    return Failure{QStringLiteral("PNG、GIF、JPEG、BMP のどの画像でもありません。")};
 }

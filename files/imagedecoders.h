@@ -5,8 +5,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <optional>
-
 // Decoders of the images other programs write: PNG, GIF, JPEG and BMP of any depth. Each gives
 // the picture one cell per pixel, each pixel's alpha composed over the background, which also
 // becomes the picture's background; or the reason it was refused, in words for the user: an
@@ -14,8 +12,10 @@
 // and a truncated or damaged one is refused whole, never shown in part. The same bytes always
 // give the same picture. The libraries underneath print nothing.
 
-// The image in the bytes, told from its signature; nothing when they are no image of these.
-std::optional<Result<Canvas>> decodeImage(const QByteArray &bytes, Color background);
+// Whether the bytes begin with the signature of one of these images.
+bool isImage(const QByteArray &bytes);
+// The image in the bytes, told from its signature; refused when isImage says they are none.
+Result<Canvas> decodeImage(const QByteArray &bytes, Color background);
 
 Result<Canvas> decodePng(const QByteArray &bytes, Color background);
 Result<Canvas> decodeGif(const QByteArray &bytes, Color background);

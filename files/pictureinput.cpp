@@ -15,11 +15,6 @@ Result<InputPicture> pictureFile(const QByteArray &bytes) {
     return InputPicture{std::move(read).value(), InputKind::Picture, {}};
 }
 
-bool isImage(const QByteArray &bytes) {
-    return bytes.startsWith("\x89PNG") || bytes.startsWith("GIF8") ||
-           bytes.startsWith("\xFF\xD8\xFF") || bytes.startsWith("BM");
-}
-
 } // namespace
 
 Result<InputPicture> pictureFromBytes(const QByteArray &bytes, const QString &fileName,
@@ -38,13 +33,13 @@ Result<InputPicture> pictureFromBytes(const QByteArray &bytes, const QString &fi
         if (!options.images)
             return read.failure();
     }
-    if (options.images) {
-        if (std::optional<Result<Canvas>> image = decodeImage(bytes, options.background)) {
-            if (!*image)
-                return image->failure();
-            return InputPicture{std::move(*image).value(), InputKind::Image, {}};
-        }
-    } else if (isImage(bytes)) {
+    if (options.images && isImage(bytes)) {
+        Result<Canvas> image = decodeImage(bytes, options.background);
+        if (!image)
+            return image.failure();
+        return InputPicture{std::move(image).value(), InputKind::Image, {}};
+    }
+    if (!options.images && isImage(bytes)) {
         return Failure{QStringLiteral("画像（PNG、GIF、JPEG）は、ここでは読み込めません。")};
     }
     if (looksLikeDotArt(bytes)) {

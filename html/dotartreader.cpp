@@ -769,10 +769,11 @@ public:
     const std::optional<QByteArray> &switchedTo() const { return m_switchedTo; }
 
 private:
-    using Step = std::optional<Failure>;
+    using Step = Result<>;
 
     // Refuses the input, saying what was wrong and where reading stopped.
     Failure stop(const char *at, const QString &why) const;
+    Failure unreadableColour(const char *at, std::string_view colour) const;
     int lineOf(const char *at) const;
 
     Step readTag();
@@ -800,6 +801,23 @@ private:
     template <typename Matches, typename Bounds> void closeOpen(Matches matches, Bounds bounds);
     void recompute();
     void contentSeen() { m_pageHasContent = true; }
+    // A character of text in the row: the row is no row of squares.
+    Step textSeen() {
+        m_rowText = true;
+        m_rowHeading = m_rowHeading || m_heading;
+        contentSeen();
+        return {};
+    }
+    // An object skipped and counted: the row it stands in is no row of squares.
+    Step objectSeen(int &count) {
+        ++count;
+        m_rowObject = true;
+        contentSeen();
+        return {};
+    }
+    // Where a tag of this kind opens or closes: a block tag ends the row, and the others that
+    // a browser shows apart end the block as well.
+    Step breakAt(Kind kind);
 
     Result<DotArtPicture> finish();
     QStringList skippedItems() const;
@@ -888,7 +906,13 @@ Failure Reader::stop(const char *at, const QString &why) const {
                 .arg(why)};
 }
 
-std::optional<Failure> Reader::declareCharset(const char *at, std::string_view charset) {
+Failure Reader::unreadableColour(const char *at, std::string_view colour) const {
+    return stop(at, QStringLiteral("色「%1」は読めません。色は #RRGGBB、#RGB、色の名前（red など）"
+                                   "か rgb(…) で書きます。")
+                        .arg(shown(colour, m_encoding)));
+}
+
+Result<> Reader::declareCharset(const char *at, std::string_view charset) {
     charset = trimmed(charset);
     while (!charset.empty() &&
            (charset.back() == ';' || charset.back() == '"' || charset.back() == '\''))
@@ -897,15 +921,15 @@ std::optional<Failure> Reader::declareCharset(const char *at, std::string_view c
         charset.remove_prefix(1);
     charset = trimmed(charset);
     if (charset.empty() || !m_declarationsCount)
-        return std::nullopt;
+        return {};
     const std::optional<Encoding> native = nativeEncoding(charset);
     if (native && *native == m_encoding && m_source.decodedFrom.isEmpty())
-        return std::nullopt;
+        return {};
     const QByteArray name(charset.data(), static_cast<qsizetype>(charset.size()));
     if (native && m_source.decodedFrom.isEmpty() && !m_sawHighByte) {
         m_encoding = *native; // nothing read yet depends on the encoding
         m_switchedTo = name;
-        return std::nullopt;
+        return {};
     }
     if (!native && !QStringDecoder(name.constData()).isValid())
         return stop(at, QStringLiteral("文字コード「%1」の HTML は読めません。Shift_JIS、UTF-8、"
@@ -914,7 +938,7 @@ std::optional<Failure> Reader::declareCharset(const char *at, std::string_view c
     if (!native &&
         QString::compare(QString::fromLatin1(name), QString::fromLatin1(m_source.decodedFrom),
                          Qt::CaseInsensitive) == 0)
-        return std::nullopt;
+        return {};
     m_declared = name;
     return Failure{};
 }
@@ -960,7 +984,7 @@ void Reader::closeOpen(Matches matches, Bounds bounds) {
     }
 }
 
-std::optional<Failure> Reader::endRow(bool lineBreak) {
+Result<> Reader::endRow(bool lineBreak) {
     const auto rowCells = static_cast<qint32>(m_cells.size() - m_rowStart);
     if (m_rowText || m_rowObject) {
         if (m_rowText)
@@ -975,7 +999,7 @@ std::optional<Failure> Reader::endRow(bool lineBreak) {
         }
         if (m_rowLengths.size() + static_cast<std::size_t>(m_emptyRows) >=
             static_cast<std::size_t>(kMaxCells))
-            return stop(m_p, QStringLiteral("行が多すぎます（上限 %1 行）。").arg(kMaxCells));
+            return stop(m_p, tooManyRowsRead());
         m_rowLengths.insert(m_rowLengths.end(), static_cast<std::size_t>(m_emptyRows), 0);
         m_emptyRows = 0;
         m_rowLengths.push_back(rowCells);
@@ -991,7 +1015,7 @@ std::optional<Failure> Reader::endRow(bool lineBreak) {
     m_rowText = false;
     m_rowHeading = false;
     m_rowObject = false;
-    return std::nullopt;
+    return {};
 }
 
 void Reader::endBlock() {
@@ -1016,9 +1040,9 @@ void Reader::endBlock() {
 }
 
 // Pages joined in one file are read as the pages they were: each its own colours and blocks.
-std::optional<Failure> Reader::newPage() {
-    if (auto failed = endRow(false))
-        return failed;
+Result<> Reader::newPage() {
+    if (Step step = endRow(false); !step)
+        return step;
     endBlock();
     ++m_pages;
     m_open.clear();
@@ -1028,13 +1052,12 @@ std::optional<Failure> Reader::newPage() {
     m_pageHasContent = false;
     m_bodySeen = false;
     m_htmlClosed = false;
-    return std::nullopt;
+    return {};
 }
 
-std::optional<Failure> Reader::addCells(Mark mark, int count) {
+Result<> Reader::addCells(Mark mark, int count) {
     if (m_cells.size() + static_cast<std::size_t>(count) > static_cast<std::size_t>(kMaxCells))
-        return stop(
-            m_p, QStringLiteral("マスが多すぎます。扱えるのは %1 マスまでです。").arg(kMaxCells));
+        return stop(m_p, tooManyCellsRead());
     const Color colour = mark == Mark::Square ? m_colour : kBlankCell;
     if (count == 1)
         m_cells.push_back(colour);
@@ -1055,11 +1078,11 @@ std::optional<Failure> Reader::addCells(Mark mark, int count) {
         }
     }
     contentSeen();
-    return std::nullopt;
+    return {};
 }
 
-std::optional<Failure> Reader::readStyle(const char *at, const TagInfo &info,
-                                         std::string_view style, TagAttributes &attributes) {
+Result<> Reader::readStyle(const char *at, const TagInfo &info, std::string_view style,
+                           TagAttributes &attributes) {
     while (!style.empty()) {
         const auto semicolon = style.find(';');
         std::string_view declaration = style.substr(0, semicolon);
@@ -1078,9 +1101,7 @@ std::optional<Failure> Reader::readStyle(const char *at, const TagInfo &info,
                 continue;
             const std::optional<Color> c = colourOf(value);
             if (!c)
-                return stop(at, QStringLiteral("色「%1」は読めません。色は #RRGGBB、#RGB、色の名前"
-                                               "（red など）か rgb(…) で書きます。")
-                                    .arg(shown(value, m_encoding)));
+                return unreadableColour(at, value);
             attributes.colour = c;
         } else if (equalsNoCase(property, "white-space")) {
             attributes.pre = startsWithNoCase(value, "pre");
@@ -1108,22 +1129,19 @@ std::optional<Failure> Reader::readStyle(const char *at, const TagInfo &info,
             }
         }
     }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<Failure> Reader::readAttribute(const char *at, const TagInfo &info,
-                                             std::string_view name, std::string_view value,
-                                             TagAttributes &attributes) {
+Result<> Reader::readAttribute(const char *at, const TagInfo &info, std::string_view name,
+                               std::string_view value, TagAttributes &attributes) {
     const auto strictColour = [&](std::optional<Color> &into) -> Step {
         if (trimmed(value).empty())
-            return std::nullopt; // an empty colour is none, in a browser as here
+            return {}; // an empty colour is none, in a browser as here
         const std::optional<Color> c = colourOf(value);
         if (!c)
-            return stop(at, QStringLiteral("色「%1」は読めません。色は #RRGGBB、#RGB、色の名前"
-                                           "（red など）か rgb(…) で書きます。")
-                                .arg(shown(trimmed(value), m_encoding)));
+            return unreadableColour(at, trimmed(value));
         into = c;
-        return std::nullopt;
+        return {};
     };
     if (equalsNoCase(name, "style"))
         return readStyle(at, info, value, attributes);
@@ -1154,22 +1172,22 @@ std::optional<Failure> Reader::readAttribute(const char *at, const TagInfo &info
     default:
         break;
     }
-    return std::nullopt;
+    return {};
 }
 
 // Reads the attributes up to the tag's ">"; `complete` tells whether the tag was closed at all.
-std::optional<Failure> Reader::readAttributes(const char *at, const char *&p, const TagInfo &info,
-                                              TagAttributes &attributes, bool &complete) {
+Result<> Reader::readAttributes(const char *at, const char *&p, const TagInfo &info,
+                                TagAttributes &attributes, bool &complete) {
     complete = false;
     for (;;) {
         while (p < m_end && (isBlank(*p) || *p == '/'))
             ++p;
         if (p == m_end)
-            return std::nullopt;
+            return {};
         if (*p == '>') {
             ++p;
             complete = true;
-            return std::nullopt;
+            return {};
         }
         const char *const nameStart = p;
         ++p; // the first character, even "=", belongs to the name
@@ -1189,7 +1207,7 @@ std::optional<Failure> Reader::readAttributes(const char *at, const char *&p, co
                 while (p < m_end && *p != quote)
                     ++p;
                 if (p == m_end)
-                    return std::nullopt;
+                    return {};
                 value = std::string_view(valueStart, static_cast<std::size_t>(p - valueStart));
                 ++p;
             } else {
@@ -1199,8 +1217,8 @@ std::optional<Failure> Reader::readAttributes(const char *at, const char *&p, co
                 value = std::string_view(valueStart, static_cast<std::size_t>(p - valueStart));
             }
         }
-        if (auto failed = readAttribute(at, info, name, value, attributes))
-            return failed;
+        if (Step step = readAttribute(at, info, name, value, attributes); !step)
+            return step;
     }
 }
 
@@ -1231,14 +1249,20 @@ void Reader::skipRaw(const char *at, std::string_view name, Kind kind) {
     m_p += close; // the closing tag is read as any other
 }
 
-std::optional<Failure> Reader::openTag(const char *at, const TagInfo &info, std::string_view name,
-                                       const TagAttributes &attributes) {
-    if (endsBlock(info.kind) || info.kind == Kind::Block) {
-        if (auto failed = endRow(false))
-            return failed;
-        if (info.kind != Kind::Block)
-            endBlock();
-    }
+Result<> Reader::breakAt(Kind kind) {
+    if (!endsBlock(kind) && kind != Kind::Block)
+        return {};
+    if (Step step = endRow(false); !step)
+        return step;
+    if (kind != Kind::Block)
+        endBlock();
+    return {};
+}
+
+Result<> Reader::openTag(const char *at, const TagInfo &info, std::string_view name,
+                         const TagAttributes &attributes) {
+    if (Step step = breakAt(info.kind); !step)
+        return step;
     switch (info.kind) {
     case Kind::Br:
         return endRow(true);
@@ -1247,11 +1271,11 @@ std::optional<Failure> Reader::openTag(const char *at, const TagInfo &info, std:
     case Kind::Html:
         if (m_pageHasContent || m_htmlClosed)
             return newPage();
-        return std::nullopt;
+        return {};
     case Kind::Body:
         if (m_pageHasContent && m_bodySeen)
-            if (auto failed = newPage())
-                return failed;
+            if (Step step = newPage(); !step)
+                return step;
         m_bodySeen = true;
         if (attributes.background)
             m_background = attributes.background;
@@ -1260,33 +1284,24 @@ std::optional<Failure> Reader::openTag(const char *at, const TagInfo &info, std:
         if (attributes.colour)
             m_textColour = *attributes.colour;
         recompute();
-        return std::nullopt;
+        return {};
     case Kind::Image:
-        ++m_images;
-        m_rowObject = true;
-        contentSeen();
-        return std::nullopt;
+        return objectSeen(m_images);
     case Kind::Rule:
         ++m_rules;
         contentSeen();
-        return std::nullopt;
+        return {};
     case Kind::Embed:
-        ++m_embeds;
-        m_rowObject = true;
-        contentSeen();
-        return std::nullopt;
+        return objectSeen(m_embeds);
     case Kind::Control:
-        ++m_controls;
-        m_rowObject = true;
-        contentSeen();
-        return std::nullopt;
+        return objectSeen(m_controls);
     case Kind::Frame:
         ++m_frames;
-        return std::nullopt;
+        return {};
     case Kind::Head:
     case Kind::Void:
     case Kind::Script:
-        return std::nullopt;
+        return {};
     default:
         break;
     }
@@ -1337,7 +1352,7 @@ std::optional<Failure> Reader::openTag(const char *at, const TagInfo &info, std:
         top.ownColour = attributes.colour.value_or(top.colour);
         ++top.folded;
         recompute();
-        return std::nullopt;
+        return {};
     }
     if (m_open.size() >= kMaxDepth)
         return stop(at, QStringLiteral("タグの入れ子が深すぎます（上限 %1 段）。").arg(kMaxDepth));
@@ -1354,31 +1369,27 @@ std::optional<Failure> Reader::openTag(const char *at, const TagInfo &info, std:
         ++m_paintedCells;
     if (info.kind == Kind::Pre)
         m_preStart = m_p;
-    return std::nullopt;
+    return {};
 }
 
-std::optional<Failure> Reader::closeTag(std::string_view name, const TagInfo &info) {
+Result<> Reader::closeTag(std::string_view name, const TagInfo &info) {
     if (info.kind == Kind::Br)
         return endRow(true); // browsers take </BR> for a <BR>
-    if (endsBlock(info.kind) || info.kind == Kind::Block) {
-        if (auto failed = endRow(false))
-            return failed;
-        if (info.kind != Kind::Block)
-            endBlock();
-    }
+    if (Step step = breakAt(info.kind); !step)
+        return step;
     if (info.kind == Kind::Html) {
         m_htmlClosed = true;
-        return std::nullopt;
+        return {};
     }
     if (!keptOpen(info.kind))
-        return std::nullopt;
+        return {};
     if (info.kind == Kind::Font) {
         const auto font = std::find_if(m_open.rbegin(), m_open.rend(),
                                        [](const OpenTag &o) { return o.kind == Kind::Font; });
         if (font != m_open.rend() && font->folded > 0) {
             --font->folded;
             ++m_unsureCloses;
-            return std::nullopt;
+            return {};
         }
     }
     // A closing tag with nothing of its name open changes nothing, as in a browser.
@@ -1386,7 +1397,7 @@ std::optional<Failure> Reader::closeTag(std::string_view name, const TagInfo &in
     closeOpen(
         [&](const OpenTag &o) { return heading ? o.kind == Kind::Heading : o.nameView() == name; },
         [](const OpenTag &) { return false; });
-    return std::nullopt;
+    return {};
 }
 
 // The editor writes a run start as these characters, then the code and "\">": read whole,
@@ -1420,7 +1431,7 @@ std::optional<Color> runColour(const char *digits) {
     return static_cast<Color>(((value & 0xFF) << 16) | (value & 0xFF00) | ((value >> 16) & 0xFF));
 }
 
-std::optional<Failure> Reader::readTag() {
+Result<> Reader::readTag() {
     const char *const at = m_p;
     const std::string_view rest(m_p, static_cast<std::size_t>(m_end - m_p));
     if (rest.size() >= kRunStart.size() + 8 && rest.substr(0, kRunStart.size()) == kRunStart &&
@@ -1432,7 +1443,7 @@ std::optional<Failure> Reader::readTag() {
             m_open.back().colour = *c;
             m_colour = *c;
             m_p += kRunStart.size() + 8;
-            return std::nullopt;
+            return {};
         }
     }
     if (rest.substr(0, 4) == "<!--") {
@@ -1442,10 +1453,10 @@ std::optional<Failure> Reader::readTag() {
                                       "ました。")
                            .arg(lineOf(at));
             m_p = m_end;
-            return std::nullopt;
+            return {};
         }
         m_p += close + 3;
-        return std::nullopt;
+        return {};
     }
     const bool closing = rest.size() > 1 && rest[1] == '/';
     const std::size_t nameAt = closing ? 2 : 1;
@@ -1454,13 +1465,10 @@ std::optional<Failure> Reader::readTag() {
             // A declaration, a processing instruction or a broken closing tag: skipped whole.
             const auto close = rest.find('>');
             m_p = close == std::string_view::npos ? m_end : m_p + close + 1;
-            return std::nullopt;
+            return {};
         }
         ++m_p; // a "<" that begins no tag is a character of the text
-        m_rowText = true;
-        m_rowHeading = m_rowHeading || m_heading;
-        contentSeen();
-        return std::nullopt;
+        return textSeen();
     }
     const char *p = m_p + nameAt;
     const char *const nameStart = p;
@@ -1479,26 +1487,26 @@ std::optional<Failure> Reader::readTag() {
     const TagInfo &info = known == kTags.end() || known->name != name ? kOtherTag : *known;
     TagAttributes attributes;
     bool complete = false;
-    if (auto failed = readAttributes(at, p, info, attributes, complete))
-        return failed;
+    if (Step step = readAttributes(at, p, info, attributes, complete); !step)
+        return step;
     if (!complete) {
         m_notes << QStringLiteral("%1 行目のタグが閉じないままファイルが終わっているので、その"
                                   "タグを読み飛ばしました。")
                        .arg(lineOf(at));
         m_p = m_end;
-        return std::nullopt;
+        return {};
     }
     m_p = p;
     if (closing)
         return closeTag(name, info);
-    if (auto failed = openTag(at, info, name, attributes))
-        return failed;
+    if (Step step = openTag(at, info, name, attributes); !step)
+        return step;
     if (info.raw && m_p < m_end)
         skipRaw(at, name, info.kind);
-    return std::nullopt;
+    return {};
 }
 
-std::optional<Failure> Reader::readEntity() {
+Result<> Reader::readEntity() {
     // &#9632; &#x25A0; &nbsp; …: a mark or a character of the text.
     const char *p = m_p + 1;
     char32_t code = 0;
@@ -1534,16 +1542,10 @@ std::optional<Failure> Reader::readEntity() {
         ++p;
     m_p = read ? p : m_p + 1;
     const Mark mark = read ? markOf(code) : Mark::None;
-    if (mark == Mark::None) {
-        m_rowText = true;
-        m_rowHeading = m_rowHeading || m_heading;
-        contentSeen();
-        return std::nullopt;
-    }
-    return addCells(mark, 1);
+    return mark == Mark::None ? textSeen() : addCells(mark, 1);
 }
 
-std::optional<Failure> Reader::readText() {
+Result<> Reader::readText() {
     const auto *u = reinterpret_cast<const unsigned char *>(m_p);
     const qsizetype left = m_end - m_p;
     const MarkAt mark =
@@ -1559,14 +1561,11 @@ std::optional<Failure> Reader::readText() {
             for (qsizetype i = 0; i < left; ++i)
                 m_cutCharacter += (i ? QStringLiteral(" ") : QString()) + hexByte(u[i]);
             m_p = m_end;
-            return std::nullopt;
+            return {};
         }
         m_sawHighByte = m_sawHighByte || u[0] >= 0x80;
         m_p += n;
-        m_rowText = true;
-        m_rowHeading = m_rowHeading || m_heading;
-        contentSeen();
-        return std::nullopt;
+        return textSeen();
     }
     m_sawHighByte = true;
     // The whole run of this mark at once: one colour, no tag between.
@@ -1644,12 +1643,7 @@ Result<DotArtPicture> Reader::finish() {
     const qint64 width = *std::max_element(block.rowLengths.begin(), block.rowLengths.end());
     const qint64 height = static_cast<qint64>(block.rowLengths.size());
     if (width * height > kMaxCells)
-        return Failure{QStringLiteral("行の長さをそろえると %1 × %2（%3 マス）になり、扱える"
-                                      "上限の %4 マスを超えます。")
-                           .arg(width)
-                           .arg(height)
-                           .arg(width * height)
-                           .arg(kMaxCells)};
+        return Failure{QStringLiteral("行の長さをそろえると、") + tooManyCells(width, height)};
     Result<Canvas> sized = Canvas::sized(static_cast<qint32>(width), static_cast<qint32>(height),
                                          block.background, block.background);
     if (!sized)
@@ -1714,26 +1708,26 @@ Result<DotArtPicture> Reader::read() {
     m_cells.reserve(static_cast<std::size_t>(std::min<qsizetype>(kMaxCells, (m_end - m_p) / 2)));
     while (m_p < m_end) {
         const char c = *m_p;
-        Step failed;
+        Step step;
         if (c == '<') {
-            failed = readTag();
+            step = readTag();
         } else if (c == '&') {
-            failed = readEntity();
+            step = readEntity();
         } else if (c == '\n' || c == '\r') {
             const bool afterPre = m_p == m_preStart;
             m_p += (c == '\r' && m_p + 1 < m_end && m_p[1] == '\n') ? 2 : 1;
             if (m_pre && !afterPre)
-                failed = endRow(true);
+                step = endRow(true);
         } else if (isBlank(c)) {
             ++m_p;
         } else {
-            failed = readText();
+            step = readText();
         }
-        if (failed)
-            return *failed;
+        if (!step)
+            return step.failure();
     }
-    if (auto failed = endRow(false))
-        return *failed;
+    if (Step step = endRow(false); !step)
+        return step.failure();
     endBlock();
     return finish();
 }

@@ -17,6 +17,18 @@ inline QString tooManyCells(qint64 width, qint64 height) {
         .arg(kMaxCells);
 }
 
+// Why a picture read cell by cell, before its width is known, cannot be made: it has more
+// cells already than kMaxCells.
+inline QString tooManyCellsRead() {
+    return QStringLiteral("マスが多すぎます。扱えるのは %1 マスまでです。").arg(kMaxCells);
+}
+
+// Why a picture read row by row cannot be made: each row takes a cell at least, so there can
+// be no more rows than kMaxCells.
+inline QString tooManyRowsRead() {
+    return QStringLiteral("行が多すぎます（上限 %1 行）。").arg(kMaxCells);
+}
+
 // The largest file read as input of any kind (picture file, BMP, image, dot-art page): a page of
 // the largest canvas with a run start at every cell takes about 1.2 MB, so this leaves ample
 // room for hand-made pages.

@@ -18,7 +18,9 @@ need_tools() {
 wait_for_window() {
     local _
     for _ in $(seq 1 50); do
-        xwininfo -root -tree 2>/dev/null | grep -qF -- "$1" && return 0
+        # grep reads to the end: stopping at the first match would end xwininfo by SIGPIPE,
+        # which fails the pipeline under pipefail when the tree is long (under a window manager).
+        xwininfo -root -tree 2>/dev/null | grep -F -- "$1" >/dev/null && return 0
         sleep 0.2
     done
     return 1

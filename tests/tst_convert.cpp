@@ -306,7 +306,7 @@ void TestConvert::badInputs_data() {
     QImage large(2000, 2000, QImage::Format_RGB32);
     large.fill(Qt::red);
     QTest::newRow("2000 x 2000 PNG")
-        << encoded(large, "PNG") << 1 << QStringLiteral("2000 × 2000 は 4000000 ピクセル");
+        << encoded(large, "PNG") << 1 << QStringLiteral("2000 × 2000（4000000 マス）");
     QImage wide(300, 200, QImage::Format_RGB32);
     wide.fill(Qt::red);
     QTest::newRow("300 x 200 PNG, more than the canvas holds")

@@ -152,6 +152,8 @@ private Q_SLOTS:
     void imagesAsQtReadsThem();
     void damagedImagesRefused_data();
     void damagedImagesRefused();
+    void imagesToldBySignature_data();
+    void imagesToldBySignature();
     void inputsToldByContent_data();
     void inputsToldByContent();
 };
@@ -598,17 +600,14 @@ Canvas asQtReadsIt(const QByteArray &bytes) {
 
 // The same bytes, in a fresh buffer, give the same answer: no decoder reads memory it did not
 // fill.
-void checkSameAnswer(const QByteArray &bytes, const std::optional<Result<Canvas>> &first) {
+void checkSameAnswer(const QByteArray &bytes, const Result<Canvas> &first) {
     const QByteArray copy(bytes.constData(), bytes.size());
-    const std::optional<Result<Canvas>> again = decodeImage(copy, kBackground);
-    QCOMPARE(again.has_value(), first.has_value());
-    if (!first)
-        return;
-    QCOMPARE(bool(*again), bool(*first));
-    if (*first)
-        QCOMPARE(again->value(), first->value());
+    const Result<Canvas> again = decodeImage(copy, kBackground);
+    QCOMPARE(bool(again), bool(first));
+    if (first)
+        QCOMPARE(again.value(), first.value());
     else
-        QCOMPARE(again->error(), first->error());
+        QCOMPARE(again.error(), first.error());
 }
 
 // Whether the pictures are the same but for channels off by at most tolerance: Qt widens 5-bit
@@ -657,21 +656,21 @@ void TestFiles::bmpSuite_data() {
 void TestFiles::bmpSuite() {
     QFETCH(QString, name);
     const QByteArray bytes = suiteFile(name);
-    const std::optional<Result<Canvas>> read = decodeImage(bytes, kBackground);
-    QVERIFY(read);
+    QVERIFY(isImage(bytes));
+    const Result<Canvas> read = decodeImage(bytes, kBackground);
     checkSameAnswer(bytes, read);
-    if (!*read) {
-        QVERIFY2(!name.startsWith(QLatin1String("g/")), qPrintable(read->error()));
-        QVERIFY2(isJapanese(read->error()), qPrintable(read->error()));
+    if (!read) {
+        QVERIFY2(!name.startsWith(QLatin1String("g/")), qPrintable(read.error()));
+        QVERIFY2(isJapanese(read.error()), qPrintable(read.error()));
         return;
     }
-    QCOMPARE(read->value().cellCount(), read->value().lngImgWid() * read->value().lngImgHei());
+    QCOMPARE(read.value().cellCount(), read.value().lngImgWid() * read.value().lngImgHei());
     if (!name.startsWith(QLatin1String("g/")))
         return;
     const Canvas qt = asQtReadsIt(bytes);
     if (qt.lngImgWid() == 0)
         QSKIP("Qt's reader does not read this one");
-    QVERIFY(sameUpTo(read->value(), qt, name.contains(QLatin1String("rgb16")) ? 7 : 0));
+    QVERIFY(sameUpTo(read.value(), qt, name.contains(QLatin1String("rgb16")) ? 7 : 0));
 }
 
 void TestFiles::imagesAsQtReadsThem_data() {
@@ -705,11 +704,11 @@ void TestFiles::imagesAsQtReadsThem_data() {
 void TestFiles::imagesAsQtReadsThem() {
     QFETCH(QByteArray, bytes);
     QFETCH(int, tolerance);
-    const std::optional<Result<Canvas>> read = decodeImage(bytes, kBackground);
-    QVERIFY(read);
-    QVERIFY_RESULT(*read);
+    QVERIFY(isImage(bytes));
+    const Result<Canvas> read = decodeImage(bytes, kBackground);
+    QVERIFY_RESULT(read);
     checkSameAnswer(bytes, read);
-    QVERIFY(sameUpTo(read->value(), asQtReadsIt(bytes), tolerance));
+    QVERIFY(sameUpTo(read.value(), asQtReadsIt(bytes), tolerance));
 }
 
 void TestFiles::damagedImagesRefused_data() {
@@ -758,11 +757,34 @@ void TestFiles::damagedImagesRefused_data() {
 void TestFiles::damagedImagesRefused() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
-    const std::optional<Result<Canvas>> read = decodeImage(bytes, kBackground);
-    QVERIFY(read);
-    QVERIFY(!*read);
-    QVERIFY2(read->error().contains(reason), qPrintable(read->error()));
+    QVERIFY(isImage(bytes));
+    const Result<Canvas> read = decodeImage(bytes, kBackground);
+    QVERIFY(!read);
+    QVERIFY2(read.error().contains(reason), qPrintable(read.error()));
     checkSameAnswer(bytes, read);
+}
+
+// Only a whole signature makes an image; anything else is refused as none, not as a damaged one.
+void TestFiles::imagesToldBySignature_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("image");
+    QTest::newRow("PNG signature") << QByteArray("\x89PNG\r\n\x1a\n") << true;
+    QTest::newRow("PNG signature cut short") << QByteArray("\x89PNG\r\n") << false;
+    QTest::newRow("GIF87a") << QByteArray("GIF87a") << true;
+    QTest::newRow("GIF of no known version") << QByteArray("GIF88a") << false;
+    QTest::newRow("JPEG") << QByteArray("\xFF\xD8\xFF") << true;
+    QTest::newRow("BMP") << QByteArray("BM") << true;
+    QTest::newRow("picture file") << QByteArray("JQX") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void TestFiles::imagesToldBySignature() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, image);
+    QCOMPARE(isImage(bytes), image);
+    const Result<Canvas> read = decodeImage(bytes, kBackground);
+    QVERIFY(!read);
+    QCOMPARE(read.error().contains(QStringLiteral("どの画像でもありません")), !image);
 }
 
 void TestFiles::inputsToldByContent_data() {

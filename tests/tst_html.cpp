@@ -744,8 +744,8 @@ void TestHtml::refuses_data() {
     row("rows past the limit", QByteArray(sq + QByteArray("<BR>").repeated(kMaxCells + 1) + sq),
         QStringLiteral("行が多すぎます（上限 32768 行）。"));
     row("padding past the limit", QByteArray(sq.repeated(30000) + "<BR>" + sq + "<BR>" + sq),
-        QStringLiteral("行の長さをそろえると 30000 × 3（90000 マス）になり、扱える上限の 32768 マス"
-                       "を超えます。"));
+        QStringLiteral("行の長さをそろえると、画像の大きさ 30000 × 3（90000 マス）は、扱える上限の "
+                       "32768 マスを超えています。"));
     row("nesting too deep", QByteArray("<B>").repeated(100),
         QStringLiteral("タグの入れ子が深すぎます（上限 64 段）。"));
     row("comment not closed", QByteArray("<!-- " + sq),

@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QtTest>
@@ -46,23 +45,6 @@ Cells marked(const QStringList &rows) {
             if (rows[y][x] == QLatin1Char('x'))
                 cells << y * int(rows[y].size()) + x;
     return cells;
-}
-
-// Records the rectangles the view is asked to paint.
-class PaintRecorder : public QObject {
-public:
-    QRegion painted;
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent *>(event)->region();
-        return false;
-    }
-};
-
-bool activateAndWait(QWidget *window) {
-    window->show();
-    window->activateWindow();
-    return QTest::qWaitForWindowActive(window);
 }
 
 struct ToolFixture : UiFixture {
@@ -230,7 +212,7 @@ void TestTools::menuAndKeys() {
     QVERIFY(!f.view->testAttribute(Qt::WA_SetCursor));
 
     // The keys work in the active window, and the entries are exclusive.
-    QVERIFY(activateAndWait(f.form.get()));
+    QVERIFY(activate(f.form.get()));
     QTest::keyClick(f.form.get(), Qt::Key_L);
     QVERIFY(f.child<QAction>(QStringLiteral("mnu_ToolLine"))->isChecked());
     QVERIFY(!f.child<QAction>(QStringLiteral("mnu_ToolPen"))->isChecked());
@@ -474,7 +456,7 @@ void TestTools::replaceModeOverridesTools() {
 
 void TestTools::zoom() {
     ToolFixture f;
-    QVERIFY(activateAndWait(f.form.get()));
+    QVERIFY(activate(f.form.get()));
     const QSize outer = f.form->frameGeometry().size();
     const QSize designed = f.view->size();
     const double unit = CanvasView::pitchAt(1.0);
@@ -509,7 +491,7 @@ void TestTools::zoom() {
 void TestTools::wheelZoomKeepsTheCellUnderThePointer() {
     ToolFixture f;
     QVERIFY_RESULT(f.form->Creat_Label(60, 40));
-    QVERIFY(activateAndWait(f.form.get()));
+    QVERIFY(activate(f.form.get()));
     auto *area = f.child<ViewArea>(QStringLiteral("viewArea"));
     QWidget *viewport = area->viewport();
     const QPoint pointer = viewport->rect().center() + QPoint(13, -7);
@@ -529,7 +511,7 @@ void TestTools::wheelZoomKeepsTheCellUnderThePointer() {
 void TestTools::keyboardOnlyPicture() {
     ToolFixture f;
     QVERIFY_RESULT(f.form->Creat_Label(3, 2));
-    QVERIFY(activateAndWait(f.form.get()));
+    QVERIFY(activate(f.form.get()));
     const auto tabTo = [&](auto found) {
         for (int i = 0; i < 40 && !found(QApplication::focusWidget()); ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -23,7 +23,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPaintEvent>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -77,24 +76,6 @@ Form2 *openDialog() {
         if (auto *dialog = qobject_cast<Form2 *>(w); dialog && dialog->isVisible())
             return dialog;
     return nullptr;
-}
-
-// Records the rectangles the view is asked to paint.
-class PaintRecorder : public QObject {
-public:
-    QRegion painted;
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent *>(event)->region();
-        return false;
-    }
-};
-
-// Shows the window and makes it the active one, as a window the user works in is.
-bool activate(QWidget *window) {
-    window->show();
-    window->activateWindow();
-    return QTest::qWaitForWindowActive(window);
 }
 
 void pressUndo(QWidget *target) {

@@ -6,8 +6,11 @@
 #include "ui/messages.h"
 
 #include <QFile>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 #include <optional>
@@ -66,6 +69,24 @@ struct UiFixture {
 
     template <typename T> T *child(const QString &name) const { return form->findChild<T *>(name); }
 };
+
+// Records the rectangles a widget is asked to paint.
+class PaintRecorder : public QObject {
+public:
+    QRegion painted;
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+// Shows the window and makes it the active one, as a window the user works in is.
+inline bool activate(QWidget *window) {
+    window->show();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
 
 inline QByteArray readAll(const QString &path) {
     QFile file(path);
