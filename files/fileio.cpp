@@ -142,10 +142,18 @@ Result<> replaceWhole(const QByteArray &name, const struct stat *old, const QByt
 
 // A device, a FIFO or a terminal is written into as it is: it has no contents to keep whole,
 // and a file renamed over it would take its place in the folder (as root, even over /dev/null).
-Result<> writeInto(const QByteArray &name, const QByteArray &bytes) {
-    const int fd = ::open(name.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+Result<> writeInto(const QByteArray &name, const QByteArray &bytes, FifoReader fifo) {
+    const bool mustHaveReader = fifo == FifoReader::MustBeThere;
+    const int fd = ::open(name.constData(),
+                          O_WRONLY | O_NOCTTY | O_CLOEXEC | (mustHaveReader ? O_NONBLOCK : 0));
+    if (fd < 0 && errno == ENXIO && mustHaveReader)
+        return Failure{QStringLiteral("名前付きパイプ（FIFO）を読んでいるプログラムがないので、"
+                                      "書き込めません。")};
     if (fd < 0)
         return writeFailure(errno, false);
+    // Once a reader is there, the writes wait for it as usual.
+    if (mustHaveReader)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
         // A regular file took the device's place since it was looked at: it is kept whole.
@@ -223,7 +231,7 @@ Result<> replaceWhole(const QByteArray &name, const struct stat *old, const QByt
 
 } // namespace
 
-Result<> writeWholeFile(const QString &path, const QByteArray &bytes) {
+Result<> writeWholeFile(const QString &path, const QByteArray &bytes, FifoReader fifo) {
     const QByteArray name = nativeFileName(path);
     struct stat info {};
     if (::stat(name.constData(), &info) != 0) {
@@ -234,6 +242,6 @@ Result<> writeWholeFile(const QString &path, const QByteArray &bytes) {
     if (S_ISDIR(info.st_mode))
         return Failure{QStringLiteral("フォルダなので書き込めません。")};
     if (!S_ISREG(info.st_mode))
-        return writeInto(name, bytes);
+        return writeInto(name, bytes, fifo);
     return replaceWhole(name, &info, bytes);
 }

@@ -134,6 +134,8 @@ private Q_SLOTS:
     void exportPage();
     void writesIntoDevices_data();
     void writesIntoDevices();
+    void unreadFifoRefused_data() { writesIntoDevices_data(); }
+    void unreadFifoRefused();
     void fontSizeNotANumber_data();
     void fontSizeNotANumber();
     void previewReplacesAndOpens();
@@ -739,6 +741,25 @@ void TestCommands::writesIntoDevices() {
     QCOMPARE(lstat(QFile::encodeName(device).constData(), &info), 0);
     QVERIFY(S_ISCHR(info.st_mode));
     QCOMPARE(info.st_rdev, makedev(1, 3));
+    QCOMPARE(folderEntries(f.folder.path()), before);
+}
+
+// A FIFO that no program reads would hold the window forever: Save and HTML出力 refuse it at
+// once, with a message, and it stays the FIFO it was.
+void TestCommands::unreadFifoRefused() {
+    QFETCH(QString, menu);
+    UiFixture f;
+    const QString fifo = f.path(QStringLiteral("pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QStringList before = folderEntries(f.folder.path());
+    f.answer = fifo;
+    f.child<QAction>(menu)->trigger();
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].contains(QStringLiteral("読んでいるプログラムがない")),
+             qPrintable(f.messages[0]));
+    struct stat info {};
+    QCOMPARE(lstat(QFile::encodeName(fifo).constData(), &info), 0);
+    QVERIFY(S_ISFIFO(info.st_mode));
     QCOMPARE(folderEntries(f.folder.path()), before);
 }
 

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <csignal>
+
 int runEditor(const QString &file, const QString &appFolder,
               const std::function<void(QWidget *window)> &shown) {
     QGuiApplication::setDesktopFileName(QStringLiteral(KVQ_APP_ID));
@@ -16,6 +18,9 @@ int runEditor(const QString &file, const QString &appFolder,
     // start-up for nothing.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/icon-48.png")));
     registerFontSubstitutes();
+    // A program that stops reading the FIFO a file is saved into must not end the editor: the
+    // write fails and says so instead.
+    std::signal(SIGPIPE, SIG_IGN);
 
     Form1 window(appFolder);
 #ifndef KVQ_PROBE_WITHOUT_RECOVERY
