@@ -156,10 +156,18 @@ Result<> replaceWhole(const QByteArray &name, const struct stat *old, const Byte
 
 // A device, a FIFO or a terminal is written into as it is: it has no contents to keep whole,
 // and a file renamed over it would take its place in the folder (as root, even over /dev/null).
-Result<> writeInto(const QByteArray &name, const ByteSource &bytes) {
-    const int fd = ::open(name.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+Result<> writeInto(const QByteArray &name, const ByteSource &bytes, FifoReader fifo) {
+    const bool mustHaveReader = fifo == FifoReader::MustBeThere;
+    const int fd = ::open(name.constData(),
+                          O_WRONLY | O_NOCTTY | O_CLOEXEC | (mustHaveReader ? O_NONBLOCK : 0));
+    if (fd < 0 && errno == ENXIO && mustHaveReader)
+        return Failure{QStringLiteral("名前付きパイプ（FIFO）を読んでいるプログラムがないので、"
+                                      "書き込めません。")};
     if (fd < 0)
         return writeFailure(errno, false);
+    // Once a reader is there, the writes wait for it as usual.
+    if (mustHaveReader)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
         // A regular file took the device's place since it was looked at: it is kept whole.
@@ -237,11 +245,12 @@ Result<> replaceWhole(const QByteArray &name, const struct stat *old, const Byte
 
 } // namespace
 
-Result<> writeWholeFile(const QString &path, const QByteArray &bytes) {
-    return writeWholeFileFrom(path, [&](const ByteSink &sink) { return sink(bytes); });
+Result<> writeWholeFile(const QString &path, const QByteArray &bytes, FifoReader fifo) {
+    return writeWholeFileFrom(
+        path, [&](const ByteSink &sink) { return sink(bytes); }, fifo);
 }
 
-Result<> writeWholeFileFrom(const QString &path, const ByteSource &bytes) {
+Result<> writeWholeFileFrom(const QString &path, const ByteSource &bytes, FifoReader fifo) {
     const QByteArray name = nativeFileName(path);
     struct stat info {};
     if (::stat(name.constData(), &info) != 0) {
@@ -252,6 +261,6 @@ Result<> writeWholeFileFrom(const QString &path, const ByteSource &bytes) {
     if (S_ISDIR(info.st_mode))
         return Failure{QStringLiteral("フォルダなので書き込めません。")};
     if (!S_ISREG(info.st_mode))
-        return writeInto(name, bytes);
+        return writeInto(name, bytes, fifo);
     return replaceWhole(name, &info, bytes);
 }

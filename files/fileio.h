@@ -14,11 +14,17 @@
 // the file (cannotRead, which shows the name escaped).
 Result<QByteArray> readWholeFile(const QString &path, qint64 maxBytes);
 
+// Whether writing into a FIFO waits for a program to read it: a command-line tool waits, as
+// cp does, so that `kvq-convert -o fifo & cat fifo` works in either order; a window must not
+// hang on it and refuses a FIFO that nobody reads.
+enum class FifoReader { WaitFor, MustBeThere };
+
 // Replaces the file with exactly these bytes, through a temporary file in its folder: when
 // anything fails the file that was there is left whole. A device, FIFO or terminal (/dev/null,
 // /dev/stdout) is written into instead, never replaced. The path is taken by its native bytes
 // (files/filename.h). A failure says why; the caller names the file (cannotWrite).
-Result<> writeWholeFile(const QString &path, const QByteArray &bytes);
+Result<> writeWholeFile(const QString &path, const QByteArray &bytes,
+                        FifoReader fifo = FifoReader::WaitFor);
 
 // Takes bytes in order, piece by piece; false when it could not take them.
 using ByteSink = std::function<bool(QByteArrayView)>;
@@ -27,7 +33,8 @@ using ByteSource = std::function<bool(const ByteSink &)>;
 
 // writeWholeFile for bytes handed over a piece at a time, so that they need not lie in memory
 // whole; the same guarantees.
-Result<> writeWholeFileFrom(const QString &path, const ByteSource &source);
+Result<> writeWholeFileFrom(const QString &path, const ByteSource &source,
+                            FifoReader fifo = FifoReader::WaitFor);
 
 // The one message for a file that could not be read or written: its name as messages show names
 // (displayFileName), then the reason.

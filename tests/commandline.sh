@@ -44,7 +44,9 @@ expect "--version without a window system" 0 out "kvq-editor $version" \
     env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY "$editor" --version
 expect "--help after Qt's own option" 0 out "[ファイル]" "$editor" -platform offscreen --help
 expect "unknown option" 2 err "[ファイル]" "$editor" --no-such-option
-expect "unknown option named" 2 err "no-such-option" "$editor" --no-such-option
+expect "unknown option named" 2 err "知らないオプション --no-such-option です。" \
+    "$editor" --no-such-option
+expect "value given to a flag" 2 err "オプションには値をつけません。" "$editor" --help=yes
 expect "two files" 2 err "[ファイル]" "$editor" a.kvq b.kvq
 nodisplay=(env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY)
 expect "unknown option without a window system" 2 err "[ファイル]" "${nodisplay[@]}" "$editor" --bogus

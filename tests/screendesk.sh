@@ -3,7 +3,9 @@
 # painted a cell with swatch 0 (black), with a window manager on a 1600 x 1200 screen. Checks the
 # framed window's outer size and its palette, that the New dialog stays above the main window,
 # and pictures of 10 x 10 (the start-up window at least) and 181 x 181 (the screen at most,
-# scrolled to its far corner), made through the New dialog as a user makes them.
+# scrolled to its far corner), made through the New dialog as a user makes them. The New dialog
+# opens over the middle of the main window, and the window, moved by the user, comes back to its
+# corner after the 181 x 181 picture has filled the screen.
 set -euo pipefail
 work="$1"
 checker="$2"
@@ -85,10 +87,23 @@ cellCentre() {
         $((y0 + ($(px $((100 + 240 * row))) + $(px $((340 + 240 * row))) - 1) / 2))
 }
 
+# The user puts the window somewhere of their own; rebuilds keep that corner where they can.
+xdotool windowmove --sync "$main" 300 150 >/dev/null 2>&1 || xdotool windowmove "$main" 300 150
+sleep 0.5
+read -r cornerX cornerY _ _ < <(outer "$main")
+echo "screendesk: window moved to $cornerX,$cornerY with its frame"
+
 # A click on the disabled main window leaves the New dialog above it; the dialog then makes a
 # 10 x 10 picture: the start-up window, the whole palette, the corner cell painted.
 if dialog="$(openNew)"; then
     read -r x y w h < <(outer "$main")
+    read -r dx dy dw dh < <(outer "$dialog")
+    echo "screendesk: New dialog ${dw}x${dh} at $dx,$dy over the window ${w}x${h} at $x,$y"
+    # Its middle within a few pixels of the window's: the frames differ a little.
+    midX=$((dx + dw / 2 - x - w / 2))
+    midY=$((dy + dh / 2 - y - h / 2))
+    [ "${midX#-}" -le 4 ] && [ "${midY#-}" -le 4 ] ||
+        fail "the New dialog's middle is $midX,$midY pixels off the main window's"
     xdotool mousemove $((x + w - 40)) $((y + h / 2)) click 1
     sleep 0.5
     [ "$(clients | tail -1)" = "$dialog" ] ||
@@ -142,11 +157,13 @@ for at in "$cx $cy 000000" "$((cx - $(px 240))) $cy $colour" "$((cx + $(px 240))
     "$checker" pixel "$work/desk-181x181-painted.png" $at || failed=1
 done
 
-# Back to 16 x 16: the same window as at start-up.
+# Back to 16 x 16: the same window as at start-up, back at the corner the user gave it.
 makeNew 16 16
-read -r _ _ w h < <(outer "$main")
+read -r x y w h < <(outer "$main")
 [ "$w" -eq "$(px 6390)" ] && [ "$h" -eq "$(px 6555)" ] ||
     fail "the 16 x 16 window after a rebuild is ${w}x${h}, not as at start-up"
+[ "$x" -eq "$cornerX" ] && [ "$y" -eq "$cornerY" ] ||
+    fail "the 16 x 16 window stands at $x,$y, not back at $cornerX,$cornerY"
 
 [ "$failed" -eq 0 ] && echo "screendesk: every desktop check holds"
 exit "$failed"

@@ -14,12 +14,14 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QWindow>
 #include <QtTest>
 
 #include <vector>
@@ -67,6 +69,29 @@ QByteArray pictureFile(int w, int h, qsizetype length) {
     return b;
 }
 
+// Drags the files over a control of the window, the canvas by default, and drops them there,
+// through the window as the window system hands a drop to it; false when the window refused the
+// drag or the drop.
+bool dropOnCanvas(Form1 *form, const QList<QUrl> &urls,
+                  const QString &control = QStringLiteral("Picture1")) {
+    QMimeData data;
+    data.setUrls(urls);
+    data.setText(urls.value(0).toString()); // as file managers offer it too
+    QWindow *window = form->windowHandle();
+    const QPointF at = form->findChild<QWidget *>(control)->mapTo(form, QPointF(5, 5));
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted()) {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(window, &leave);
+        return false;
+    }
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+    QCoreApplication::processEvents(); // the file opens once the drop is over
+    return drop.isAccepted();
+}
+
 QStringList folderEntries(const QString &path) {
     return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
@@ -97,6 +122,11 @@ private Q_SLOTS:
     void bmpRefusals();
     void openFile_data();
     void openFile();
+    void dropOpensAsTheCommandLine_data();
+    void dropOpensAsTheCommandLine();
+    void dropOfSeveralFiles();
+    void dropRefusals_data();
+    void dropRefusals();
     void openHostileFile_data();
     void openHostileFile();
     void installedCopyWritesOutsideItsFolder();
@@ -104,6 +134,8 @@ private Q_SLOTS:
     void exportPage();
     void writesIntoDevices_data();
     void writesIntoDevices();
+    void unreadFifoRefused_data() { writesIntoDevices_data(); }
+    void unreadFifoRefused();
     void fontSizeNotANumber_data();
     void fontSizeNotANumber();
     void previewReplacesAndOpens();
@@ -475,6 +507,109 @@ void TestCommands::openFile() {
     QVERIFY(f.dialogCalls.isEmpty());
 }
 
+void TestCommands::dropOpensAsTheCommandLine_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("control"); // where it is dropped
+    const QString canvas = QStringLiteral("Picture1");
+    const QByteArray picture = writePicture(sample(3, 2)).value();
+    QTest::newRow("picture file") << "pic.kvq" << picture << canvas;
+    QTest::newRow("BMP") << "image.bmp" << makeBmp(BmpSpec()) << canvas;
+    QTest::newRow("PNG") << "photo.png" << encodedImage(randomImage(20, 12), "PNG") << canvas;
+    QTest::newRow("PNG larger than the canvas")
+        << "big.png" << encodedImage(randomImage(300, 200), "PNG") << canvas;
+    QTest::newRow("dot-art page") << "pic.html"
+                                  << toShiftJis(buildPage(sample(3, 2), QStringLiteral("10")))
+                                  << canvas;
+    QTest::newRow("page with a short row")
+        << "short.html" << QByteArray("<FONT color=#FF0000>■■<BR>■<BR></FONT>") << canvas;
+    QTest::newRow("short picture file") << "short.kvq" << pictureFile(4, 4, 5) << canvas;
+    QTest::newRow("missing file") << "gone.kvq" << QByteArray() << canvas;
+    QTest::newRow("on the font-size box") << "pic.kvq" << picture << QStringLiteral("Text2");
+    QTest::newRow("on a button") << "pic.kvq" << picture << QStringLiteral("Command1");
+    QTest::newRow("on the palette") << "pic.kvq" << picture << QStringLiteral("Label1(0)");
+}
+
+// A dropped file gives the picture and the messages that the same file named on the command
+// line gives, as one step that Ctrl+Z takes back.
+void TestCommands::dropOpensAsTheCommandLine() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, control);
+    UiFixture f;
+    const QString path = f.path(name);
+    if (!bytes.isNull())
+        QVERIFY(writeAll(path, bytes));
+    f.form->state().setCanvas(sample(12, 11));
+    f.form->files().openFile(path);
+    const Canvas named = f.form->state().canvas();
+    const QStringList told = std::exchange(f.messages, {});
+    f.messageParents.clear();
+
+    f.form->state().setCanvas(sample(12, 11));
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    QVERIFY(dropOnCanvas(f.form.get(), {QUrl::fromLocalFile(path)}, control));
+    QCOMPARE(f.form->state().canvas(), named);
+    QCOMPARE(f.child<QLineEdit>(QStringLiteral("Text2"))->text(), QStringLiteral("10"));
+    QCOMPARE(f.messages, told);
+    for (QWidget *parent : f.messageParents)
+        QCOMPARE(parent, f.form.get());
+    QVERIFY(f.dialogCalls.isEmpty());
+    if (named == sample(12, 11))
+        return; // refused, as on the command line
+    QTest::keyClick(f.form.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.form->state().canvas(), sample(12, 11));
+}
+
+// Of several files dropped at once the first opens, and the user is told the others do not.
+void TestCommands::dropOfSeveralFiles() {
+    UiFixture f;
+    QVERIFY(writeAll(f.path(QStringLiteral("first.kvq")), writePicture(sample(3, 2)).value()));
+    QVERIFY(writeAll(f.path(QStringLiteral("second.kvq")), writePicture(sample(4, 4)).value()));
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    QVERIFY(
+        dropOnCanvas(f.form.get(), {QUrl::fromLocalFile(f.path(QStringLiteral("first.kvq"))),
+                                    QUrl(QStringLiteral("https://example.com/a.kvq")),
+                                    QUrl::fromLocalFile(f.path(QStringLiteral("second.kvq")))}));
+    QCOMPARE(f.form->state().canvas(), sample(3, 2));
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].contains(QStringLiteral("2 個")), qPrintable(f.messages[0]));
+    QVERIFY2(f.messages[0].contains(QStringLiteral("「%1」").arg(
+                 QDir::toNativeSeparators(f.path(QStringLiteral("first.kvq"))))),
+             qPrintable(f.messages[0]));
+    QCOMPARE(f.messageParents[0], f.form.get());
+}
+
+void TestCommands::dropRefusals_data() {
+    QTest::addColumn<QString>("during");
+    QTest::newRow("replace mode") << QStringLiteral("replace");
+    QTest::newRow("New dialog open") << QStringLiteral("dialog");
+    QTest::newRow("a web address") << QStringLiteral("web");
+}
+
+// A drop the window cannot take now is refused, and changes nothing.
+void TestCommands::dropRefusals() {
+    QFETCH(QString, during);
+    UiFixture f;
+    const QString path = f.path(QStringLiteral("pic.kvq"));
+    QVERIFY(writeAll(path, writePicture(sample(3, 2)).value()));
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    const Canvas before = f.form->state().canvas();
+    if (during == QLatin1String("replace"))
+        f.child<QPushButton>(QStringLiteral("Command5"))->click();
+    if (during == QLatin1String("dialog"))
+        f.child<QAction>(QStringLiteral("mnu_New"))->trigger();
+    const QUrl url = during == QLatin1String("web")
+                         ? QUrl(QStringLiteral("https://example.com/pic.kvq"))
+                         : QUrl::fromLocalFile(path);
+    QVERIFY(!dropOnCanvas(f.form.get(), {url}));
+    QCOMPARE(f.form->state().canvas(), before);
+    QVERIFY(f.messages.isEmpty());
+}
+
 // What is not a regular file is refused at once, without waiting on it; a name that is not
 // UTF-8 opens and shows readably; no file changes.
 void TestCommands::openHostileFile_data() {
@@ -606,6 +741,25 @@ void TestCommands::writesIntoDevices() {
     QCOMPARE(lstat(QFile::encodeName(device).constData(), &info), 0);
     QVERIFY(S_ISCHR(info.st_mode));
     QCOMPARE(info.st_rdev, makedev(1, 3));
+    QCOMPARE(folderEntries(f.folder.path()), before);
+}
+
+// A FIFO that no program reads would hold the window forever: Save and HTML出力 refuse it at
+// once, with a message, and it stays the FIFO it was.
+void TestCommands::unreadFifoRefused() {
+    QFETCH(QString, menu);
+    UiFixture f;
+    const QString fifo = f.path(QStringLiteral("pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QStringList before = folderEntries(f.folder.path());
+    f.answer = fifo;
+    f.child<QAction>(menu)->trigger();
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].contains(QStringLiteral("読んでいるプログラムがない")),
+             qPrintable(f.messages[0]));
+    struct stat info {};
+    QCOMPARE(lstat(QFile::encodeName(fifo).constData(), &info), 0);
+    QVERIFY(S_ISFIFO(info.st_mode));
     QCOMPARE(folderEntries(f.folder.path()), before);
 }
 

@@ -2,10 +2,12 @@
 #include "uifixture.h"
 
 #include "files/palettefile.h"
+#include "files/picturefile.h"
 #include "ui/canvasview.h"
 #include "ui/cellscreen.h"
 #include "ui/fonts.h"
 #include "ui/form2.h"
+#include "ui/placement.h"
 #include "ui/swatch.h"
 #include "ui/translation.h"
 #include "ui/twips.h"
@@ -27,6 +29,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTranslator>
 #include <QWindow>
 #include <QtTest>
@@ -126,6 +129,19 @@ private Q_SLOTS:
     void undoRepaintsWhatChanged();
     void undoKeysWhileNewDialogOpen();
     void fontSizeBoxKeepsItsOwnUndo();
+
+    void keptOnScreen_data();
+    void keptOnScreen();
+    void centredOver_data();
+    void centredOver();
+    void newDialogCentred_data();
+    void newDialogCentred();
+    void messagesWaitForThePlacedWindow();
+    void windowKeepsItsCorner_data();
+    void windowKeepsItsCorner();
+    void windowStaysWhereTheUserMovedIt();
+    void menuKeys_data();
+    void menuKeys();
 };
 
 void TestUi::startUpState() {
@@ -668,7 +684,7 @@ void TestUi::newDialogOpens() {
              QStringLiteral("画像の大きさ"));
     QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->text(),
              QStringLiteral("キャンセル"));
-    QCOMPARE(dialog->geometry(), twips::toPixels(60, 345, 3870, 2145));
+    QCOMPARE(dialog->size(), twips::toPixels(QSize(3870, 2145)));
     // Tab order: name, OK, Cancel, width, height.
     QStringList chain;
     QWidget *w = name;
@@ -1009,6 +1025,251 @@ void TestUi::fontSizeBoxKeepsItsOwnUndo() {
     QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(box->text(), QStringLiteral("105"));
     QCOMPARE(f.form->state().canvas(), painted);
+}
+
+void TestUi::keptOnScreen_data() {
+    QTest::addColumn<QPoint>("wanted");
+    QTest::addColumn<QSize>("outer");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("corner");
+    const QRect large(0, 0, 800, 800);
+    const QRect small(800, 0, 640, 480);
+    QTest::newRow("inside") << QPoint(100, 100) << QSize(300, 200) << large << QPoint(100, 100);
+    QTest::newRow("touching both edges")
+        << QPoint(500, 600) << QSize(300, 200) << large << QPoint(500, 600);
+    QTest::newRow("past the right edge")
+        << QPoint(600, 100) << QSize(300, 200) << large << QPoint(500, 100);
+    QTest::newRow("past the bottom")
+        << QPoint(100, 700) << QSize(300, 200) << large << QPoint(100, 600);
+    QTest::newRow("above and left") << QPoint(-50, -20) << QSize(300, 200) << large << QPoint(0, 0);
+    QTest::newRow("larger than the screen")
+        << QPoint(100, 100) << QSize(900, 1000) << large << QPoint(0, 0);
+    QTest::newRow("wider only") << QPoint(100, 100) << QSize(900, 200) << large << QPoint(0, 100);
+    QTest::newRow("second screen, past its corner")
+        << QPoint(1300, 400) << QSize(300, 200) << small << QPoint(1140, 280);
+    QTest::newRow("left of the second screen")
+        << QPoint(700, 10) << QSize(300, 200) << small << QPoint(800, 10);
+}
+
+void TestUi::keptOnScreen() {
+    QFETCH(QPoint, wanted);
+    QFETCH(QSize, outer);
+    QFETCH(QRect, available);
+    QFETCH(QPoint, corner);
+    QCOMPARE(::keptOnScreen(wanted, outer, available), corner);
+}
+
+void TestUi::centredOver_data() {
+    QTest::addColumn<QRect>("over");
+    QTest::addColumn<QSize>("outer");
+    QTest::addColumn<QPoint>("corner");
+    QTest::newRow("centred") << QRect(100, 100, 400, 400) << QSize(200, 100) << QPoint(200, 250);
+    QTest::newRow("odd leftover") << QRect(0, 0, 401, 301) << QSize(200, 100) << QPoint(100, 100);
+    QTest::newRow("window off the right edge")
+        << QRect(650, 100, 400, 400) << QSize(200, 100) << QPoint(600, 250);
+    QTest::newRow("window off the top")
+        << QRect(100, -300, 400, 400) << QSize(200, 300) << QPoint(200, 0);
+}
+
+void TestUi::centredOver() {
+    QFETCH(QRect, over);
+    QFETCH(QSize, outer);
+    QFETCH(QPoint, corner);
+    QCOMPARE(::centredOver(over, outer, QRect(0, 0, 800, 800)), corner);
+}
+
+void TestUi::newDialogCentred_data() {
+    QTest::addColumn<int>("screen");
+    QTest::addColumn<QPoint>("corner");
+    QTest::newRow("large screen") << 0 << QPoint(150, 120);
+    QTest::newRow("small screen") << 1 << QPoint(900, 40);
+    QTest::newRow("window hanging off the bottom") << 0 << QPoint(100, 650);
+}
+
+// The New dialog opens over the middle of the main window, on its screen; a window hanging off
+// the screen has the dialog as near its middle as the screen allows.
+void TestUi::newDialogCentred() {
+    QFETCH(int, screen);
+    QFETCH(QPoint, corner);
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (screens.size() < 2)
+        QSKIP("needs the two screens of tests/data/screens.json");
+    UiFixture f;
+    f.form->move(corner);
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    QCOMPARE(f.form->screen(), screens[screen]);
+    f.child<QAction>(QStringLiteral("mnu_New"))->trigger();
+    Form2 *dialog = openDialog();
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QCOMPARE(dialog->size(), twips::toPixels(QSize(3870, 2145)));
+    QCOMPARE(dialog->screen(), screens[screen]);
+    const QRect available = screens[screen]->availableGeometry();
+    const QRect main = f.form->frameGeometry();
+    const QRect shown = dialog->frameGeometry();
+    QVERIFY(available.contains(shown));
+    QVERIFY(qAbs(shown.center().x() - main.center().x()) <= 1);
+    if (available.contains(main))
+        QVERIFY(qAbs(shown.center().y() - main.center().y()) <= 1);
+    else
+        QCOMPARE(shown.bottom(), available.bottom());
+    dialog->close();
+}
+
+// Messages about the palette and about a file named on the command line wait until the window
+// is on screen, then stand over it, one after the other.
+void TestUi::messagesWaitForThePlacedWindow() {
+    UiFixture f(false);
+    const QString gone = f.path(QStringLiteral("gone.kvq"));
+    f.form->whenPlaced([&f, gone] { f.form->files().openFile(gone); });
+    QTest::qWait(20);
+    QVERIFY(f.messages.isEmpty());
+
+    setMessageSink({}); // real message boxes from here on
+    QStringList texts;
+    QList<QRect> places;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        texts << box->text();
+        places << box->frameGeometry();
+        box->done(0);
+    });
+    closer.start(10);
+    f.form->move(250, 180);
+    f.form->show();
+    QTRY_COMPARE(texts.size(), 2);
+    QVERIFY2(texts[0].contains(QStringLiteral("def.pal")), qPrintable(texts[0]));
+    QVERIFY2(texts[1].contains(QStringLiteral("gone.kvq")), qPrintable(texts[1]));
+    const QPoint middle = f.form->geometry().center();
+    for (const QRect &place : places)
+        QVERIFY2((place.center() - middle).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("message at %1,%2, window's middle at %3,%4")
+                                .arg(place.center().x())
+                                .arg(place.center().y())
+                                .arg(middle.x())
+                                .arg(middle.y())));
+    // Once the window is there, a step runs at once.
+    f.form->whenPlaced([&f, gone] { f.form->files().openFile(gone); });
+    QTRY_COMPARE(texts.size(), 3);
+}
+
+void TestUi::windowKeepsItsCorner_data() {
+    QTest::addColumn<QPoint>("start");
+    QTest::addColumn<QList<QSize>>("pictures");
+    QTest::addColumn<QList<QPoint>>("corners");
+    // 32 x 32 is 682 x 693 pixels with its frame; 181 x 181 is larger than either screen.
+    QTest::newRow("large screen") << QPoint(150, 60)
+                                  << QList<QSize>{{32, 32}, {181, 181}, {16, 16}, {32, 32}}
+                                  << QList<QPoint>{{118, 60}, {0, 0}, {150, 60}, {118, 60}};
+    QTest::newRow("small screen") << QPoint(900, 40) << QList<QSize>{{32, 32}, {10, 10}}
+                                  << QList<QPoint>{{800, 0}, {900, 40}};
+    QTest::newRow("bottom of the large screen")
+        << QPoint(300, 300) << QList<QSize>{{20, 8}, {32, 32}, {16, 16}}
+        << QList<QPoint>{{300, 300}, {118, 107}, {300, 300}};
+}
+
+// A rebuild keeps the window's corner where it was put, moved only as far as the screen needs,
+// and a window that had to move goes back once it fits again.
+void TestUi::windowKeepsItsCorner() {
+    QFETCH(QPoint, start);
+    QFETCH(QList<QSize>, pictures);
+    QFETCH(QList<QPoint>, corners);
+    if (QGuiApplication::screens().size() < 2)
+        QSKIP("needs the two screens of tests/data/screens.json");
+    UiFixture f;
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    f.form->move(start); // as the user drags it
+    QCoreApplication::processEvents();
+    QCOMPARE(f.form->frameGeometry().topLeft(), start);
+    QScreen *screen = f.form->screen();
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        QVERIFY(f.form->Creat_Label(pictures[i].width(), pictures[i].height()));
+        QCoreApplication::processEvents();
+        QCOMPARE(f.form->frameGeometry().topLeft(), corners[i]);
+        QCOMPARE(f.form->screen(), screen);
+        QVERIFY(screen->availableGeometry().contains(f.form->frameGeometry()));
+    }
+}
+
+// Where the user moves the window is where it stays, through Load and New as through any rebuild.
+void TestUi::windowStaysWhereTheUserMovedIt() {
+    UiFixture f;
+    f.form->move(150, 60);
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    Canvas large = Canvas::sized(181, 181, kWhite, kWhite).value();
+    f.answer = f.path(QStringLiteral("large.kvq"));
+    QVERIFY(writeAll(*f.answer, writePicture(large).value()));
+    f.child<QAction>(QStringLiteral("mnu_LoadKVQ"))->trigger();
+    QCOMPARE(f.form->state().canvas().lngImgWid(), 181);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.form->frameGeometry().topLeft(), f.form->screen()->availableGeometry().topLeft());
+
+    f.form->move(300, 200); // as the user drags it
+    QCoreApplication::processEvents();
+    f.child<QAction>(QStringLiteral("mnu_New"))->trigger();
+    Form2 *dialog = openDialog();
+    QVERIFY(dialog);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    QTRY_VERIFY(!openDialog());
+    QCoreApplication::processEvents();
+    QCOMPARE(f.form->state().canvas().lngImgWid(), 16);
+    QCOMPARE(f.form->frameGeometry().topLeft(), QPoint(300, 200));
+}
+
+void TestUi::menuKeys_data() {
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("inReplaceMode"); // whether its menu stays in reach there
+    const Qt::KeyboardModifiers ctrl(Qt::ControlModifier);
+    QTest::newRow("Ctrl+N") << Qt::Key_N << ctrl << QStringLiteral("mnu_New") << false;
+    QTest::newRow("Ctrl+O") << Qt::Key_O << ctrl << QStringLiteral("mnu_LoadKVQ") << false;
+    QTest::newRow("Ctrl+S") << Qt::Key_S << ctrl << QStringLiteral("mnu_Save") << false;
+    QTest::newRow("Ctrl+Q") << Qt::Key_Q << ctrl << QStringLiteral("mnu_Exit") << false;
+    QTest::newRow("F1") << Qt::Key_F1 << Qt::KeyboardModifiers() << QStringLiteral("mnu_Helper")
+                        << true;
+}
+
+// Each key runs its menu item from anywhere in the window, and nothing while the item is out of
+// reach: in replace mode, which greys the File menu out, and while the New dialog is open.
+void TestUi::menuKeys() {
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, item);
+    QFETCH(bool, inReplaceMode);
+    UiFixture f;
+    QVERIFY(activate(f.form.get()));
+    QSignalSpy ran(f.child<QAction>(item), &QAction::triggered);
+
+    auto *replace = f.child<QPushButton>(QStringLiteral("Command5"));
+    QTest::mouseClick(replace, Qt::LeftButton);
+    QVERIFY(f.form->state().blnReplace());
+    QTest::keyClick(f.form.get(), key, modifiers);
+    QCOMPARE(ran.count(), inReplaceMode ? 1 : 0);
+    QTest::mouseClick(replace, Qt::LeftButton);
+    const int before = static_cast<int>(ran.count());
+
+    f.form->newPicture();
+    Form2 *dialog = openDialog();
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    for (QWidget *target : {static_cast<QWidget *>(dialog), static_cast<QWidget *>(f.form.get())})
+        QTest::keyClick(target, key, modifiers);
+    QCOMPARE(ran.count(), before);
+    dialog->close();
+
+    QVERIFY(activate(f.form.get()));
+    auto *box = f.child<QLineEdit>(QStringLiteral("Text2"));
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    QTest::keyClick(box, key, modifiers);
+    QCOMPARE(ran.count(), before + 1);
 }
 
 QTEST_MAIN(TestUi)

@@ -7,7 +7,8 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QTimer>
+
+#include <csignal>
 
 int runEditor(const QString &file, const QString &appFolder,
               const std::function<void(QWidget *window)> &shown) {
@@ -17,6 +18,9 @@ int runEditor(const QString &file, const QString &appFolder,
     // start-up for nothing.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/icon-48.png")));
     registerFontSubstitutes();
+    // A program that stops reading the FIFO a file is saved into must not end the editor: the
+    // write fails and says so instead.
+    std::signal(SIGPIPE, SIG_IGN);
 
     Form1 window(appFolder);
 #ifndef KVQ_PROBE_WITHOUT_RECOVERY
@@ -29,6 +33,6 @@ int runEditor(const QString &file, const QString &appFolder,
     if (shown)
         shown(&window);
     if (!file.isEmpty())
-        QTimer::singleShot(0, &window, [&window, file] { window.files().openFile(file); });
+        window.whenPlaced([&window, file] { window.files().openFile(file); });
     return QApplication::exec();
 }

@@ -158,7 +158,7 @@ bool FileCommands::importPicture(const QString &path, qint64 maxBytes, Decoder d
 }
 
 bool FileCommands::writeFile(const QString &path, const QByteArray &bytes) {
-    const Result<> written = writeWholeFile(path, bytes);
+    const Result<> written = writeWholeFile(path, bytes, FifoReader::MustBeThere);
     if (!written)
         showError(m_window, cannotWrite(path, written.error()));
     return bool(written);

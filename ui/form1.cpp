@@ -10,6 +10,7 @@
 #include "ui/form2.h"
 #include "ui/messages.h"
 #include "ui/palettekeys.h"
+#include "ui/placement.h"
 #include "ui/swatch.h"
 #include "ui/tools.h"
 #include "ui/twips.h"
@@ -17,13 +18,18 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
 
 #include <algorithm>
@@ -49,10 +55,12 @@ Form1::Form1(const QString &appFolder, QWidget *parent)
     : QMainWindow(parent),
       m_appFolder(appFolder.isEmpty() ? QCoreApplication::applicationDirPath() : appFolder) {
     setObjectName(QStringLiteral("Form1"));
+    setAcceptDrops(true);
     setFont(designFont(kGothic, 12));
     m_files = new FileCommands(this, m_state, m_appFolder, [this] { return Text2->text(); });
     buildControls();
     buildMenus();
+    buildMenuKeys();
     connectState();
     startUp();
 }
@@ -114,6 +122,8 @@ void Form1::buildControls() {
     Text2->setFont(gothicSmall);
     Text2->setGeometry(twips::toPixels(480, 2520, 375, 240));
     Text2->setTextMargins(0, 0, 0, 0);
+    // A file dropped on the box opens as anywhere else in the window, not as text in the box.
+    Text2->setAcceptDrops(false);
 
     m_viewArea = new ViewArea(client);
     m_viewArea->setObjectName(QStringLiteral("viewArea"));
@@ -202,6 +212,23 @@ void Form1::buildMenus() {
                       &FileCommands::showHelp);
 }
 
+void Form1::buildMenuKeys() {
+    // Keys of the whole window, like undo, so that the menus show none. A key runs its item only
+    // while the item is in reach: the replace mode greys the File menu out, and the New dialog
+    // disables the window.
+    const auto key = [this](QKeySequence keys, QMenu *menu, QAction *item) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this, menu, item] {
+            if (isEnabled() && menu->menuAction()->isEnabled() && item->isEnabled())
+                item->trigger();
+        });
+    };
+    key(Qt::CTRL | Qt::Key_N, mnu_File, mnu_New);
+    key(Qt::CTRL | Qt::Key_O, mnu_File, mnu_LoadKVQ);
+    key(Qt::CTRL | Qt::Key_S, mnu_File, mnu_Save);
+    key(Qt::CTRL | Qt::Key_Q, mnu_File, mnu_Exit);
+    key(Qt::Key_F1, mnu_Help, mnu_Helper);
+}
+
 void Form1::connectState() {
     connect(&m_state, &EditorState::swatchChanged, this, [this](int s) {
         Label1[static_cast<std::size_t>(s)]->setColor(
@@ -220,7 +247,10 @@ void Form1::startUp() {
     const Result<PaletteColors> colors = loadPaletteFile(palettePath);
     m_state.startUp(colors ? colors.value() : builtInPalette());
     if (!colors)
-        m_startUpMessage = colors.error() + QStringLiteral("\n\n組み込みのパレットで起動します。");
+        whenPlaced([this, message = colors.error() +
+                                    QStringLiteral("\n\n組み込みのパレットで起動します。")] {
+            showError(this, message);
+        });
 
     Text2->setText(QStringLiteral("10"));
     Command4->setToolTip(QString());
@@ -269,14 +299,17 @@ void Form1::setOuterSize(QSize outer) {
     const QRect available = screen()->availableGeometry();
     setMinimumSize(twips::toPixels(kStartUpOuter).boundedTo(available.size()) - frameExtent);
     resize(outer - frameExtent);
-    if (!isVisible())
+    if (!isVisible() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
-    // A window that grew past the screen's edge comes back inside, palette and all.
+    // The window keeps the corner the user put it at, moved only as far as the screen needs: one
+    // that grew past an edge comes back inside, palette and all, and goes back to that corner
+    // once it is small enough again.
     const QRect now = frameGeometry();
-    if (available.contains(now))
+    const QPoint corner = keptOnScreen(m_userCorner.value_or(now.topLeft()), now.size(), available);
+    if (corner == now.topLeft())
         return;
-    move(std::clamp(now.x(), available.left(), available.right() + 1 - now.width()),
-         std::clamp(now.y(), available.top(), available.bottom() + 1 - now.height()));
+    m_movedTo = corner;
+    move(corner);
 }
 
 QMargins Form1::frameMargins() const {
@@ -308,29 +341,57 @@ void Form1::resizeEvent(QResizeEvent *event) {
 
 void Form1::moveEvent(QMoveEvent *event) {
     QMainWindow::moveEvent(event);
+    // Every place but the one the window chose itself is the user's or the system's, and the
+    // window comes back to it after a rebuild.
+    const QPoint corner = frameGeometry().topLeft();
+    if (corner != m_movedTo &&
+        !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        m_userCorner = corner;
     refitToFrame();
 }
 
 void Form1::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
     refitToFrame();
-    if (std::exchange(m_shownOnce, true))
+    armPlacedSteps();
+}
+
+void Form1::whenPlaced(std::function<void()> step) {
+    m_placedSteps.push_back(std::move(step));
+    armPlacedSteps();
+}
+
+void Form1::armPlacedSteps() {
+    if ((m_placedSteps.empty() && m_startUpShown) || !isVisible())
         return;
     // A message shown before the window manager has placed the window would open at the
     // screen's edge: wait until the window is on screen, then centre the message on it.
-    windowHandle()->installEventFilter(this);
+    if (windowHandle()->isExposed())
+        QTimer::singleShot(0, this, &Form1::runPlacedSteps);
+    else
+        windowHandle()->installEventFilter(this);
+}
+
+void Form1::runPlacedSteps() {
+    // One after the other: each may hold a message open, and the next waits for it, also when
+    // the message's own event loop comes here again.
+    if (std::exchange(m_runningSteps, true))
+        return;
+    while (!m_placedSteps.empty()) {
+        const std::function<void()> step = std::move(m_placedSteps.front());
+        m_placedSteps.erase(m_placedSteps.begin());
+        step();
+    }
+    m_runningSteps = false;
+    if (!std::exchange(m_startUpShown, true))
+        Q_EMIT startUpShown();
 }
 
 bool Form1::eventFilter(QObject *watched, QEvent *event) {
     if (watched == windowHandle() && event->type() == QEvent::Expose &&
         windowHandle()->isExposed()) {
         windowHandle()->removeEventFilter(this);
-        QTimer::singleShot(0, this, [this] {
-            if (const QString message = std::exchange(m_startUpMessage, QString());
-                !message.isEmpty())
-                showError(this, message);
-            Q_EMIT startUpShown();
-        });
+        QTimer::singleShot(0, this, &Form1::runPlacedSteps);
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -344,6 +405,38 @@ void Form1::closeEvent(QCloseEvent *event) {
     if (m_newDialog)
         m_newDialog->close();
     event->accept();
+}
+
+bool Form1::takesDrops() const {
+    return isEnabled() && !(m_newDialog && m_newDialog->isVisible()) && !m_state.blnReplace();
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent *event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (takesDrops() && std::ranges::any_of(urls, &QUrl::isLocalFile))
+        event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent *event) {
+    if (!takesDrops())
+        return;
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Opened once the drop is over: the messages of opening wait for the user, and the program
+    // the file came from should not wait with them.
+    QTimer::singleShot(0, this, [this, paths] {
+        if (paths.size() > 1)
+            showError(this, QStringLiteral("%1 個のファイルがドロップされました。一度に開ける"
+                                           "のは一つだけなので、最初の「%2」を開きます。")
+                                .arg(paths.size())
+                                .arg(QDir::toNativeSeparators(paths.first())));
+        m_files->openFile(paths.first());
+    });
 }
 
 void Form1::onReplaceModeChanged(bool on) {

@@ -6,6 +6,9 @@
 #include <QPointer>
 
 #include <array>
+#include <functional>
+#include <optional>
+#include <vector>
 
 class CanvasView;
 class FileCommands;
@@ -41,8 +44,13 @@ public:
     // The New command: opens the New dialog.
     void newPicture();
 
+    // Runs step once the window is on screen where the window system placed it, so that a
+    // message the step shows stands over the window; at once when it is there already.
+    void whenPlaced(std::function<void()> step);
+
 Q_SIGNALS:
-    // The window is on screen after start-up, and the start-up message, if any, was answered.
+    // The window is on screen after start-up, and the steps that waited for it are done: the
+    // start-up message, if any, was answered, and a file named on the command line opened.
     void startUpShown();
 
 protected:
@@ -51,10 +59,15 @@ protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // A file dropped on the window opens as the same file named on the command line.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void buildControls();
     void buildMenus();
+    // The usual desktop keys for the menu items, which show no key.
+    void buildMenuKeys();
     void connectState();
     void startUp();
     void layoutForGrid();
@@ -69,14 +82,22 @@ private:
     void refitToFrame();
     QMargins frameMargins() const;
     void onReplaceModeChanged(bool on);
+    void armPlacedSteps();
+    void runPlacedSteps();
+    // Whether a drop would open its file now: not in replace mode, nor while the New dialog is
+    // open.
+    bool takesDrops() const;
     QString appFile(const QString &name) const;
 
     QString m_appFolder;
     EditorState m_state;
     FileCommands *m_files = nullptr;
     QPointer<Form2> m_newDialog;
-    QString m_startUpMessage; // shown once the window is on screen
-    bool m_shownOnce = false; // the start-up's steps after the first show are under way
+    std::vector<std::function<void()>> m_placedSteps; // run once the window is on screen
+    std::optional<QPoint> m_userCorner; // where the user or the system last put the frame
+    std::optional<QPoint> m_movedTo;    // where the window put its frame itself, last time
+    bool m_runningSteps = false;        // the steps for the placed window are under way
+    bool m_startUpShown = false;        // startUpShown was emitted
 
     std::array<Swatch *, 66> Label1{}; // 64 palette swatches, then the left and right pen swatch
     std::array<QLabel *, 2> Label3{};  // headings over the pens and the font-size box

@@ -5,6 +5,7 @@
 #include "ui/fonts.h"
 #include "ui/form1.h"
 #include "ui/messages.h"
+#include "ui/placement.h"
 #include "ui/twips.h"
 
 #include <QCloseEvent>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 
@@ -27,8 +29,12 @@ Form2::Form2(Form1 *main)
     setWindowTitle(QStringLiteral("新規"));
     // The dialog keeps the system's ordinary Japanese UI face, not the main window's larger one.
     setFont(designFont(kGothic, 9));
-    // At the screen's top-left corner: the client area 60 twips in and 345 down.
-    setGeometry(twips::toPixels(60, 345, 3870, 2145));
+    // Centred over the main window, where the user looks. Its own frame is not known before it
+    // is shown: the main window's, from the same window manager, stands in for it.
+    resize(twips::toPixels(QSize(3870, 2145)));
+    const QRect owner = m_main->frameGeometry();
+    move(centredOver(owner, size() + (owner.size() - m_main->geometry().size()),
+                     m_main->screen()->availableGeometry()));
 
     const auto label = [](QWidget *parent, const QString &name, const QString &text, QRect tw,
                           bool autoSize) {

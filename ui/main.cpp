@@ -52,8 +52,18 @@ QString helpText() {
 CommandLine readCommandLine(const QStringList &arguments) {
     QCommandLineParser parser;
     describe(parser);
-    if (!parser.parse(arguments))
-        return {CommandLine::Wrong, {}, parser.errorText()};
+    if (!parser.parse(arguments)) {
+        // Qt's own texts for these are English, and no translation is loaded yet.
+        const QStringList unknown = parser.unknownOptionNames();
+        if (unknown.isEmpty())
+            return {CommandLine::Wrong, {}, QStringLiteral("オプションには値をつけません。")};
+        const QString dashes =
+            unknown.constFirst().size() == 1 ? QStringLiteral("-") : QStringLiteral("--");
+        return {CommandLine::Wrong,
+                {},
+                QStringLiteral("知らないオプション %1 です。")
+                    .arg(displayFileName(dashes + unknown.constFirst()))};
+    }
     if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
         return {CommandLine::Help, {}, {}};
     if (parser.isSet(QStringLiteral("version")))
