@@ -190,5 +190,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QString decoded = undoControlRotation(decoder.decode(bytes));
     KVQ_CHECK(!decoder.hasError());
     KVQ_CHECK(resolveReferences(decoded) == page);
+
+    // The bytes the converter writes straight are the text built and encoded.
+    KVQ_CHECK(encodedPage(canvas, fontSize, PageEncoding::ShiftJis) == bytes);
+    KVQ_CHECK(encodedPage(canvas, fontSize, PageEncoding::Utf8) ==
+              buildPage(canvas, fontSize, QStringLiteral("UTF-8")).toUtf8());
+    KVQ_CHECK(encodedFragment(canvas, fontSize, PageEncoding::ShiftJis) == toShiftJis(fragment));
     return 0;
 }
