@@ -47,14 +47,6 @@ QStringList entries(const QString &folder) {
                                   QDir::Name);
 }
 
-void printLine(const QString &kind, const QString &text) {
-    QString line = text;
-    line.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    std::fputs((kind + QStringLiteral(": ") + line + QLatin1Char('\n')).toUtf8().constData(),
-               stdout);
-    std::fflush(stdout);
-}
-
 // The child process: a real main window in the given folder whose file dialog answers target,
 // printing each message and each opened document on a line of its own. "save", "export" and
 // "preview" run their command once, under a file-size limit when one is given (SIGXFSZ

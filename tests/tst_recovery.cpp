@@ -40,14 +40,6 @@ QStringList copiesIn(const QString &folder) {
     return filesIn(folder, QStringLiteral("*.kvq"));
 }
 
-void printLine(const QString &kind, const QString &text) {
-    QString line = text;
-    line.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    std::fputs((kind + QStringLiteral(": ") + line + QLatin1Char('\n')).toUtf8().constData(),
-               stdout);
-    std::fflush(stdout);
-}
-
 // Answers each recovery question as it opens, the way the user would: a button by its name, or
 // "enter", "escape" or "close" (the question's close box). Keeps the texts it was asked.
 class Answerer : public QObject {

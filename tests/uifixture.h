@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -98,4 +99,14 @@ inline QByteArray readAll(const QString &path) {
 inline bool writeAll(const QString &path, const QByteArray &bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A child editor started by a test reports what happened to it one line at a time on standard
+// output, "kind: text", with line breaks in the text escaped so that a line stays one.
+inline void printLine(const QString &kind, const QString &text) {
+    QString line = text;
+    line.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    std::fputs((kind + QStringLiteral(": ") + line + QLatin1Char('\n')).toUtf8().constData(),
+               stdout);
+    std::fflush(stdout);
 }
