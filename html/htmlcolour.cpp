@@ -1,0 +1,254 @@
+#include "html/htmlcolour.h"
+
+#include "html/htmltext.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+using namespace htmltext;
+
+namespace {
+
+struct NamedColour {
+    std::string_view name;
+    std::uint32_t rgb;
+};
+
+// HTML 4's sixteen colour names and the extended ones of CSS, sorted for a binary search.
+constexpr std::array kColourNames{
+    NamedColour{"aliceblue", 0xF0F8FF},
+    NamedColour{"antiquewhite", 0xFAEBD7},
+    NamedColour{"aqua", 0x00FFFF},
+    NamedColour{"aquamarine", 0x7FFFD4},
+    NamedColour{"azure", 0xF0FFFF},
+    NamedColour{"beige", 0xF5F5DC},
+    NamedColour{"bisque", 0xFFE4C4},
+    NamedColour{"black", 0x000000},
+    NamedColour{"blanchedalmond", 0xFFEBCD},
+    NamedColour{"blue", 0x0000FF},
+    NamedColour{"blueviolet", 0x8A2BE2},
+    NamedColour{"brown", 0xA52A2A},
+    NamedColour{"burlywood", 0xDEB887},
+    NamedColour{"cadetblue", 0x5F9EA0},
+    NamedColour{"chartreuse", 0x7FFF00},
+    NamedColour{"chocolate", 0xD2691E},
+    NamedColour{"coral", 0xFF7F50},
+    NamedColour{"cornflowerblue", 0x6495ED},
+    NamedColour{"cornsilk", 0xFFF8DC},
+    NamedColour{"crimson", 0xDC143C},
+    NamedColour{"cyan", 0x00FFFF},
+    NamedColour{"darkblue", 0x00008B},
+    NamedColour{"darkcyan", 0x008B8B},
+    NamedColour{"darkgoldenrod", 0xB8860B},
+    NamedColour{"darkgray", 0xA9A9A9},
+    NamedColour{"darkgreen", 0x006400},
+    NamedColour{"darkgrey", 0xA9A9A9},
+    NamedColour{"darkkhaki", 0xBDB76B},
+    NamedColour{"darkmagenta", 0x8B008B},
+    NamedColour{"darkolivegreen", 0x556B2F},
+    NamedColour{"darkorange", 0xFF8C00},
+    NamedColour{"darkorchid", 0x9932CC},
+    NamedColour{"darkred", 0x8B0000},
+    NamedColour{"darksalmon", 0xE9967A},
+    NamedColour{"darkseagreen", 0x8FBC8F},
+    NamedColour{"darkslateblue", 0x483D8B},
+    NamedColour{"darkslategray", 0x2F4F4F},
+    NamedColour{"darkslategrey", 0x2F4F4F},
+    NamedColour{"darkturquoise", 0x00CED1},
+    NamedColour{"darkviolet", 0x9400D3},
+    NamedColour{"deeppink", 0xFF1493},
+    NamedColour{"deepskyblue", 0x00BFFF},
+    NamedColour{"dimgray", 0x696969},
+    NamedColour{"dimgrey", 0x696969},
+    NamedColour{"dodgerblue", 0x1E90FF},
+    NamedColour{"firebrick", 0xB22222},
+    NamedColour{"floralwhite", 0xFFFAF0},
+    NamedColour{"forestgreen", 0x228B22},
+    NamedColour{"fuchsia", 0xFF00FF},
+    NamedColour{"gainsboro", 0xDCDCDC},
+    NamedColour{"ghostwhite", 0xF8F8FF},
+    NamedColour{"gold", 0xFFD700},
+    NamedColour{"goldenrod", 0xDAA520},
+    NamedColour{"gray", 0x808080},
+    NamedColour{"green", 0x008000},
+    NamedColour{"greenyellow", 0xADFF2F},
+    NamedColour{"grey", 0x808080},
+    NamedColour{"honeydew", 0xF0FFF0},
+    NamedColour{"hotpink", 0xFF69B4},
+    NamedColour{"indianred", 0xCD5C5C},
+    NamedColour{"indigo", 0x4B0082},
+    NamedColour{"ivory", 0xFFFFF0},
+    NamedColour{"khaki", 0xF0E68C},
+    NamedColour{"lavender", 0xE6E6FA},
+    NamedColour{"lavenderblush", 0xFFF0F5},
+    NamedColour{"lawngreen", 0x7CFC00},
+    NamedColour{"lemonchiffon", 0xFFFACD},
+    NamedColour{"lightblue", 0xADD8E6},
+    NamedColour{"lightcoral", 0xF08080},
+    NamedColour{"lightcyan", 0xE0FFFF},
+    NamedColour{"lightgoldenrodyellow", 0xFAFAD2},
+    NamedColour{"lightgray", 0xD3D3D3},
+    NamedColour{"lightgreen", 0x90EE90},
+    NamedColour{"lightgrey", 0xD3D3D3},
+    NamedColour{"lightpink", 0xFFB6C1},
+    NamedColour{"lightsalmon", 0xFFA07A},
+    NamedColour{"lightseagreen", 0x20B2AA},
+    NamedColour{"lightskyblue", 0x87CEFA},
+    NamedColour{"lightslategray", 0x778899},
+    NamedColour{"lightslategrey", 0x778899},
+    NamedColour{"lightsteelblue", 0xB0C4DE},
+    NamedColour{"lightyellow", 0xFFFFE0},
+    NamedColour{"lime", 0x00FF00},
+    NamedColour{"limegreen", 0x32CD32},
+    NamedColour{"linen", 0xFAF0E6},
+    NamedColour{"magenta", 0xFF00FF},
+    NamedColour{"maroon", 0x800000},
+    NamedColour{"mediumaquamarine", 0x66CDAA},
+    NamedColour{"mediumblue", 0x0000CD},
+    NamedColour{"mediumorchid", 0xBA55D3},
+    NamedColour{"mediumpurple", 0x9370DB},
+    NamedColour{"mediumseagreen", 0x3CB371},
+    NamedColour{"mediumslateblue", 0x7B68EE},
+    NamedColour{"mediumspringgreen", 0x00FA9A},
+    NamedColour{"mediumturquoise", 0x48D1CC},
+    NamedColour{"mediumvioletred", 0xC71585},
+    NamedColour{"midnightblue", 0x191970},
+    NamedColour{"mintcream", 0xF5FFFA},
+    NamedColour{"mistyrose", 0xFFE4E1},
+    NamedColour{"moccasin", 0xFFE4B5},
+    NamedColour{"navajowhite", 0xFFDEAD},
+    NamedColour{"navy", 0x000080},
+    NamedColour{"oldlace", 0xFDF5E6},
+    NamedColour{"olive", 0x808000},
+    NamedColour{"olivedrab", 0x6B8E23},
+    NamedColour{"orange", 0xFFA500},
+    NamedColour{"orangered", 0xFF4500},
+    NamedColour{"orchid", 0xDA70D6},
+    NamedColour{"palegoldenrod", 0xEEE8AA},
+    NamedColour{"palegreen", 0x98FB98},
+    NamedColour{"paleturquoise", 0xAFEEEE},
+    NamedColour{"palevioletred", 0xDB7093},
+    NamedColour{"papayawhip", 0xFFEFD5},
+    NamedColour{"peachpuff", 0xFFDAB9},
+    NamedColour{"peru", 0xCD853F},
+    NamedColour{"pink", 0xFFC0CB},
+    NamedColour{"plum", 0xDDA0DD},
+    NamedColour{"powderblue", 0xB0E0E6},
+    NamedColour{"purple", 0x800080},
+    NamedColour{"rebeccapurple", 0x663399},
+    NamedColour{"red", 0xFF0000},
+    NamedColour{"rosybrown", 0xBC8F8F},
+    NamedColour{"royalblue", 0x4169E1},
+    NamedColour{"saddlebrown", 0x8B4513},
+    NamedColour{"salmon", 0xFA8072},
+    NamedColour{"sandybrown", 0xF4A460},
+    NamedColour{"seagreen", 0x2E8B57},
+    NamedColour{"seashell", 0xFFF5EE},
+    NamedColour{"sienna", 0xA0522D},
+    NamedColour{"silver", 0xC0C0C0},
+    NamedColour{"skyblue", 0x87CEEB},
+    NamedColour{"slateblue", 0x6A5ACD},
+    NamedColour{"slategray", 0x708090},
+    NamedColour{"slategrey", 0x708090},
+    NamedColour{"snow", 0xFFFAFA},
+    NamedColour{"springgreen", 0x00FF7F},
+    NamedColour{"steelblue", 0x4682B4},
+    NamedColour{"tan", 0xD2B48C},
+    NamedColour{"teal", 0x008080},
+    NamedColour{"thistle", 0xD8BFD8},
+    NamedColour{"tomato", 0xFF6347},
+    NamedColour{"turquoise", 0x40E0D0},
+    NamedColour{"violet", 0xEE82EE},
+    NamedColour{"wheat", 0xF5DEB3},
+    NamedColour{"white", 0xFFFFFF},
+    NamedColour{"whitesmoke", 0xF5F5F5},
+    NamedColour{"yellow", 0xFFFF00},
+    NamedColour{"yellowgreen", 0x9ACD32},
+};
+static_assert(std::is_sorted(kColourNames.begin(), kColourNames.end(),
+                             [](const NamedColour &a, const NamedColour &b) {
+                                 return a.name < b.name;
+                             }),
+              "kColourNames is searched by halves");
+
+std::optional<Color> namedColour(std::string_view name) {
+    std::array<char, 24> buffer{};
+    if (name.size() > buffer.size())
+        return std::nullopt;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        buffer[i] = lower(name[i]);
+    const std::string_view key(buffer.data(), name.size());
+    const auto found = std::lower_bound(
+        kColourNames.begin(), kColourNames.end(), key,
+        [](const NamedColour &entry, std::string_view k) { return entry.name < k; });
+    if (found == kColourNames.end() || found->name != key)
+        return std::nullopt;
+    return RGB(static_cast<int>(found->rgb >> 16), static_cast<int>((found->rgb >> 8) & 0xFF),
+               static_cast<int>(found->rgb & 0xFF));
+}
+
+// rgb(r, g, b) of CSS: whole numbers 0 … 255 or percentages, clamped as CSS does.
+std::optional<Color> rgbFunction(std::string_view text) {
+    if (!startsWithNoCase(text, "rgb(") || text.back() != ')')
+        return std::nullopt;
+    text = text.substr(4, text.size() - 5);
+    int component[3];
+    for (int i = 0; i < 3; ++i) {
+        text = trimmed(text);
+        std::size_t n = 0;
+        long value = 0;
+        while (n < text.size() && text[n] >= '0' && text[n] <= '9' && n < 6)
+            value = value * 10 + (text[n++] - '0');
+        if (n == 0)
+            return std::nullopt;
+        text.remove_prefix(n);
+        if (!text.empty() && text.front() == '%') {
+            value = (std::min<long>(value, 100) * 255 + 50) / 100;
+            text.remove_prefix(1);
+        }
+        component[i] = static_cast<int>(std::min<long>(value, 255));
+        text = trimmed(text);
+        if (i < 2) {
+            if (text.empty() || text.front() != ',')
+                return std::nullopt;
+            text.remove_prefix(1);
+        }
+    }
+    if (!trimmed(text).empty())
+        return std::nullopt;
+    return RGB(component[0], component[1], component[2]);
+}
+
+} // namespace
+
+// A colour as pages write it: "#RRGGBB", "RRGGBB", "#RGB", a colour name, rgb(…); blanks and
+// quotes around it do not count.
+std::optional<Color> colourOf(std::string_view text) {
+    text = trimmed(text);
+    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
+        text.back() == text.front())
+        text = trimmed(text.substr(1, text.size() - 2));
+    if (text.empty())
+        return std::nullopt;
+    if (const std::optional<Color> code = colorFromCode(text))
+        return code;
+    if (text.size() == 4 && text.front() == '#') {
+        int digit[3];
+        for (int i = 0; i < 3; ++i)
+            if ((digit[i] = hexValue(text[static_cast<std::size_t>(i) + 1])) < 0)
+                return std::nullopt;
+        return RGB(digit[0] * 17, digit[1] * 17, digit[2] * 17);
+    }
+    if (const std::optional<Color> rgb = rgbFunction(text))
+        return rgb;
+    return namedColour(text);
+}
+
+// CSS values that leave the colour as it is around the element.
+bool inheritsColour(std::string_view value) {
+    value = trimmed(value);
+    return equalsNoCase(value, "inherit") || equalsNoCase(value, "currentcolor") ||
+           equalsNoCase(value, "initial") || equalsNoCase(value, "unset") ||
+           equalsNoCase(value, "transparent");
+}

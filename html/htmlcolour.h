@@ -1,0 +1,13 @@
+#pragma once
+
+#include "model/color.h"
+
+#include <optional>
+#include <string_view>
+
+// A colour as pages write it: "#RRGGBB", "RRGGBB", "#RGB", one of HTML 4's and CSS's colour names,
+// or rgb(…) with numbers or percentages; blanks and quotes around it do not count.
+std::optional<Color> colourOf(std::string_view text);
+
+// CSS values that leave the colour as it is around the element (inherit, currentcolor …).
+bool inheritsColour(std::string_view value);

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string_view>
+
+// The byte-level text helpers of the HTML readers: ASCII only, since tags, attribute names and
+// colour values are ASCII in every encoding the readers take.
+namespace htmltext {
+
+inline bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
+
+inline bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+inline char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+inline bool equalsNoCase(std::string_view a, std::string_view lowerB) {
+    if (a.size() != lowerB.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lowerB[i])
+            return false;
+    return true;
+}
+
+inline bool startsWithNoCase(std::string_view text, std::string_view lowerPrefix) {
+    return text.size() >= lowerPrefix.size() &&
+           equalsNoCase(text.substr(0, lowerPrefix.size()), lowerPrefix);
+}
+
+inline std::string_view::size_type findNoCase(std::string_view text, std::string_view lowerNeedle) {
+    if (lowerNeedle.empty() || lowerNeedle.size() > text.size())
+        return std::string_view::npos;
+    const char first = lowerNeedle.front();
+    for (std::size_t i = 0; i + lowerNeedle.size() <= text.size(); ++i)
+        if (lower(text[i]) == first &&
+            equalsNoCase(text.substr(i, lowerNeedle.size()), lowerNeedle))
+            return i;
+    return std::string_view::npos;
+}
+
+inline std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+inline int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = lower(c);
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+} // namespace htmltext
