@@ -72,8 +72,6 @@ Q_SIGNALS:
 
 private:
     // The steps of the history, one kind of change each.
-    class PaintStep;
-    class ReplaceStep;
     class BackgroundStep;
     class PictureStep;
     class CellsStep;

@@ -74,6 +74,10 @@ QRect CanvasView::cellRect(int k) const {
                  QPoint(m_columns.box[column + 1] - 1, m_rows.box[row + 1] - 1));
 }
 
+QRect CanvasView::cursorRect() const {
+    return cellRect(cellIndexAt(m_state.canvas(), m_cursor));
+}
+
 int CanvasView::cellAt(QPoint pos) const {
     layOutCells();
     const int column = m_columns.cellAt(pos.x());

@@ -33,8 +33,9 @@ public:
     // are repainted.
     void setPreview(const QList<int> &ascending, Color c);
     const QList<int> &preview() const { return m_preview; }
-    // The cell the keyboard works on, as (column, row).
+    // The cell the keyboard works on, as (column, row), and its box in the view.
     QPoint cursorCell() const { return m_cursor; }
+    QRect cursorRect() const;
 
     // The cell under a point of the view, or -1.
     int cellAt(QPoint pos) const;

@@ -457,6 +457,12 @@ void Form1::newPicture() {
     if (m_newDialog && m_newDialog->isVisible())
         return;
     m_newDialog = new Form2(this);
+    connect(m_newDialog, &Form2::sizeChosen, this, [this](int w, int h) {
+        // The dialog says only sizes the rebuild takes.
+        const Result<> rebuilt = Creat_Label(w, h);
+        Q_ASSERT(rebuilt);
+    });
+    connect(m_newDialog, &QDialog::finished, this, [this] { setEnabled(true); });
     // No owner, but transient for the main window, so that a window manager keeps it above the
     // window that takes no input while it is open.
     if (QWindow *owner = windowHandle()) {

@@ -19,9 +19,6 @@
 
 namespace {
 
-// The cell pitches the zoom steps through, in pixels.
-constexpr std::array kPitches = {4, 5, 6, 8, 10, 12, 16, 20, 24, 32, 40, 48, 64};
-
 struct ToolEntry {
     Tools::Kind kind;
     const char *name;
@@ -46,7 +43,6 @@ Tools::Tools(EditorState &state, CanvasView *view, ViewArea *area, QObject *pare
     connect(view, &CanvasView::gridDragged, this, &Tools::drag);
     connect(view, &CanvasView::gridReleased, this, &Tools::release);
     connect(view, &CanvasView::dragCancelled, this, &Tools::cancel);
-    connect(area, &ViewArea::zoomWheel, this, &Tools::zoomBy);
     connect(&state, &EditorState::replaceModeChanged, this, &Tools::onReplaceModeChanged);
 }
 
@@ -67,21 +63,21 @@ void Tools::fillMenu(QMenu *menu) {
     separator->setObjectName(QStringLiteral("mnu_ToolSep"));
     m_actions << separator;
     const auto zoom = [&](const char *name, const QString &caption, QList<QKeySequence> keys,
-                          void (Tools::*command)()) {
+                          void (ViewArea::*command)()) {
         QAction *action = menu->addAction(caption);
         action->setObjectName(QLatin1String(name));
         action->setShortcuts(keys);
-        connect(action, &QAction::triggered, this, command);
+        connect(action, &QAction::triggered, m_area, command);
         m_actions << action;
     };
     // Ctrl and "=" too: the key "+" sits on where Shift is needed.
     zoom("mnu_ZoomIn", QStringLiteral("拡大"),
          {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
-         &Tools::zoomIn);
+         &ViewArea::zoomIn);
     zoom("mnu_ZoomOut", QStringLiteral("縮小"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
-         &Tools::zoomOut);
+         &ViewArea::zoomOut);
     zoom("mnu_ZoomReset", QStringLiteral("等倍"), {QKeySequence(Qt::CTRL | Qt::Key_0)},
-         &Tools::zoomReset);
+         &ViewArea::zoomReset);
 }
 
 void Tools::setCurrent(Kind kind) {
@@ -189,32 +185,6 @@ void Tools::cancel() {
         m_state.endStroke();
     else
         m_view->setPreview({}, m_pen);
-}
-
-QPoint Tools::centre() const {
-    return m_area->viewport()->rect().center();
-}
-
-void Tools::zoomReset() {
-    m_area->zoomKeeping(m_view, 1.0, centre());
-}
-
-void Tools::zoomBy(int steps, QPoint anchor) {
-    const double unit = CanvasView::pitchAt(1.0);
-    double pitch = CanvasView::pitchAt(m_view->zoom());
-    for (; steps > 0; --steps) {
-        const auto next = std::find_if(kPitches.begin(), kPitches.end(),
-                                       [pitch](int p) { return p > pitch + 0.01; });
-        pitch = next == kPitches.end() ? kPitches.back() : *next;
-    }
-    for (; steps < 0; ++steps) {
-        const auto next = std::find_if(kPitches.rbegin(), kPitches.rend(),
-                                       [pitch](int p) { return p < pitch - 0.01; });
-        pitch = next == kPitches.rend() ? kPitches.front() : *next;
-    }
-    // The pitch of the design itself counts as its own step, so that it is reached again.
-    const double zoom = std::abs(pitch - unit) < 0.01 ? 1.0 : pitch / unit;
-    m_area->zoomKeeping(m_view, zoom, anchor);
 }
 
 QCursor Tools::cursorFor(Kind kind) {

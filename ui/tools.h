@@ -13,7 +13,7 @@ class QActionGroup;
 class QMenu;
 class ViewArea;
 
-// The drawing tools and the zoom of the canvas view. The view hands each press, drag and
+// The drawing tools of the canvas view. The view hands each press, drag and
 // release on its cells to the tool in use, which paints through the editing state, one step of
 // the history a stroke, fill, line or rectangle. The pen is the design's: a press paints one
 // cell and a drag nothing; every start begins with it. In replace mode a press replaces,
@@ -27,15 +27,8 @@ public:
 
     Kind current() const { return m_kind; }
     void setCurrent(Kind kind);
-    // Puts the tools and the zoom commands, with their keys, into the menu.
+    // Puts the tools and the area's zoom commands, with their keys, into the menu.
     void fillMenu(QMenu *menu);
-
-    // The zoom steps, keeping the centre of the view in place; and steps over a point of the
-    // area's viewport.
-    void zoomIn() { zoomBy(1, centre()); }
-    void zoomOut() { zoomBy(-1, centre()); }
-    void zoomReset();
-    void zoomBy(int steps, QPoint anchor);
 
     // The pointer that shows a tool over the canvas.
     static QCursor cursorFor(Kind kind);
@@ -49,7 +42,6 @@ private:
     QList<int> shape(QPoint cell, Qt::KeyboardModifiers modifiers) const;
     void onReplaceModeChanged(bool on);
     void showCursor();
-    QPoint centre() const;
 
     EditorState &m_state;
     CanvasView *m_view;
