@@ -177,6 +177,35 @@ void EditorState::setCanvas(const Canvas &canvas) {
     m_history.push(std::make_unique<PictureStep>(*this, canvas));
 }
 
+void EditorState::changePicture(const Canvas &picture) {
+    if (picture.lngImgWid() != m_canvas.lngImgWid() ||
+        picture.lngImgHei() != m_canvas.lngImgHei() ||
+        picture.background() != m_canvas.background() ||
+        picture.cellCount() != m_canvas.cellCount()) {
+        setCanvas(picture);
+        return;
+    }
+    QList<int> changed;
+    QList<Color> before;
+    QList<Color> after;
+    const std::span<const Color> now = std::as_const(m_canvas).cells();
+    const std::span<const Color> next = picture.cells();
+    for (std::size_t k = 0; k < now.size(); ++k)
+        if (now[k] != next[k]) {
+            changed.append(static_cast<int>(k));
+            before.append(now[k]);
+            after.append(next[k]);
+        }
+    if (changed.isEmpty())
+        return;
+    if (changed.size() == 1) {
+        m_history.push(std::make_unique<CellsStep>(*this, changed.first(), after.first()));
+        return;
+    }
+    m_history.push(std::make_unique<CellsStep>(*this, std::move(changed), std::move(before),
+                                               std::move(after), 0));
+}
+
 void EditorState::swapPicture(Canvas &other) {
     std::swap(m_canvas, other);
     if (m_canvas.background() != other.background())
@@ -222,9 +251,8 @@ void EditorState::Replace_Color(Color old, int button) {
             changed.append(k);
     }
     if (!changed.isEmpty())
-        m_history.push(
-            std::make_unique<CellsStep>(*this, std::move(changed), QList<Color>{old},
-                                        QList<Color>{pen}, 0));
+        m_history.push(std::make_unique<CellsStep>(*this, std::move(changed), QList<Color>{old},
+                                                   QList<Color>{pen}, 0));
 }
 
 void EditorState::fillBackground() {

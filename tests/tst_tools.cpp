@@ -193,8 +193,9 @@ void TestTools::menuAndKeys() {
     QStringList order;
     for (QAction *menu : menus)
         order << menu->objectName();
-    QCOMPARE(order, QStringList({QStringLiteral("mnu_File"), QStringLiteral("mnu_Setting"),
-                                 QStringLiteral("mnu_Tool"), QStringLiteral("mnu_Help")}));
+    QCOMPARE(order, QStringList({QStringLiteral("mnu_File"), QStringLiteral("mnu_Edit"),
+                                 QStringLiteral("mnu_Setting"), QStringLiteral("mnu_Tool"),
+                                 QStringLiteral("mnu_Help")}));
     const QList<std::pair<const char *, QKeySequence>> keys = {
         {"mnu_ToolPen", QKeySequence(Qt::Key_B)},
         {"mnu_ToolTrace", QKeySequence(Qt::Key_D)},

@@ -11,7 +11,9 @@
 #include <vector>
 
 class CanvasView;
+class EditCommands;
 class FileCommands;
+class StatusLine;
 class Form2;
 class QAction;
 class QLabel;
@@ -68,6 +70,12 @@ private:
     void buildMenus();
     // The usual desktop keys for the menu items, which show no key.
     void buildMenuKeys();
+    // The Edit menu, and what places a floating selection before other commands.
+    void buildEditMenu();
+    // The status line, off at the start, and its entry in the Tool menu.
+    void buildStatusLine();
+    // The height the status line takes from the window while it shows, in pixels.
+    int statusExtent() const;
     void connectState();
     void startUp();
     void layoutForGrid();
@@ -125,6 +133,10 @@ private:
     QAction *mnu_PalEdit = nullptr;    // palette editing, never enabled
     QMenu *mnu_Tool = nullptr;         // drawing tools and zoom
     Tools *m_tools = nullptr;          // the tool the canvas's presses go to, and the zoom
+    QMenu *mnu_Edit = nullptr;         // selection, clipboard, flips, turns and canvas size
+    EditCommands *m_edit = nullptr;    // the Edit menu's commands
+    StatusLine *m_status = nullptr;    // the cell under the pointer, size, zoom, tool, selection
+    QAction *mnu_StatusLine = nullptr; // the status line on and off
     QMenu *mnu_Help = nullptr;         // Help menu
     QAction *mnu_Helper = nullptr;     // open the help page
 };

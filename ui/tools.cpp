@@ -3,6 +3,7 @@
 #include "editing/editorstate.h"
 #include "model/shapes.h"
 #include "ui/canvasview.h"
+#include "ui/selection.h"
 #include "ui/viewarea.h"
 
 #include <QAction>
@@ -26,13 +27,15 @@ struct ToolEntry {
     Qt::Key key;
 };
 
-const std::array<ToolEntry, 6> kToolEntries = {{
+const std::array<ToolEntry, 8> kToolEntries = {{
     {Tools::Kind::Pen, "mnu_ToolPen", "ペン", Qt::Key_B},
     {Tools::Kind::Trace, "mnu_ToolTrace", "なぞり描き", Qt::Key_D},
     {Tools::Kind::Fill, "mnu_ToolFill", "塗りつぶし", Qt::Key_G},
     {Tools::Kind::Eyedropper, "mnu_ToolEyedropper", "スポイト", Qt::Key_I},
     {Tools::Kind::Line, "mnu_ToolLine", "直線", Qt::Key_L},
     {Tools::Kind::Rectangle, "mnu_ToolRectangle", "四角形", Qt::Key_R},
+    {Tools::Kind::Ellipse, "mnu_ToolEllipse", "楕円", Qt::Key_O},
+    {Tools::Kind::Select, "mnu_ToolSelect", "範囲選択", Qt::Key_S},
 }};
 
 } // namespace
@@ -43,6 +46,8 @@ Tools::Tools(EditorState &state, CanvasView *view, ViewArea *area, QObject *pare
     connect(view, &CanvasView::gridDragged, this, &Tools::drag);
     connect(view, &CanvasView::gridReleased, this, &Tools::release);
     connect(view, &CanvasView::dragCancelled, this, &Tools::cancel);
+    connect(view, &CanvasView::selectionKey, this, &Tools::selectionKey);
+    m_selection = new Selection(state, view, this);
     connect(&state, &EditorState::replaceModeChanged, this, &Tools::onReplaceModeChanged);
 }
 
@@ -62,6 +67,12 @@ void Tools::fillMenu(QMenu *menu) {
     QAction *separator = menu->addSeparator();
     separator->setObjectName(QStringLiteral("mnu_ToolSep"));
     m_actions << separator;
+    QAction *grid = menu->addAction(QStringLiteral("グリッド"));
+    grid->setObjectName(QStringLiteral("mnu_Grid"));
+    grid->setCheckable(true);
+    grid->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    connect(grid, &QAction::toggled, m_view, &CanvasView::setGridShown);
+    m_actions << grid;
     const auto zoom = [&](const char *name, const QString &caption, QList<QKeySequence> keys,
                           void (ViewArea::*command)()) {
         QAction *action = menu->addAction(caption);
@@ -80,14 +91,36 @@ void Tools::fillMenu(QMenu *menu) {
          &ViewArea::zoomReset);
 }
 
+QString Tools::caption(Kind kind) {
+    for (const ToolEntry &entry : kToolEntries)
+        if (entry.kind == kind)
+            return QString::fromUtf8(entry.caption);
+    return {};
+}
+
 void Tools::setCurrent(Kind kind) {
     if (m_dragging)
         cancel();
+    // Another tool places what floats and leaves nothing selected.
+    if (kind != Kind::Select)
+        m_selection->clear();
     m_kind = kind;
     if (m_group)
         for (QAction *action : m_group->actions())
             action->setChecked(action->data().toInt() == int(kind));
     showCursor();
+    Q_EMIT currentChanged(kind);
+}
+
+void Tools::selectionKey(Qt::Key key, QPoint move) {
+    if (m_state.blnReplace())
+        return;
+    if (key == Qt::Key_Escape)
+        m_selection->cancel();
+    else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        m_selection->place();
+    else
+        m_selection->moveBy(move);
 }
 
 void Tools::onReplaceModeChanged(bool on) {
@@ -117,8 +150,21 @@ void Tools::press(QPoint cell, int button, Qt::KeyboardModifiers modifiers) {
         return;
     }
     const Color pen = m_state.palette().penFor(button);
+    // Ctrl and a press pick the colour, whatever the drawing tool.
+    if ((modifiers & Qt::ControlModifier) && m_kind != Kind::Select) {
+        m_state.pickColor(canvas.cell(k), button);
+        return;
+    }
     switch (m_kind) {
     case Kind::Pen:
+        break;
+    case Kind::Select:
+        m_moving = m_selection->rect().contains(cell);
+        // Inside the selection a drag moves it; outside, a click clears it and a drag chooses.
+        if (m_moving)
+            m_selection->beginDrag(cell);
+        else
+            m_selection->clear();
         break;
     case Kind::Trace:
         m_state.beginStroke();
@@ -132,6 +178,7 @@ void Tools::press(QPoint cell, int button, Qt::KeyboardModifiers modifiers) {
         return;
     case Kind::Line:
     case Kind::Rectangle:
+    case Kind::Ellipse:
         m_view->setPreview({k}, pen);
         break;
     }
@@ -139,7 +186,7 @@ void Tools::press(QPoint cell, int button, Qt::KeyboardModifiers modifiers) {
     m_pen = pen;
     m_from = cell;
     m_last = cell;
-    if (m_kind == Kind::Rectangle)
+    if (m_kind == Kind::Rectangle || m_kind == Kind::Ellipse)
         drag(cell, modifiers);
 }
 
@@ -148,13 +195,20 @@ QList<int> Tools::shape(QPoint cell, Qt::KeyboardModifiers modifiers) const {
     const QPoint to = clampToGrid(canvas, cell);
     if (m_kind == Kind::Line)
         return lineOnCanvas(canvas, m_from, to);
+    if (m_kind == Kind::Ellipse)
+        return ellipseOnCanvas(canvas, m_from, to, modifiers & Qt::ShiftModifier);
     return rectangleOnCanvas(canvas, m_from, to, modifiers & Qt::ShiftModifier);
 }
 
 void Tools::drag(QPoint cell, Qt::KeyboardModifiers modifiers) {
     if (!m_dragging)
         return;
-    if (m_kind == Kind::Trace) {
+    if (m_kind == Kind::Select) {
+        if (m_moving)
+            m_selection->dragTo(cell);
+        else
+            m_selection->select(QRect(m_from, clampToGrid(m_state.canvas(), cell)));
+    } else if (m_kind == Kind::Trace) {
         // Every cell between the two positions, so that a fast move leaves no gap.
         m_state.paintCells(lineOnCanvas(m_state.canvas(), m_last, cell), m_pen);
     } else {
@@ -166,7 +220,9 @@ void Tools::drag(QPoint cell, Qt::KeyboardModifiers modifiers) {
 void Tools::release(QPoint cell, Qt::KeyboardModifiers modifiers) {
     if (!m_dragging)
         return;
-    if (m_kind == Kind::Trace) {
+    if (m_kind == Kind::Select) {
+        drag(cell, modifiers);
+    } else if (m_kind == Kind::Trace) {
         drag(cell, modifiers);
         m_state.endStroke();
     } else {
@@ -181,10 +237,16 @@ void Tools::cancel() {
     if (!m_dragging)
         return;
     m_dragging = false;
-    if (m_kind == Kind::Trace)
+    if (m_kind == Kind::Select) {
+        if (m_moving)
+            m_selection->cancelDrag();
+        else
+            m_selection->clear();
+    } else if (m_kind == Kind::Trace) {
         m_state.endStroke();
-    else
+    } else {
         m_view->setPreview({}, m_pen);
+    }
 }
 
 QCursor Tools::cursorFor(Kind kind) {
@@ -234,6 +296,17 @@ QCursor Tools::cursorFor(Kind kind) {
         break;
     case Kind::Rectangle:
         sign.addRect(16.5, 18.5, 11, 9);
+        break;
+    case Kind::Ellipse:
+        sign.addEllipse(QRectF(16.5, 18.5, 12, 9));
+        break;
+    case Kind::Select:
+        for (int x = 0; x < 12; x += 4) {
+            sign.addRect(16.5 + x, 18.5, 2, 0);
+            sign.addRect(16.5 + x, 27.5, 2, 0);
+        }
+        sign.addRect(16.5, 22.5, 0, 2);
+        sign.addRect(28.5, 22.5, 0, 2);
         break;
     }
     stroke(sign);

@@ -11,6 +11,7 @@ class EditorState;
 class QAction;
 class QActionGroup;
 class QMenu;
+class Selection;
 class ViewArea;
 
 // The drawing tools of the canvas view. The view hands each press, drag and
@@ -21,19 +22,27 @@ class ViewArea;
 class Tools : public QObject {
     Q_OBJECT
 public:
-    enum class Kind { Pen, Trace, Fill, Eyedropper, Line, Rectangle };
+    enum class Kind { Pen, Trace, Fill, Eyedropper, Line, Rectangle, Ellipse, Select };
 
     Tools(EditorState &state, CanvasView *view, ViewArea *area, QObject *parent = nullptr);
 
     Kind current() const { return m_kind; }
+    // The tool's caption, as the menu shows it.
+    static QString caption(Kind kind);
+    Selection &selection() { return *m_selection; }
     void setCurrent(Kind kind);
-    // Puts the tools and the area's zoom commands, with their keys, into the menu.
+    // Puts the tools, the grid and the area's zoom commands, with their keys, into the menu.
     void fillMenu(QMenu *menu);
 
+Q_SIGNALS:
+    void currentChanged(Kind kind);
+
+public:
     // The pointer that shows a tool over the canvas.
     static QCursor cursorFor(Kind kind);
 
 private:
+    void selectionKey(Qt::Key key, QPoint move);
     void press(QPoint cell, int button, Qt::KeyboardModifiers modifiers);
     void drag(QPoint cell, Qt::KeyboardModifiers modifiers);
     void release(QPoint cell, Qt::KeyboardModifiers modifiers);
@@ -49,8 +58,11 @@ private:
     Kind m_kind = Kind::Pen;
     QActionGroup *m_group = nullptr;
     QList<QAction *> m_actions;
-    // The drag under way: its pen and where it began and last was.
+    Selection *m_selection = nullptr;
+    // The drag under way: its pen and where it began and last was; with the selection tool,
+    // whether it moves the selection rather than choosing one.
     bool m_dragging = false;
+    bool m_moving = false;
     Color m_pen = 0;
     QPoint m_from;
     QPoint m_last;
