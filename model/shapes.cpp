@@ -100,6 +100,9 @@ QList<QPoint> ellipseCells(QSize box, bool filled) {
     const auto inside = [&](int x, int y) {
         if (x < 0 || x >= w || y < 0 || y >= h)
             return false;
+        // The middle row and column are whole, so that a thin box is touched on every side.
+        if (x == (w - 1) / 2 || x == w / 2 || y == (h - 1) / 2 || y == h / 2)
+            return true;
         const double dx = (x - (w - 1) / 2.0) / a;
         const double dy = (y - (h - 1) / 2.0) / b;
         return dx * dx + dy * dy <= 1.0;

@@ -184,10 +184,18 @@ Result<EditCommands::Pasted> EditCommands::pictureFromMime(const QMimeData *data
             return Failure{QStringLiteral("クリップボードの画像を読めません。") + cells.error()};
         return Pasted{std::move(cells).value(), {}};
     }
+    // The text as UTF-8 with its mark, so that the reader takes it as the text it is.
+    const auto dotArt = [&](const QString &text) {
+        return pictureFromBytes(QByteArray("\xEF\xBB\xBF") + text.toUtf8(), QString(), options);
+    };
+    // A browser gives what was selected of a page as HTML, beside text without the colours.
+    if (data->hasHtml()) {
+        Result<InputPicture> read = dotArt(data->html());
+        if (read && read.value().kind == InputKind::DotArt)
+            return Pasted{std::move(read.value().picture), read.value().warnings};
+    }
     if (data->hasText()) {
-        // The text as UTF-8 with its mark, so that the reader takes it as the text it is.
-        const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + data->text().toUtf8();
-        Result<InputPicture> read = pictureFromBytes(bytes, QString(), options);
+        Result<InputPicture> read = dotArt(data->text());
         if (read && read.value().kind == InputKind::DotArt)
             return Pasted{std::move(read.value().picture), read.value().warnings};
         QString start = data->text().simplified().left(40);

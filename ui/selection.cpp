@@ -19,6 +19,18 @@ Selection::Selection(EditorState &state, CanvasView *view, QObject *parent)
     });
 }
 
+namespace {
+
+int floorHalf(int twice) {
+    return twice >= 0 ? twice / 2 : -((1 - twice) / 2);
+}
+
+QPoint centre2(QRect r) {
+    return {2 * r.left() + r.width(), 2 * r.top() + r.height()};
+}
+
+} // namespace
+
 QRect Selection::pieceRect() const {
     return m_piece ? QRect(m_at, QSize(m_piece->lngImgWid(), m_piece->lngImgHei())) : QRect();
 }
@@ -75,6 +87,7 @@ void Selection::lift() {
     m_at = m_rect.topLeft();
     m_hole = m_rect;
     m_origin = m_at;
+    m_centre2 = centre2(m_rect);
 }
 
 void Selection::moveBy(QPoint cells) {
@@ -82,6 +95,7 @@ void Selection::moveBy(QPoint cells) {
     if (!m_piece)
         return;
     m_at += cells;
+    m_centre2 += 2 * cells;
     m_rect = pieceRect();
     show();
 }
@@ -98,6 +112,7 @@ void Selection::beginDrag(QPoint cell) {
 void Selection::dragTo(QPoint cell) {
     if (!m_piece || cell - m_grab == m_at)
         return;
+    m_centre2 += 2 * (cell - m_grab - m_at);
     m_at = cell - m_grab;
     m_rect = pieceRect();
     show();
@@ -106,6 +121,7 @@ void Selection::dragTo(QPoint cell) {
 void Selection::cancelDrag() {
     if (!m_piece)
         return;
+    m_centre2 += 2 * (m_origin - m_at);
     m_at = m_origin;
     m_rect = pieceRect();
     show();
@@ -118,6 +134,7 @@ void Selection::floatPiece(const Canvas &piece, QPoint at) {
     m_origin = at;
     m_hole = {};
     m_rect = pieceRect();
+    m_centre2 = centre2(m_rect);
     show();
 }
 
@@ -125,12 +142,10 @@ void Selection::transform(const std::function<Canvas(const Canvas &)> &change) {
     lift();
     if (!m_piece)
         return;
-    const QRect before = pieceRect();
     m_piece = change(*m_piece);
-    // About the centre: a turned piece of odd and even sides keeps its top-left half a cell up.
-    const QSize size(m_piece->lngImgWid(), m_piece->lngImgHei());
-    m_at = before.topLeft() +
-           QPoint((before.width() - size.width()) / 2, (before.height() - size.height()) / 2);
+    // About the centre, kept in half cells, so that turning back puts every cell back.
+    m_at = QPoint(floorHalf(m_centre2.x() - m_piece->lngImgWid()),
+                  floorHalf(m_centre2.y() - m_piece->lngImgHei()));
     m_rect = pieceRect();
     show();
 }

@@ -68,6 +68,7 @@ private:
     QPoint m_at;             // the floating cells' top-left cell
     QRect m_hole;            // where they were lifted from, or empty for a paste
     QPoint m_origin;         // where they floated before the move under way
+    QPoint m_centre2;        // their centre, in half cells, which turns and flips keep
     QPoint m_grab;           // the dragged cell's place in the floating cells
     bool m_internal = false; // a change of the picture made here, which keeps the selection
 };

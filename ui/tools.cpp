@@ -206,7 +206,7 @@ void Tools::drag(QPoint cell, Qt::KeyboardModifiers modifiers) {
     if (m_kind == Kind::Select) {
         if (m_moving)
             m_selection->dragTo(cell);
-        else
+        else if (cell != m_from || m_last != m_from) // a click alone chooses nothing
             m_selection->select(QRect(m_from, clampToGrid(m_state.canvas(), cell)));
     } else if (m_kind == Kind::Trace) {
         // Every cell between the two positions, so that a fast move leaves no gap.
