@@ -45,7 +45,14 @@ void Selection::show() {
 void Selection::select(QRect cells) {
     place();
     m_rect = cells.normalized() & gridRect(m_state.canvas());
+    takeKeys();
     show();
+}
+
+void Selection::takeKeys() {
+    // The arrows, Enter and Escape go to a selection from the canvas.
+    if (!m_rect.isEmpty() && m_view->window()->isActiveWindow())
+        m_view->setFocus(Qt::OtherFocusReason);
 }
 
 void Selection::selectAll() {
@@ -135,6 +142,7 @@ void Selection::floatPiece(const Canvas &piece, QPoint at) {
     m_hole = {};
     m_rect = pieceRect();
     m_centre2 = centre2(m_rect);
+    takeKeys();
     show();
 }
 

@@ -59,6 +59,7 @@ Q_SIGNALS:
 private:
     void lift();
     void show();
+    void takeKeys();
     QRect pieceRect() const;
 
     EditorState &m_state;
