@@ -707,20 +707,30 @@ void viewSelectionMove(benchmark::State &state, Size s) {
 }
 
 // A flip or a turn of the whole (square) picture from the Edit menu, to the end of the repaint
-// of the view in sight.
-void viewReshape(benchmark::State &state, Size s, const char *command) {
+// of the cells in sight that it changed (those on the axis keep their colour).
+void viewReshape(benchmark::State &state, Size s, const char *command,
+                 Canvas (*change)(const Canvas &)) {
     Editor &e = editor();
     setUp(e, bench::makeCanvas(s, Pattern::AllDifferent), "mnu_ToolPen");
     bool repainted = true;
     for (auto _ : state) {
+        const Canvas &now = e.form->state().canvas();
+        const Canvas next = change(now);
+        QList<int> changed;
+        for (int k = 0; k < now.cellCount(); ++k)
+            if (now.cell(k) != next.cell(k))
+                changed << k;
+        const QRegion mustPaint =
+            e.view->pixelsOf(CellRegion::of(changed)).translated(e.inWindow(QRect()).topLeft()) &
+            inSight(e);
         e.watcher->clear();
         bool painted;
         {
             const Lap lap(state);
             useTool(e, command);
-            painted = e.watcher->settle(inSight(e));
+            painted = e.watcher->settle(mustPaint);
         }
-        repainted = repainted && painted;
+        repainted = repainted && painted && e.form->state().canvas() == next;
     }
     finish(state, kReshapeBudgetMs, repainted);
 }
@@ -862,8 +872,9 @@ int main(int argc, char **argv) {
     timed("view_zoom_step/" + bench::sizeName(large) + "/all_different", viewZoom, large);
     const std::string big = bench::sizeName(large);
     timed("view_selection_move/" + big + "/whole_picture", viewSelectionMove, large);
-    timed("view_flip/" + big + "/all_different", viewReshape, large, "mnu_FlipH");
-    timed("view_rotate/" + big + "/all_different", viewReshape, large, "mnu_RotateRight");
+    timed("view_flip/" + big + "/all_different", viewReshape, large, "mnu_FlipH", &flippedAcross);
+    timed("view_rotate/" + big + "/all_different", viewReshape, large, "mnu_RotateRight",
+          &rotatedRight);
     timed("view_canvas_size/16x16_to_" + big, viewCanvasSize, large);
     timed("view_paste_png/" + big, viewPastePng, large);
     timed("view_copy/" + big + "/three_forms", viewCopy, large);
