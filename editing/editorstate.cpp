@@ -284,6 +284,10 @@ void EditorState::paintCells(const QList<int> &cells, Color c) {
     }
     if (changed.isEmpty())
         return;
+    if (changed.size() == 1 && !m_stroke) {
+        m_history.push(std::make_unique<CellsStep>(*this, changed.first(), c));
+        return;
+    }
     // Cells of one colour before, as a fill's always are, keep it once.
     if (std::all_of(before.cbegin(), before.cend(), [&](Color b) { return b == before.first(); }))
         before.resize(1);

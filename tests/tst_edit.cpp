@@ -526,6 +526,19 @@ void TestEdit::canvasSizeDialog() {
     }
     QCOMPARE(rowsOf(f.state.canvas()), QStringList({"QQQ", "Qab", "Qcd"}));
     QCOMPARE(f.steps(), steps + 1);
+    // More cells than a picture holds: said, and the dialog stays open for another size.
+    QTimer::singleShot(0, [&f] {
+        auto *dialog = qobject_cast<CanvasSizeDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialog->findChild<QSpinBox *>(QStringLiteral("canvasWidth"))->setValue(200);
+        dialog->findChild<QSpinBox *>(QStringLiteral("canvasHeight"))->setValue(200);
+        dialog->accept();
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY(dialog->isVisible());
+        dialog->reject();
+    });
+    f.use("mnu_CanvasSize");
+    QCOMPARE(f.state.canvas().lngImgWid(), 3);
 }
 
 void TestEdit::crop() {
