@@ -319,6 +319,11 @@ void TestEdit::arrowsMoveAndEscapePutsBack() {
     QTest::keyClick(f.view, Qt::Key_Down);
     QCOMPARE(f.selection().rect(), QRect(8, 1, 1, 1));
     QCOMPARE(f.view->cursorCell(), QPoint(0, 0)); // the arrows went to the selection
+    // A zoom keeps the floating cells where they are.
+    QTest::keyClick(f.view, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(QColor(f.view->grab().toImage().pixel(f.at({8, 1}))),
+             screenColor('a', f.view->palette()));
+    QCOMPARE(f.view->selectionFrame(), QRect(8, 1, 1, 1));
     QTest::keyClick(f.view, Qt::Key_Escape);
     QCOMPARE(f.state.canvas(), picture);
     QVERIFY(f.selection().isEmpty());

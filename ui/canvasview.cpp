@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -68,7 +67,13 @@ CanvasView::CanvasView(const EditorState &state, QWidget *parent)
     setMouseTracking(true);
     connect(&state, &EditorState::regionChanged, this, &CanvasView::onRegionChanged);
     connect(&state, &EditorState::backgroundChanged, this, qOverload<>(&QWidget::update));
-    connect(&state, &EditorState::gridRebuilt, this, &CanvasView::rebuild);
+    connect(&state, &EditorState::gridRebuilt, this, [this] {
+        // A selection of the old grid has no place on the new one.
+        m_piece = nullptr;
+        m_hole = {};
+        m_frame = {};
+        rebuild();
+    });
 }
 
 QRect CanvasView::cellRect(int k) const {
@@ -103,9 +108,6 @@ void CanvasView::rebuild() {
     setFixedSize(toViewPixels(tw.width(), m_zoom), toViewPixels(tw.height(), m_zoom));
     m_preview.clear();
     m_inPreview.clear();
-    m_piece = nullptr;
-    m_hole = {};
-    m_frame = {};
     m_cursor = clampToGrid(m_state.canvas(), m_cursor);
     update();
 }
@@ -214,11 +216,16 @@ void CanvasView::paintGrid(QPainter &painter, const QRect &exposed) const {
         for (auto it = first; it != box.end() && *it <= to; ++it)
             draw(*it);
     };
-    for (const QPen &pen : {light, dark}) {
-        painter.setPen(pen);
-        lines(m_columns.box, left, right, [&](int x) { painter.drawLine(x, top, x, bottom); });
-        lines(m_rows.box, top, bottom, [&](int y) { painter.drawLine(left, y, right, y); });
-    }
+    painter.setPen(light);
+    lines(m_columns.box, left, right, [&](int x) { painter.drawLine(x, top, x, bottom); });
+    lines(m_rows.box, top, bottom, [&](int y) { painter.drawLine(left, y, right, y); });
+    // The dots keep their places from the grid's corner, whatever part is repainted.
+    dark.setDashOffset(top - m_rows.box.front());
+    painter.setPen(dark);
+    lines(m_columns.box, left, right, [&](int x) { painter.drawLine(x, top, x, bottom); });
+    dark.setDashOffset(left - m_columns.box.front());
+    painter.setPen(dark);
+    lines(m_rows.box, top, bottom, [&](int y) { painter.drawLine(left, y, right, y); });
 }
 
 Color CanvasView::shownColor(int column, int row, Color cell) const {
@@ -328,9 +335,9 @@ void CanvasView::composeLine(quint32 *line, int row, int left, int right) const 
     const int inRow = std::min(columns, canvas.cellCount() - first);
     const Color *cells = canvas.cells().data() + first;
     const bool previewed = !m_preview.isEmpty();
-    const bool floating = m_piece && row >= std::min(m_pieceAt.y(), m_hole.top()) &&
-                          row <= std::max(m_pieceAt.y() + m_piece->lngImgHei() - 1,
-                                          m_hole.isEmpty() ? INT_MIN : m_hole.bottom());
+    const bool floating =
+        m_piece && ((row >= m_pieceAt.y() && row < m_pieceAt.y() + m_piece->lngImgHei()) ||
+                    (!m_hole.isEmpty() && row >= m_hole.top() && row <= m_hole.bottom()));
     // The first column whose box reaches past left.
     const auto boxEnds = m_columns.box.begin() + 1;
     const int begin =
