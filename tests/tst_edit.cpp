@@ -687,6 +687,11 @@ void TestEdit::keyboardMends() {
     QCOMPARE(f.state.palette().lngPenL(), Color(0x0000AA));
     QVERIFY(f.child<QAction>(QStringLiteral("mnu_ToolRectangle"))->isChecked());
     QCOMPARE(f.state.canvas(), picture);
+    f.use("mnu_ToolPen");
+    QTest::mouseClick(f.view, Qt::RightButton, Qt::ControlModifier, f.at({5, 0}));
+    QCOMPARE(f.state.palette().lngPenR, Color(0x0000AA));
+    QCOMPARE(f.state.canvas(), picture);
+    f.use("mnu_ToolRectangle");
     // From the keys, F held fills the rectangle and Space alone draws with the left pen.
     f.view->setFocus();
     QTRY_VERIFY(f.view->hasFocus());

@@ -145,16 +145,20 @@ void Tools::press(QPoint cell, int button, Qt::KeyboardModifiers modifiers) {
     const int k = cellIndexAt(canvas, cell);
     if (k < 0)
         return;
-    if (m_kind == Kind::Pen || m_state.blnReplace()) {
+    if (m_state.blnReplace()) {
         m_state.pressCell(k, button);
         return;
     }
-    const Color pen = m_state.palette().penFor(button);
-    // Ctrl and a press pick the colour, whatever the drawing tool.
+    // Ctrl and a press pick the colour, whatever the drawing tool, the pen included.
     if ((modifiers & Qt::ControlModifier) && m_kind != Kind::Select) {
         m_state.pickColor(canvas.cell(k), button);
         return;
     }
+    if (m_kind == Kind::Pen) {
+        m_state.pressCell(k, button);
+        return;
+    }
+    const Color pen = m_state.palette().penFor(button);
     switch (m_kind) {
     case Kind::Pen:
         break;
