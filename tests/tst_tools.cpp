@@ -203,6 +203,9 @@ void TestTools::menuAndKeys() {
         {"mnu_ToolEyedropper", QKeySequence(Qt::Key_I)},
         {"mnu_ToolLine", QKeySequence(Qt::Key_L)},
         {"mnu_ToolRectangle", QKeySequence(Qt::Key_R)},
+        {"mnu_ToolEllipse", QKeySequence(Qt::Key_O)},
+        {"mnu_ToolSelect", QKeySequence(Qt::Key_S)},
+        {"mnu_Grid", QKeySequence(Qt::CTRL | Qt::Key_G)},
         {"mnu_ZoomIn", QKeySequence(Qt::CTRL | Qt::Key_Plus)},
         {"mnu_ZoomOut", QKeySequence(Qt::CTRL | Qt::Key_Minus)},
         {"mnu_ZoomReset", QKeySequence(Qt::CTRL | Qt::Key_0)}};
