@@ -24,6 +24,7 @@
 #include "bench/patterns.h"
 #include "bench/runbenchmarks.h"
 #include "editing/editorstate.h"
+#include "files/picturefile.h"
 #include "model/reshape.h"
 #include "model/shapes.h"
 #include "ui/canvasview.h"
@@ -736,16 +737,21 @@ void viewReshape(benchmark::State &state, Size s, const char *command,
 }
 
 // キャンバスサイズ from the start-up grid to a larger one, anchored in the middle, as the dialog's
-// OK applies it, to the end of the repaint of the window; view_load of the same size beside it
-// is the budget.
+// OK applies it, to the end of the repaint of the window. Its budget is a Load of the same
+// picture from the same start, its file's bytes read and the picture set, timed alike in the
+// same iterations (budget_ms).
 void viewCanvasSize(benchmark::State &state, Size s) {
     Editor &e = editor();
     bool repainted = true;
-    for (auto _ : state) {
+    double loadMs = 0;
+    const auto fromStart = [&e] {
         e.form->state().setCanvas(bench::makeCanvas({16, 16}, Pattern::AllDifferent));
         e.settleWindow();
-        const QSize fromOuter = e.outerSize();
         e.watcher->clear();
+        return e.outerSize();
+    };
+    for (auto _ : state) {
+        QSize fromOuter = fromStart();
         bool painted;
         {
             const Lap lap(state);
@@ -756,8 +762,15 @@ void viewCanvasSize(benchmark::State &state, Size s) {
         }
         repainted = repainted && painted;
         floorLap(state, fromOuter, e.outerSize());
+        const QByteArray file = writePicture(e.form->state().canvas()).value();
+        fromOuter = fromStart();
+        const auto start = Clock::now();
+        e.form->state().setCanvas(readPicture(file).value());
+        repainted = repainted && e.settleAfter(fromOuter);
+        loadMs += secondsSince(start) * 1e3;
     }
     finish(state, 0, repainted);
+    state.counters["budget_ms"] = benchmark::Counter(loadMs, benchmark::Counter::kAvgIterations);
 }
 
 // 貼り付け of a PNG of the given size from the clipboard, read and floating over the picture,
