@@ -107,6 +107,7 @@ private Q_SLOTS:
     void clipboardRoundTrip_data();
     void clipboardRoundTrip();
     void pasteFragmentFromAPage();
+    void pasteWarningsShow();
     void pasteNothing();
     void pasteAsNew();
     void canvasSizeDialog();
@@ -476,6 +477,19 @@ void TestEdit::pasteFragmentFromAPage() {
     QCOMPARE(cellsOf(pasted), QList<Color>({RGB(255, 0, 0), RGB(255, 0, 0), RGB(0, 255, 0),
                                             RGB(0, 0, 255), RGB(255, 0, 0), RGB(255, 0, 0)}));
     QCOMPARE(pasted.lngImgWid(), 3);
+}
+
+// What the reader made up for shows in the status line, which comes up to show it.
+void TestEdit::pasteWarningsShow() {
+    EditFixture f;
+    QGuiApplication::clipboard()->setText(QStringLiteral(
+        "<font color=\"#FF0000\">■■■</font><br><font color=\"#FF0000\">■</font><br>"));
+    f.use("mnu_Paste");
+    QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+    QCOMPARE(f.selection().cells().lngImgWid(), 3);
+    auto *status = f.child<StatusLine>(QStringLiteral("statusLine"));
+    QVERIFY(!status->isHidden());
+    QVERIFY2(status->text().contains(QStringLiteral("2 行目")), qPrintable(status->text()));
 }
 
 void TestEdit::pasteNothing() {

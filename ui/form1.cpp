@@ -260,7 +260,11 @@ void Form1::buildStatusLine() {
     m_status->hide();
     connect(Picture1, &CanvasView::hovered, m_status, &StatusLine::setHovered);
     connect(m_viewArea, &ViewArea::zoomChanged, m_status, &StatusLine::setZoom);
-    connect(m_edit, &EditCommands::note, m_status, &StatusLine::setNote);
+    connect(m_edit, &EditCommands::note, this, [this](const QString &note) {
+        // What a paste's reader made up for is said where it can be seen.
+        m_status->setNote(note);
+        mnu_StatusLine->setChecked(true);
+    });
     mnu_StatusLine = mnu_Tool->addAction(QStringLiteral("ステータスバー"));
     mnu_StatusLine->setObjectName(QStringLiteral("mnu_StatusLine"));
     mnu_StatusLine->setCheckable(true);
