@@ -228,18 +228,6 @@ void CanvasView::paintGrid(QPainter &painter, const QRect &exposed) const {
     lines(m_rows.box, top, bottom, [&](int y) { painter.drawLine(left, y, right, y); });
 }
 
-Color CanvasView::shownColor(int column, int row, Color cell) const {
-    if (m_piece) {
-        const int x = column - m_pieceAt.x();
-        const int y = row - m_pieceAt.y();
-        if (x >= 0 && y >= 0 && x < m_piece->lngImgWid() && y < m_piece->lngImgHei())
-            return m_piece->cell(y * m_piece->lngImgWid() + x);
-        if (m_hole.contains(column, row))
-            return m_state.canvas().background();
-    }
-    return cell;
-}
-
 void CanvasView::Axis::layOut(int cells, double zoom, int inkOffset, int inkSize) {
     box.resize(static_cast<std::size_t>(cells) + 1);
     inkBegin.resize(static_cast<std::size_t>(cells));
@@ -335,9 +323,25 @@ void CanvasView::composeLine(quint32 *line, int row, int left, int right) const 
     const int inRow = std::min(columns, canvas.cellCount() - first);
     const Color *cells = canvas.cells().data() + first;
     const bool previewed = !m_preview.isEmpty();
-    const bool floating =
-        m_piece && ((row >= m_pieceAt.y() && row < m_pieceAt.y() + m_piece->lngImgHei()) ||
-                    (!m_hole.isEmpty() && row >= m_hole.top() && row <= m_hole.bottom()));
+    // The floating cells of this row, and the cells they were lifted from, by column.
+    const Color *pieceRow = nullptr;
+    int pieceLeft = 0;
+    int pieceRight = 0;
+    int holeLeft = 0;
+    int holeRight = 0;
+    if (m_piece) {
+        const int y = row - m_pieceAt.y();
+        if (y >= 0 && y < m_piece->lngImgHei()) {
+            pieceRow = m_piece->cells().data() + qsizetype(y) * m_piece->lngImgWid();
+            pieceLeft = m_pieceAt.x();
+            pieceRight = pieceLeft + m_piece->lngImgWid();
+        }
+        if (row >= m_hole.top() && row <= m_hole.bottom()) {
+            holeLeft = m_hole.left();
+            holeRight = m_hole.right() + 1;
+        }
+    }
+    const Color background = canvas.background();
     // The first column whose box reaches past left.
     const auto boxEnds = m_columns.box.begin() + 1;
     const int begin =
@@ -350,10 +354,13 @@ void CanvasView::composeLine(quint32 *line, int row, int left, int right) const 
         const int to = std::min(m_columns.inkEnd[i], right);
         if (from >= to)
             continue;
-        const Color color = previewed && m_inPreview[static_cast<std::size_t>(first + c)]
-                                ? m_previewColor
-                            : floating ? shownColor(c, row, cells[c])
-                                       : cells[c];
+        Color color = cells[c];
+        if (pieceRow && c >= pieceLeft && c < pieceRight)
+            color = pieceRow[c - pieceLeft];
+        else if (c >= holeLeft && c < holeRight)
+            color = background;
+        if (previewed && m_inPreview[static_cast<std::size_t>(first + c)])
+            color = m_previewColor;
         const quint32 pixel = isSystemColor(color)
                                   ? m_systemInkPixel
                                   : qRgb(redOf(color), greenOf(color), blueOf(color));

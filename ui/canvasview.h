@@ -117,7 +117,6 @@ private:
     void layOutCells() const;
     void onRegionChanged(const CellRegion &region);
     void composeLine(quint32 *line, int row, int left, int right) const;
-    Color shownColor(int column, int row, Color cell) const;
     void updateFrame(QRect cells);
     void paintGrid(QPainter &painter, const QRect &exposed) const;
 
