@@ -457,6 +457,8 @@ void Form1::refitToFrame() {
 }
 
 void Form1::closeEvent(QCloseEvent *event) {
+    // Cells still floating are part of the picture the recovery copy keeps.
+    m_tools->selection().place();
     if (m_newDialog)
         m_newDialog->close();
     event->accept();
