@@ -91,7 +91,7 @@ void pictureLoad(benchmark::State &state, Size s, Pattern p) {
     if (!writeWholeFile(path, writePicture(bench::makeCanvas(s, p)).value()))
         state.SkipWithError("cannot write the picture file");
     for (auto _ : state) {
-        const Result<QByteArray> bytes = readWholeFile(path, kMaxPictureFileBytes);
+        const Result<QByteArray> bytes = readWholeFile(path, kMaxInputFileBytes);
         const Result<Canvas> canvas = readPicture(bytes.value());
         benchmark::DoNotOptimize(canvas.value().cells().data());
     }

@@ -441,7 +441,7 @@ void TestFiles::writeReplacesLongerFile() {
 
     const QByteArray smaller = writePicture(testPicture(10, 10)).value();
     QVERIFY(writeWholeFile(path, smaller));
-    const Result<QByteArray> read = readWholeFile(path, kMaxPictureFileBytes);
+    const Result<QByteArray> read = readWholeFile(path, kMaxInputFileBytes);
     QVERIFY_RESULT(read);
     QCOMPARE(read.value(), smaller);
     QCOMPARE(readPicture(read.value()).value(), testPicture(10, 10));
@@ -790,44 +790,67 @@ void TestFiles::imagesToldBySignature() {
 void TestFiles::inputsToldByContent_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("images");
-    QTest::addColumn<int>("kind"); // -1: refused
+    QTest::addColumn<int>("accept"); // ReadRules::Accept
+    QTest::addColumn<int>("kind");   // -1: refused
     QTest::addColumn<QString>("reason");
     const QByteArray kvq =
         writePicture(Canvas::sized(3, 2, RGB(1, 2, 3), RGB(4, 5, 6)).value()).value();
     const QByteArray png = encodedImage(randomImage(5, 4), "PNG");
+    const QByteArray wideBmp = encodedImage(randomImage(40, 3), "BMP");
     const QByteArray page =
         toShiftJis(buildPage(Canvas::sized(3, 2, RGB(1, 2, 3), 0).value(), "10"));
     BmpSpec small;
-    QTest::newRow("picture file") << kvq << "a.bin" << true << int(InputKind::Picture) << QString();
+    const int any = int(ReadRules::Accept::AnyFormat);
+    const int load = int(ReadRules::Accept::PictureFile);
+    const int bmp = int(ReadRules::Accept::DesignBmp);
+    const int copy = int(ReadRules::Accept::WholePictureFile);
+    QTest::newRow("picture file") << kvq << "a.bin" << any << int(InputKind::Picture) << QString();
     QTest::newRow("BMP by the editor's rules")
-        << makeBmp(small) << "a.png" << true << int(InputKind::Bmp) << QString();
+        << makeBmp(small) << "a.png" << any << int(InputKind::Bmp) << QString();
+    QTest::newRow("BMP too wide for the editor, as an image")
+        << wideBmp << "a.bmp" << any << int(InputKind::Image) << QString();
     QTest::newRow("PNG named .kvq")
-        << png << "photo.kvq" << true << int(InputKind::Image) << QString();
+        << png << "photo.kvq" << any << int(InputKind::Image) << QString();
     QTest::newRow("page named .kvq")
-        << page << "page.kvq" << true << int(InputKind::DotArt) << QString();
-    QTest::newRow("text") << QByteArray("hello, world") << "notes.txt" << true << -1
+        << page << "page.kvq" << any << int(InputKind::DotArt) << QString();
+    QTest::newRow("empty") << QByteArray() << "a.kvq" << any << -1 << QStringLiteral("空です");
+    QTest::newRow("text") << QByteArray("hello, world") << "notes.txt" << any << -1
                           << QStringLiteral("ドット絵の HTML でもありません");
     QTest::newRow("text named .kvq, as Load reads it")
-        << QByteArray("hello, world") << "notes.kvq" << true << -1 << QStringLiteral("108 × 111");
-    QTest::newRow("without images: picture file")
-        << kvq << "a.kvq" << false << int(InputKind::Picture) << QString();
-    QTest::newRow("without images: page")
-        << page << "a.html" << false << int(InputKind::DotArt) << QString();
-    QTest::newRow("without images: PNG")
-        << png << "a.png" << false << -1 << QStringLiteral("ここでは読み込めません");
+        << QByteArray("hello, world") << "notes.kvq" << any << -1 << QStringLiteral("108 × 111");
+
+    // Load reads every file as a picture file, whatever it holds or is named.
+    QTest::newRow("Load: picture file")
+        << kvq << "a.bin" << load << int(InputKind::Picture) << QString();
+    QTest::newRow("Load: page") << page << "a.html" << load << -1
+                                << QStringLiteral("途中で切れています");
+    QTest::newRow("Load: PNG") << png << "a.png" << load << -1
+                               << QStringLiteral("途中で切れています");
+    // BMP読み込み reads only the design's BMPs.
+    QTest::newRow("BMP import: BMP by the editor's rules")
+        << makeBmp(small) << "a.bmp" << bmp << int(InputKind::Bmp) << QString();
+    QTest::newRow("BMP import: BMP too wide")
+        << wideBmp << "a.bmp" << bmp << -1 << QStringLiteral("40 × 3");
+    QTest::newRow("BMP import: PNG")
+        << png << "a.bmp" << bmp << -1 << QStringLiteral("BMP ファイルではありません");
+    // A recovery copy is a whole picture file, its magic first.
+    QTest::newRow("copy: whole picture file")
+        << kvq << "a.kvq" << copy << int(InputKind::Picture) << QString();
+    QTest::newRow("copy: a byte after the last cell")
+        << kvq + 'x' << "a.kvq" << copy << -1 << QStringLiteral("長さが合いません");
+    QTest::newRow("copy: other magic") << QByteArray("XYZ") + kvq.mid(3) << "a.kvq" << copy << -1
+                                       << QStringLiteral("ピクチャファイルではありません");
 }
 
-// One reader tells every input by its content, whatever its name, with the caller's rules.
+// One door reads every input, by the rules of the command that asks.
 void TestFiles::inputsToldByContent() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, name);
-    QFETCH(bool, images);
+    QFETCH(int, accept);
     QFETCH(int, kind);
     QFETCH(QString, reason);
-    PictureInputOptions options;
-    options.images = images;
-    const Result<InputPicture> read = pictureFromBytes(bytes, name, options);
+    const ReadRules rules{ReadRules::Accept(accept), {}};
+    const Result<InputPicture> read = pictureFromBytes(bytes, name, rules);
     if (kind < 0) {
         QVERIFY(!read);
         QVERIFY2(read.error().contains(reason), qPrintable(read.error()));
