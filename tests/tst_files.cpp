@@ -152,6 +152,10 @@ private Q_SLOTS:
     void imagesAsQtReadsThem();
     void damagedImagesRefused_data();
     void damagedImagesRefused();
+    void formatsToldByBytes_data();
+    void formatsToldByBytes();
+    void formatsRefuseTheirSignatureAlone_data();
+    void formatsRefuseTheirSignatureAlone();
     void imagesToldBySignature_data();
     void imagesToldBySignature();
     void inputsToldByContent_data();
@@ -765,6 +769,74 @@ void TestFiles::damagedImagesRefused() {
 }
 
 // Only a whole signature makes an image; anything else is refused as none, not as a damaged one.
+void TestFiles::formatsToldByBytes_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("kind"); // -1: none
+    const int none = -1;
+    QTest::newRow("picture file") << QByteArray("JQX\x02\x02") << "a.bin" << int(FileKind::Picture);
+    QTest::newRow("BMP") << QByteArray("BM") << "a.bin" << int(FileKind::Bmp);
+    QTest::newRow("PNG") << QByteArray("\x89PNG\r\n\x1a\n") << "a.bin" << int(FileKind::Png);
+    QTest::newRow("PNG signature cut short") << QByteArray("\x89PNG\r\n") << "a.bin" << none;
+    QTest::newRow("GIF87a") << QByteArray("GIF87a") << "a.bin" << int(FileKind::Gif);
+    QTest::newRow("GIF89a") << QByteArray("GIF89a") << "a.bin" << int(FileKind::Gif);
+    QTest::newRow("GIF of no known version") << QByteArray("GIF88a") << "a.bin" << none;
+    QTest::newRow("JPEG") << QByteArray("\xFF\xD8\xFF") << "a.bin" << int(FileKind::Jpeg);
+    QTest::newRow("JPEG start of image alone") << QByteArray("\xFF\xD8") << "a.bin" << none;
+    QTest::newRow("page") << QByteArray("<HTML>") << "a.bin" << int(FileKind::Page);
+    // A fragment is read as a page: no bytes tell it apart.
+    QTest::newRow("fragment") << QByteArray("<B><SPAN style=\"font-size: 10pt\">") << "a.txt"
+                              << int(FileKind::Page);
+    QTest::newRow("Shift_JIS squares")
+        << QByteArray("\x81\xA1\x81\xA1") << "a.txt" << int(FileKind::Page);
+    QTest::newRow("UTF-16 page") << QByteArray("\xFF\xFE<\0", 4) << "a.bin" << int(FileKind::Page);
+    // Only a picture file is told by its name, whatever its first bytes.
+    QTest::newRow("text named .kvq") << QByteArray("hello") << "a.kvq" << int(FileKind::Picture);
+    QTest::newRow("text named .KVQ") << QByteArray("hello") << "a.KVQ" << int(FileKind::Picture);
+    QTest::newRow("text named .png") << QByteArray("hello") << "a.png" << none;
+    QTest::newRow("text named kvq") << QByteArray("hello") << "kvq" << none;
+    QTest::newRow("empty") << QByteArray() << "a.bin" << none;
+    QTest::newRow("signature past the start") << QByteArray(" JQX") << "a.bin" << none;
+}
+
+// The one place that tells a format by its bytes.
+void TestFiles::formatsToldByBytes() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, name);
+    QFETCH(int, kind);
+    const std::optional<FileKind> told = guessKind(bytes, name);
+    QCOMPARE(told ? int(*told) : -1, kind);
+}
+
+void TestFiles::formatsRefuseTheirSignatureAlone_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("mentions");
+    QTest::newRow("picture file") << int(FileKind::Picture) << QByteArray("JQX")
+                                  << QStringLiteral("短すぎます");
+    QTest::newRow("BMP") << int(FileKind::Bmp) << QByteArray("BM")
+                         << QStringLiteral("BMP ファイルが途中で切れています");
+    QTest::newRow("PNG") << int(FileKind::Png) << QByteArray("\x89PNG\r\n\x1a\n")
+                         << QStringLiteral("PNG");
+    QTest::newRow("GIF") << int(FileKind::Gif) << QByteArray("GIF89a") << QStringLiteral("GIF");
+    QTest::newRow("JPEG") << int(FileKind::Jpeg) << QByteArray("\xFF\xD8\xFF")
+                          << QStringLiteral("JPEG");
+    QTest::newRow("page") << int(FileKind::Page)
+                          << QByteArray("<HTML><BODY bgcolor=\"#FFFFFF\"></BODY></HTML>")
+                          << QStringLiteral("\"■\" がひとつもありません");
+}
+
+// Every format the table reads refuses what only begins like it, with its own reason.
+void TestFiles::formatsRefuseTheirSignatureAlone() {
+    QFETCH(int, kind);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, mentions);
+    QCOMPARE(guessKind(bytes), std::optional<FileKind>(FileKind(kind)));
+    const Result<InputPicture> read = fileFormat(FileKind(kind)).read(bytes, ReadOptions());
+    QVERIFY(!read);
+    QVERIFY2(read.error().contains(mentions), qPrintable(read.error()));
+}
+
 void TestFiles::imagesToldBySignature_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("image");
