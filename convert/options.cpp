@@ -1,5 +1,6 @@
 #include "convert/options.h"
 
+#include "convert/convert.h"
 #include "files/formats.h"
 
 const QList<OptionText> &optionTexts() {
@@ -39,9 +40,11 @@ const QList<OptionText> &optionTexts() {
         {{QStringLiteral("o"), QStringLiteral("output")},
          QStringLiteral("出力先"),
          QStringLiteral("書き出す先です。入力がひとつのときはファイルの名前を、末尾に「/」を"
-                        "つけるとフォルダを指定できます（名前は入力のまま、拡張子を .html、"
-                        ".txt（断片）、.kvq に変えます）。-o\u00A0- で標準出力に書きます（入力が"
-                        "ひとつのとき）。-o がなければ、入力と同じフォルダに書きます。")},
+                        "つけるとフォルダを指定できます（名前は入力のまま、拡張子を %1、"
+                        "%2（断片）、%3 に変えます）。-o\u00A0- で標準出力に書きます（入力が"
+                        "ひとつのとき）。-o がなければ、入力と同じフォルダに書きます。")
+             .arg(outputExtension(FileKind::Page), outputExtension(FileKind::Fragment),
+                  outputExtension(FileKind::Picture))},
         {{QStringLiteral("force")},
          {},
          QStringLiteral("すでにあるファイルを置き換えます。つけなければ置き換えません。"
