@@ -20,12 +20,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
+#include <chrono>
 
 namespace {
 
 using bench::Pattern;
 using bench::Size;
+using Clock = std::chrono::steady_clock;
 
 QString pagePath() {
     static const QString base =
@@ -35,30 +36,57 @@ QString pagePath() {
     return dir.path() + QStringLiteral("/page.html");
 }
 
-// The File menu's HTML出力 of the picture, the dialog answering with the file at once.
-void editorExport(benchmark::State &state, Size s, Pattern p) {
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The File menu's HTML出力 of the picture, the dialog answering with the file at once, and
+// kvq-convert's write of the same page in process (its output source into the same writer), by
+// turns in the same iterations, so that a drift of the machine falls on both alike. The figure
+// is the export; the counters give the converter's write and the ratio of the two.
+void exportAndWrite(benchmark::State &state, Size s, Pattern p) {
     QTemporaryDir folder;
     QFile::copy(QStringLiteral(KVQ_SOURCE_DIR "/def.pal"),
                 folder.path() + QStringLiteral("/def.pal"));
     Form1 form(folder.path());
-    form.state().setCanvas(bench::makeCanvas(s, p));
+    const Canvas canvas = bench::makeCanvas(s, p);
+    form.state().setCanvas(canvas);
     form.files().setFileDialog(
         [](CommonDialog::Mode, const QString &, const QString &) { return pagePath(); });
-    for (auto _ : state)
-        form.files().exportHtml();
-    if (QFileInfo(pagePath()).size() == 0)
-        state.SkipWithError("the page was not written");
-}
-
-// kvq-convert's write of the same page, in process: its output source into the same writer.
-void converterWrite(benchmark::State &state, Size s, Pattern p) {
-    const Canvas canvas = bench::makeCanvas(s, p);
     const ConvertOptions options;
-    for (auto _ : state) {
+    const auto exportPage = [&] {
+        const auto start = Clock::now();
+        form.files().exportHtml();
+        return msSince(start);
+    };
+    const auto writePage = [&] {
+        const auto start = Clock::now();
         const Result<ByteSource> page = outputSource(canvas, options);
         if (!page || !writeWholeFileFrom(pagePath(), page.value()))
             state.SkipWithError("the page was not written");
+        return msSince(start);
+    };
+    double exportMs = 0;
+    double writeMs = 0;
+    bool exportFirst = true;
+    for (auto _ : state) {
+        double e = 0;
+        double w = 0;
+        if (exportFirst) {
+            e = exportPage();
+            w = writePage();
+        } else {
+            w = writePage();
+            e = exportPage();
+        }
+        exportFirst = !exportFirst;
+        exportMs += e;
+        writeMs += w;
+        state.SetIterationTime(e / 1e3);
     }
+    state.counters["converter_ms"] =
+        benchmark::Counter(writeMs, benchmark::Counter::kAvgIterations);
+    state.counters["export_ratio"] = writeMs > 0 ? exportMs / writeMs : 0;
 }
 
 } // namespace
@@ -73,12 +101,9 @@ int main(int argc, char **argv) {
     const Size large{181, 181};
     for (Pattern p : bench::kPatterns) {
         const std::string name = bench::sizeName(large) + "/" + bench::patternName(p);
-        benchmark::RegisterBenchmark(("export_html/" + name).c_str(), editorExport, large, p)
+        benchmark::RegisterBenchmark(("export_html/" + name).c_str(), exportAndWrite, large, p)
             ->Unit(benchmark::kMicrosecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(("convert_write/" + name).c_str(), converterWrite, large, p)
-            ->Unit(benchmark::kMicrosecond)
-            ->UseRealTime();
+            ->UseManualTime();
     }
     return bench::runRegistered(argc, argv);
 }
