@@ -5,12 +5,11 @@
 
 #include "bench/patterns.h"
 #include "bench/runbenchmarks.h"
+#include "bench/widgetbench.h"
 #include "convert/convert.h"
 #include "files/fileio.h"
 #include "ui/filecommands.h"
-#include "ui/fonts.h"
 #include "ui/form1.h"
-#include "ui/messages.h"
 
 #include <QApplication>
 #include <QDir>
@@ -92,11 +91,7 @@ void exportAndWrite(benchmark::State &state, Size s, Pattern p) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    registerFontSubstitutes();
-    setMessageSink([](QWidget *, const QString &) {});
+    const bench::WidgetApplication app(argc, argv);
 
     const Size large{181, 181};
     for (Pattern p : bench::kPatterns) {
