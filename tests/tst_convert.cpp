@@ -672,6 +672,13 @@ void TestConvert::exitCodes_data() {
         << QStringList{"--font-size=", "a.kvq"} << 2 << "「」は数ではありません";
     QTest::newRow("a flag given a value")
         << QStringList{"--force=yes", "a.kvq"} << 2 << "--force は値をとりません";
+    // The mistakes as both programs word them.
+    QTest::newRow("unknown option, worded")
+        << QStringList{"--bogus", "a.kvq"} << 2 << "知らないオプション --bogus です。";
+    QTest::newRow("unknown letter, worded")
+        << QStringList{"-x", "a.kvq"} << 2 << "知らないオプション -x です。";
+    QTest::newRow("value missing, worded")
+        << QStringList{"a.kvq", "--block"} << 2 << "--block のあとに値がありません。";
     QTest::newRow("-h") << QStringList{"-h"} << 0 << QString();
     QTest::newRow("control characters in a value, shown escaped")
         << QStringList{"--encoding", "\x1B[31m", "a.kvq"} << 2 << "「\\x1B[31m」";
