@@ -123,8 +123,8 @@ private:
             for (qsizetype i = 0; i < many.cells.size(); ++i)
                 cells[static_cast<std::size_t>(many.cells[i])] = colors[i];
         }
-        // A fill, rectangle or line comes in order already: not sorting a copy of every cell
-        // keeps the repaint of a large fill quick.
+        // A fill, rectangle or line comes in order already, and sorting a copy of every cell
+        // showed in a whole-canvas fill (bench/README.md).
         if (std::is_sorted(many.cells.cbegin(), many.cells.cend())) {
             Q_EMIT many.state.regionChanged(CellRegion::of(many.cells));
             return;

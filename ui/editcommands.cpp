@@ -160,9 +160,9 @@ QMimeData *EditCommands::mimeDataFor(const Canvas &cells) const {
 Result<EditCommands::Pasted> EditCommands::pictureFromMime(const QMimeData *data) const {
     if (!data)
         return Failure{QStringLiteral("クリップボードは空です。")};
-    PictureInputOptions options;
-    options.background = m_state.canvas().background();
-    options.pictureFileByName = false;
+    // Told by their content, as any file the editor opens; a clipboard has no file names.
+    const Color background = m_state.canvas().background();
+    const ReadRules rules = ReadRules::anyFormat(background);
     if (data->hasFormat(kCellsMimeType)) {
         Result<Canvas> cells = readPicture(data->data(kCellsMimeType));
         if (cells)
@@ -171,22 +171,21 @@ Result<EditCommands::Pasted> EditCommands::pictureFromMime(const QMimeData *data
     for (const QString &type : kImageTypes) {
         if (!data->hasFormat(type))
             continue;
-        Result<InputPicture> read = pictureFromBytes(data->data(type), QString(), options);
+        Result<InputPicture> read = pictureFromBytes(data->data(type), QString(), rules);
         if (read)
             return Pasted{std::move(read.value().picture), read.value().warnings};
         return Failure{
             QStringLiteral("クリップボードの画像（%1）を読めません。%2").arg(type, read.error())};
     }
     if (data->hasImage()) {
-        Result<Canvas> cells =
-            canvasOf(qvariant_cast<QImage>(data->imageData()), options.background);
+        Result<Canvas> cells = canvasOf(qvariant_cast<QImage>(data->imageData()), background);
         if (!cells)
             return Failure{QStringLiteral("クリップボードの画像を読めません。") + cells.error()};
         return Pasted{std::move(cells).value(), {}};
     }
     // The text as UTF-8 with its mark, so that the reader takes it as the text it is.
     const auto dotArt = [&](const QString &text) {
-        return pictureFromBytes(QByteArray("\xEF\xBB\xBF") + text.toUtf8(), QString(), options);
+        return pictureFromBytes(QByteArray("\xEF\xBB\xBF") + text.toUtf8(), QString(), rules);
     };
     // A browser gives what was selected of a page as HTML, beside text without the colours.
     if (data->hasHtml()) {
