@@ -87,7 +87,7 @@ void recoveryStart(benchmark::State &state) {
     for (auto _ : state) {
         const auto start = Clock::now();
         {
-            Recovery recovery(*w.form, w.data());
+            Recovery recovery(w.form->state(), w.form.get(), w.data());
             recovery.offerCopies();
         }
         state.SetIterationTime(msSince(start) / 1e3);

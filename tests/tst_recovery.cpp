@@ -285,6 +285,8 @@ private Q_SLOTS:
     void copyFollowsChanges();
     void savedStateComesFromFiles_data();
     void savedStateComesFromFiles();
+    void replacedWorkIsKept_data();
+    void replacedWorkIsKept();
     void offeredCopy_data();
     void offeredCopy();
     void damagedCopy_data();
@@ -313,7 +315,7 @@ void TestRecovery::cleanup() {
 
 void TestRecovery::copyFollowsChanges() {
     UiFixture f;
-    auto recovery = std::make_unique<Recovery>(*f.form, folder());
+    auto recovery = std::make_unique<Recovery>(f.form->state(), f.form.get(), folder());
     EditorState &state = f.form->state();
     const Canvas startUp = state.canvas();
 
@@ -367,23 +369,114 @@ void TestRecovery::savedStateComesFromFiles() {
     QFETCH(QString, file);
     QFETCH(QByteArray, bytes);
     UiFixture f;
-    auto recovery = std::make_unique<Recovery>(*f.form, folder());
+    auto recovery = std::make_unique<Recovery>(f.form->state(), f.form.get(), folder());
     EditorState &state = f.form->state();
     state.pressSwatch(0, kLeftButton);
     state.pressCell(1, kLeftButton);
     QTRY_COMPARE(copiesIn(folder()).size(), 1);
 
-    // A picture read from a file is its saved state: no copy, and a clean exit leaves none.
+    const QByteArray painted = writePicture(state.canvas()).value();
+
+    // A picture read from a file is its saved state: no copy of its own. The unsaved picture it
+    // replaced keeps its copy, under another name, and so does an exit.
     QVERIFY(writeAll(f.path(file), bytes));
     f.form->files().openFile(f.path(file));
     QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join(QLatin1Char('\n'))));
-    QVERIFY(copiesIn(folder()).isEmpty());
-    state.pressCell(2, kLeftButton);
     QTRY_COMPARE(copiesIn(folder()).size(), 1);
+    const QString replaced = folder() + QLatin1Char('/') + copiesIn(folder())[0];
+    QVERIFY(replaced != recovery->store().ownPath());
+    QCOMPARE(readAll(replaced), painted);
+    state.pressCell(2, kLeftButton);
+    QTRY_COMPARE(copiesIn(folder()).size(), 2);
     state.undo();
-    QTRY_VERIFY(copiesIn(folder()).isEmpty());
+    QTRY_COMPARE(copiesIn(folder()).size(), 1);
     recovery.reset();
-    QVERIFY(QDir(folder()).isEmpty());
+    QCOMPARE(filesIn(folder(), QStringLiteral("*")), QStringList{QFileInfo(replaced).fileName()});
+}
+
+void TestRecovery::replacedWorkIsKept_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Load") << "mnu_LoadKVQ";
+    QTest::newRow("BMP読み込み") << "mnu_Open";
+    QTest::newRow("New") << "new";
+    QTest::newRow("drop or command line") << "open";
+    QTest::newRow("restore") << "restore";
+}
+
+// Unsaved work that another picture replaces is not left to the undo history alone: its copy
+// stays, is this run's copy again when undo brings it back, and is offered at the next start.
+void TestRecovery::replacedWorkIsKept() {
+    QFETCH(QString, command);
+    UiFixture f;
+    auto recovery = std::make_unique<Recovery>(f.form->state(), f.form.get(), folder());
+    EditorState &state = f.form->state();
+    state.pressSwatch(0, kLeftButton);
+    state.pressCell(1, kLeftButton);
+    const Canvas painted = state.canvas();
+    QTRY_COMPARE(copiesIn(folder()).size(), 1);
+
+    const QString bmp = f.path(QStringLiteral("p.bmp"));
+    QVERIFY(writeAll(bmp, makeBmp(BmpSpec{})));
+    const QString kvq = f.path(QStringLiteral("p.kvq"));
+    QVERIFY(writeAll(kvq, writePicture(Canvas::sized(10, 12, 0x123456, 0xABCDEF).value()).value()));
+    // The picture that takes the place of the painted one is unsaved only after New or a restore.
+    bool replacementUnsaved = true;
+    if (command == QLatin1String("new")) {
+        QVERIFY_RESULT(f.form->Creat_Label(10, 10));
+    } else if (command == QLatin1String("open")) {
+        f.form->files().openFile(kvq);
+        replacementUnsaved = false;
+    } else if (command == QLatin1String("restore")) {
+        QTemporaryDir other;
+        QVERIFY(!leaveCopy(other.path(), Canvas::sized(11, 11, 5, 6).value()).isEmpty());
+        Recovery offering(state, f.form.get(), other.path());
+        Answerer answerer(QStringLiteral("restore"));
+        offering.offerCopies();
+        QCOMPARE(answerer.questions.size(), 1);
+    } else {
+        f.answer = command == QLatin1String("mnu_Open") ? bmp : kvq;
+        f.child<QAction>(command)->trigger();
+        replacementUnsaved = false;
+    }
+    QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join(QLatin1Char('\n'))));
+    QVERIFY(state.canvas() != painted);
+    const auto holding = [&](const Canvas &picture) {
+        QStringList found;
+        for (const QString &name : copiesIn(folder()))
+            if (readAll(folder() + QLatin1Char('/') + name) == writePicture(picture).value())
+                found << name;
+        return found;
+    };
+    if (command != QLatin1String("restore")) {
+        QTRY_COMPARE(holding(painted).size(), 1);
+        QTRY_COMPARE(copiesIn(folder()).size(), replacementUnsaved ? 2 : 1);
+
+        // Undone back to it: one copy of it, this run's own (and an unsaved replacement is now
+        // the replaced picture).
+        state.undo();
+        QVERIFY(state.canvas() == painted);
+        QTRY_COMPARE(holding(painted),
+                     QStringList{QFileInfo(recovery->store().ownPath()).fileName()});
+        QCOMPARE(copiesIn(folder()).size(), replacementUnsaved ? 2 : 1);
+        state.redo();
+    }
+    QTRY_COMPARE(holding(painted).size(), 1);
+    recovery.reset();
+
+    // The next start offers it, saying that it was replaced.
+    UiFixture g;
+    Recovery next(g.form->state(), g.form.get(), folder());
+    Answerer answerer(QStringLiteral("later"));
+    next.offerCopies();
+    QCOMPARE(answerer.questions.size(), replacementUnsaved ? 2 : 1);
+    const auto replacedQuestion = [&] {
+        for (const QString &q : answerer.questions)
+            if (q.contains(QStringLiteral("置き換えられた")) &&
+                q.contains(QStringLiteral("16 × 16")))
+                return true;
+        return false;
+    };
+    QVERIFY2(replacedQuestion(), qPrintable(answerer.questions.join(QLatin1Char('\n'))));
 }
 
 void TestRecovery::offeredCopy_data() {
@@ -407,7 +500,8 @@ void TestRecovery::offeredCopy() {
     QVERIFY(!left.isEmpty());
 
     UiFixture f;
-    Recovery recovery(*f.form, folder());
+    Recovery recovery(f.form->state(), f.form.get(), folder());
+    QObject::connect(f.form.get(), &Form1::startUpShown, &recovery, &Recovery::offerCopies);
     const Canvas startUp = f.form->state().canvas();
     Answerer answerer(answer);
     f.form->show();
@@ -427,16 +521,20 @@ void TestRecovery::offeredCopy() {
         QCOMPARE(f.child<QWidget>(QStringLiteral("Picture1"))->size(),
                  twips::toPixels(CanvasView::sizeInTwips(picture)));
         QCOMPARE(copiesIn(folder()), QStringList{QFileInfo(recovery.store().ownPath()).fileName()});
+        // Undone, the restored picture is replaced while unsaved: it keeps a copy of its own.
         f.form->state().undo();
         QVERIFY(f.form->state().canvas() == startUp);
-        QTRY_VERIFY(copiesIn(folder()).isEmpty());
+        QTRY_COMPARE(copiesIn(folder()).size(), 1);
+        QVERIFY(copiesIn(folder())[0] != QFileInfo(recovery.store().ownPath()).fileName());
+        QCOMPARE(readAll(folder() + QLatin1Char('/') + copiesIn(folder())[0]),
+                 writePicture(picture).value());
     } else {
         QVERIFY(f.form->state().canvas() == startUp);
         QCOMPARE(copiesIn(folder()).size(), kept ? 1 : 0);
     }
     // A copy kept for later is let go, so that the next start offers it again.
     RecoveryStore next(folder());
-    QCOMPARE(next.claimEnded().size(), kept ? 1 : 0);
+    QCOMPARE(next.claimEnded().copies.size(), kept ? 1 : 0);
 }
 
 void TestRecovery::damagedCopy_data() {
@@ -454,7 +552,7 @@ void TestRecovery::damagedCopy() {
     QVERIFY(writeAll(left, bytes));
 
     UiFixture f;
-    Recovery recovery(*f.form, folder());
+    Recovery recovery(f.form->state(), f.form.get(), folder());
     const Canvas startUp = f.form->state().canvas();
     Answerer answerer(QStringLiteral("discard"));
     recovery.offerCopies();
@@ -481,7 +579,7 @@ void TestRecovery::severalCopiesNewestFirst() {
     // The newest is asked first; once one is restored, the rest wait for a later start.
     {
         UiFixture f;
-        Recovery recovery(*f.form, folder());
+        Recovery recovery(f.form->state(), f.form.get(), folder());
         Answerer answerer(QStringLiteral("later"));
         recovery.offerCopies();
         QCOMPARE(answerer.questions.size(), 3);
@@ -491,7 +589,7 @@ void TestRecovery::severalCopiesNewestFirst() {
     }
     Answerer restore(QStringLiteral("restore"));
     UiFixture g;
-    Recovery second(*g.form, folder());
+    Recovery second(g.form->state(), g.form.get(), folder());
     second.offerCopies();
     QCOMPARE(restore.questions.size(), 1);
     QCOMPARE(g.form->state().canvas().lngImgWid(), 12);
@@ -561,7 +659,7 @@ void TestRecovery::faultyFolder() {
     });
 
     UiFixture f;
-    auto recovery = std::make_unique<Recovery>(*f.form, target);
+    auto recovery = std::make_unique<Recovery>(f.form->state(), f.form.get(), target);
     EditorState &state = f.form->state();
     // A picture whose copy is larger than the room there is.
     QVERIFY_RESULT(state.Creat_Label(60, 60));
@@ -738,7 +836,11 @@ void TestRecovery::offeredWithFileArgument() {
     editor.send("exit");
     QVERIFY(editor.finish());
     QCOMPARE(editor.process().exitCode(), 0);
-    QVERIFY(copiesIn(home + QStringLiteral("/data/kvq-editor/recovery")).isEmpty());
+    // The restored picture, undone while unsaved, is kept for the next start.
+    const QString recoveryFolder = home + QStringLiteral("/data/kvq-editor/recovery");
+    QCOMPARE(copiesIn(recoveryFolder).size(), 1);
+    QCOMPARE(readAll(recoveryFolder + QLatin1Char('/') + copiesIn(recoveryFolder)[0]),
+             writePicture(unsaved).value());
 }
 
 int main(int argc, char *argv[]) {

@@ -21,13 +21,16 @@ int runEditor(const QString &file, const QString &appFolder,
     // A program that stops reading the FIFO a file is saved into must not end the editor: the
     // write fails and says so instead.
     std::signal(SIGPIPE, SIG_IGN);
+    // Nor must a limit on the size of files: a write past it fails and says so, as a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     Form1 window(appFolder);
 #ifndef KVQ_PROBE_WITHOUT_RECOVERY
     // Declared after the window, so that it keeps the last copy before the window goes. The
     // start-up benchmark builds a probe without it, to time start-up with and without it.
-    Recovery recovery(window);
+    Recovery recovery(window.state(), &window);
     recovery.keepOnTermination();
+    QObject::connect(&window, &Form1::startUpShown, &recovery, &Recovery::offerCopies);
 #endif
     window.show();
     if (shown)

@@ -95,10 +95,8 @@ void FileCommands::Save_Image() {
         showError(m_window, bytes.error());
         return;
     }
-    if (writeFile(*path, bytes.value())) {
-        m_state.markClean();
-        Q_EMIT pictureSaved();
-    }
+    if (writeFile(*path, bytes.value()))
+        m_state.markSaved();
 }
 
 void FileCommands::loadPicture() {
@@ -116,8 +114,7 @@ void FileCommands::Load_BMP(const QString &path) {
 }
 
 void FileCommands::openPictureFile(const QString &path) {
-    if (importPicture(path, kMaxPictureFileBytes, readPicture, false))
-        m_state.markClean();
+    importPicture(path, kMaxPictureFileBytes, readPicture, false);
 }
 
 void FileCommands::openFile(const QString &path) {
@@ -135,9 +132,7 @@ void FileCommands::openFile(const QString &path) {
         m_state.importImage(input.picture);
     else
         m_state.setCanvas(input.picture);
-    if (input.kind == InputKind::Picture)
-        m_state.markClean();
-    Q_EMIT pictureSaved();
+    m_state.markSaved();
     if (!input.warnings.isEmpty())
         showError(m_window,
                   QStringLiteral("「%1」を読み込みました。\n%2")
@@ -153,7 +148,7 @@ bool FileCommands::importPicture(const QString &path, qint64 maxBytes, Decoder d
         m_state.importImage(*picture);
     else
         m_state.setCanvas(*picture);
-    Q_EMIT pictureSaved();
+    m_state.markSaved();
     return true;
 }
 

@@ -51,10 +51,6 @@ public:
     // user's cache folder.
     QString previewPath() const;
 
-Q_SIGNALS:
-    // The picture is now what a file holds: it was saved, loaded or imported.
-    void pictureSaved();
-
 private:
     // Reads a file and replaces the picture with what the decoder makes of it; a file that
     // cannot be read or decoded is reported and changes nothing. An image import keeps the
