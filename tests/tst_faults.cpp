@@ -10,12 +10,18 @@
 #include "html/dotart.h"
 #include "html/shiftjis.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QTranslator>
 #include <QtTest>
 
 #include <csignal>
@@ -182,6 +188,10 @@ private Q_SLOTS:
     void badPaletteFile();
     void exportKeepsTypedText_data();
     void exportKeepsTypedText();
+    void overwriteQuestion_data();
+    void overwriteQuestion();
+    void openDialogShowsEveryFile_data();
+    void openDialogShowsEveryFile();
 };
 
 void TestFaults::initTestCase() {
@@ -524,6 +534,125 @@ void TestFaults::exportKeepsTypedText() {
     QCOMPARE(f.messages.size(), 1);
     QVERIFY2(f.messages[0].contains(QStringLiteral("数ではありません")), qPrintable(f.messages[0]));
     QVERIFY(!QFile::exists(*f.answer));
+}
+
+// The file dialog itself, as the user meets it, with Qt's Japanese texts.
+struct RealDialog {
+    QTranslator japanese;
+    UiFixture f;
+    RealDialog() {
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        if (japanese.load(QStringLiteral("qtbase_ja"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(&japanese);
+        f.form->files().setFileDialog(
+            [this](CommonDialog::Mode mode, const QString &initialName, const QString &filter) {
+                return CommonDialog::choose(f.form.get(), mode, initialName, filter);
+            });
+    }
+    ~RealDialog() { QCoreApplication::removeTranslator(&japanese); }
+};
+
+template <typename T> T *waitForModal(int ms = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget()))
+            return w;
+        QTest::qWait(10);
+    }
+    return nullptr;
+}
+
+void TestFaults::overwriteQuestion_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Save, Yes replaces") << "mnu_Save"
+                                        << "new.kvq" << true;
+    QTest::newRow("Save, No keeps the file") << "mnu_Save"
+                                             << "new.kvq" << false;
+    QTest::newRow("HTML出力, Yes replaces") << "mnu_Creat_HTML"
+                                            << "new.html" << true;
+    QTest::newRow("HTML出力, No keeps the file") << "mnu_Creat_HTML"
+                                                 << "new.html" << false;
+}
+
+// Saving over a file asks first, in Japanese; No goes back to the dialog and keeps the file
+// byte for byte.
+void TestFaults::overwriteQuestion() {
+    QFETCH(QString, menu);
+    QFETCH(QString, target);
+    QFETCH(bool, yes);
+    RealDialog d;
+    UiFixture &f = d.f;
+    f.form->state().setCanvas(patterned(12, 9));
+    const QString path = f.path(target);
+    const QByteArray earlier = "the first picture, which must not be lost silently";
+    QVERIFY(writeAll(path, earlier));
+
+    // Answered as the user would, each window as it opens: Enter on the proposed name (the
+    // existing file's), then Yes or No; after No the dialog is cancelled.
+    QString question;
+    bool dialogStayed = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal); box && question.isEmpty()) {
+            question = box->text();
+            box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+        } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            if (question.isEmpty() && !dialog->property("entered").toBool()) {
+                dialog->setProperty("entered", true);
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            } else if (!question.isEmpty()) {
+                dialogStayed = true;
+                dialog->reject();
+            }
+        }
+    });
+    answer.start(20);
+    f.child<QAction>(menu)->trigger();
+
+    QVERIFY2(question.contains(QStringLiteral("置き換えますか")), qPrintable(question));
+    QVERIFY2(question.contains(target), qPrintable(question));
+    QVERIFY(f.messages.isEmpty());
+    if (yes) {
+        QVERIFY(readAll(path) != earlier);
+        QVERIFY(!readAll(path).isEmpty());
+    } else {
+        QVERIFY(dialogStayed);
+        QCOMPARE(readAll(path), earlier);
+    }
+}
+
+void TestFaults::openDialogShowsEveryFile_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("designFilter");
+    QTest::newRow("Load") << "mnu_LoadKVQ"
+                          << "Velmora ファイル (*.kvq)";
+    QTest::newRow("BMP読み込み") << "mnu_Open"
+                                 << "BMP ファイル (*.BMP)";
+}
+
+// The design's filter first and selected, every file after it.
+void TestFaults::openDialogShowsEveryFile() {
+    QFETCH(QString, menu);
+    QFETCH(QString, designFilter);
+    RealDialog d;
+    QStringList filters;
+    QString selected;
+    QTimer::singleShot(0, [&] {
+        if (auto *dialog = waitForModal<QFileDialog>()) {
+            filters = dialog->nameFilters();
+            selected = dialog->selectedNameFilter();
+            dialog->reject();
+        }
+    });
+    d.f.child<QAction>(menu)->trigger();
+    QCOMPARE(filters, (QStringList{designFilter, QStringLiteral("すべてのファイル (*)")}));
+    QCOMPARE(selected, designFilter);
+    QVERIFY(d.f.messages.isEmpty());
 }
 
 int main(int argc, char *argv[]) {
