@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Decoders of the images other programs write: PNG, GIF, JPEG and BMP of any depth. Each gives
 // the picture one cell per pixel, each pixel's alpha composed over the background, which also
@@ -15,7 +16,10 @@
 // Whether the bytes begin with the signature of one of these images.
 bool isImage(const QByteArray &bytes);
 // The image in the bytes, told from its signature; refused when isImage says they are none.
-Result<Canvas> decodeImage(const QByteArray &bytes, Color background);
+// What was wrong with an image that could still be read whole (a JPEG without its end marker,
+// or with stray bytes between its parts) goes to warnings, when given.
+Result<Canvas> decodeImage(const QByteArray &bytes, Color background,
+                           QStringList *warnings = nullptr);
 
 Result<Canvas> decodePng(const QByteArray &bytes, Color background);
 Result<Canvas> decodeGif(const QByteArray &bytes, Color background);

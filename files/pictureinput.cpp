@@ -34,10 +34,11 @@ Result<InputPicture> pictureFromBytes(const QByteArray &bytes, const QString &fi
             return read.failure();
     }
     if (options.images && isImage(bytes)) {
-        Result<Canvas> image = decodeImage(bytes, options.background);
+        QStringList warnings;
+        Result<Canvas> image = decodeImage(bytes, options.background, &warnings);
         if (!image)
             return image.failure();
-        return InputPicture{std::move(image).value(), InputKind::Image, {}};
+        return InputPicture{std::move(image).value(), InputKind::Image, std::move(warnings)};
     }
     if (!options.images && isImage(bytes)) {
         return Failure{QStringLiteral("画像（PNG、GIF、JPEG）は、ここでは読み込めません。")};
