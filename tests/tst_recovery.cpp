@@ -14,7 +14,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -25,7 +27,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <pwd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -294,6 +298,9 @@ private Q_SLOTS:
     void severalCopiesNewestFirst();
     void faultyFolder_data();
     void faultyFolder();
+    void folderAtStart_data();
+    void folderAtStart();
+    void manyCopiesInOneList();
     void endings_data();
     void endings();
     void discardAtStart();
@@ -330,6 +337,10 @@ void TestRecovery::copyFollowsChanges() {
     QTRY_COMPARE(copiesIn(folder()).size(), 1);
     const QString copy = recovery->store().ownPath();
     QCOMPARE(readAll(copy), writePicture(state.canvas()).value());
+    // The folder the editor made is the user's alone.
+    struct stat made {};
+    QVERIFY(::stat(qPrintable(folder()), &made) == 0);
+    QCOMPARE(made.st_mode & 0777, 0700u);
 
     // Back to the picture it started with: the copy goes.
     state.undo();
@@ -684,6 +695,189 @@ void TestRecovery::faultyFolder() {
     QCOMPARE(readAll(recovery->store().ownPath()), writePicture(state.canvas()).value());
     QCOMPARE(f.messages.size(), 1);
     recovery.reset();
+}
+
+// Every file in the folder by name, with its bytes; folders and links marked as such.
+QMap<QString, QByteArray> contentsOf(const QString &folder) {
+    QMap<QString, QByteArray> found;
+    const QDir dir(folder);
+    for (const QFileInfo &file :
+         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        found[file.fileName()] = file.isSymLink() ? "link to " + file.symLinkTarget().toUtf8()
+                                 : file.isDir()   ? QByteArray("folder")
+                                                  : readAll(file.filePath());
+    return found;
+}
+
+void TestRecovery::folderAtStart_data() {
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("asked");    // what the one question holds; empty for none
+    QTest::addColumn<QString>("told");     // what the one message holds; empty for none
+    QTest::addColumn<bool>("copyGoes");    // 破棄 deletes the ended copy
+    QTest::addColumn<bool>("keepsCopies"); // this run's own work gets a copy
+    QTest::newRow("the user's own files beside a copy") << "user files"
+                                                        << "保存されずに終わった絵"
+                                                        << "" << true << true;
+    QTest::newRow("a folder that is a link to the user's pictures")
+        << "symlink"
+        << ""
+        << "シンボリックリンク" << false << false;
+    QTest::newRow("a folder of another user") << "foreign owner"
+                                              << ""
+                                              << "ほかのユーザー" << false << false;
+    QTest::newRow("an empty lock, as a power cut leaves") << "empty lock"
+                                                          << "保存されずに終わった絵"
+                                                          << "" << true << true;
+    QTest::newRow("a lock of another computer, two days old") << "old foreign lock"
+                                                              << "コンピュータ: faraway"
+                                                              << "" << true << true;
+    QTest::newRow("a lock of another computer, an hour old") << "young foreign lock"
+                                                             << ""
+                                                             << "「faraway」" << false << true;
+    QTest::newRow("a folder that cannot be written") << "read-only"
+                                                     << "保存されずに終わった絵"
+                                                     << "削除できませんでした" << false << false;
+}
+
+// What a start reads, locks and deletes in the folder: only the editor's own copies, and only
+// where the folder is the user's own.
+void TestRecovery::folderAtStart() {
+    QFETCH(QString, setting);
+    QFETCH(QString, asked);
+    QFETCH(QString, told);
+    QFETCH(bool, copyGoes);
+    QFETCH(bool, keepsCopies);
+    const bool root = geteuid() == 0;
+    const QString base = m_data->path();
+    QString target = folder();
+    QVERIFY(QDir().mkpath(target));
+    QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString copy = leaveCopy(target, Canvas::sized(12, 12, 1, 2).value());
+    QVERIFY(!copy.isEmpty());
+    const QString lock = copy.chopped(4) + QStringLiteral(".lock");
+    std::function<void()> heal = [] {};
+    if (setting == QLatin1String("user files")) {
+        QVERIFY(writeAll(target + QStringLiteral("/mine.kvq"),
+                         writePicture(Canvas::sized(3, 3, 4, 5).value()).value()));
+        QVERIFY(writeAll(target + QStringLiteral("/mine.lock"), "not ours"));
+        QVERIFY(writeAll(target + QStringLiteral("/.mine.kvq.abcdef"), "not ours either"));
+    } else if (setting == QLatin1String("symlink")) {
+        const QString pictures = base + QStringLiteral("/pictures");
+        QVERIFY(QDir(base).rename(QStringLiteral("recovery"), QStringLiteral("pictures")));
+        QVERIFY(QFile::link(pictures, target));
+        target = pictures;
+    } else if (setting == QLatin1String("foreign owner")) {
+        const passwd *nobody = getpwnam("nobody");
+        if (!root || !nobody)
+            QSKIP("only root can give a folder to another user");
+        QVERIFY(chown(qPrintable(target), nobody->pw_uid, nobody->pw_gid) == 0);
+    } else if (setting == QLatin1String("empty lock")) {
+        QVERIFY(writeAll(lock, QByteArray()));
+        QVERIFY(setModified(lock, QDateTime::currentDateTime().addSecs(-60)));
+    } else if (setting.endsWith(QLatin1String("foreign lock"))) {
+        QVERIFY(writeAll(lock, "4242\nkvq-editor\nfaraway\n"));
+        QVERIFY(
+            setModified(lock, QDateTime::currentDateTime().addSecs(
+                                  setting.startsWith(QLatin1String("old")) ? -2 * 86400 : -3600)));
+    } else if (setting == QLatin1String("read-only")) {
+        if (root ? QProcess::execute(QStringLiteral("chattr"), {"+i", target}) != 0
+                 : !QFile::setPermissions(target, QFile::ReadOwner | QFile::ExeOwner))
+            QSKIP("cannot make a folder read-only here");
+        heal = [target, root] {
+            if (root)
+                QProcess::execute(QStringLiteral("chattr"), {"-i", target});
+            else
+                QFile::setPermissions(target,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        };
+    }
+    auto healed = qScopeGuard([&] { heal(); });
+    QMap<QString, QByteArray> before = contentsOf(target);
+
+    {
+        UiFixture f;
+        Recovery recovery(f.form->state(), f.form.get(), folder());
+        Answerer answerer(QStringLiteral("discard"));
+        recovery.offerCopies();
+        QCOMPARE(answerer.questions.size(), asked.isEmpty() ? 0 : 1);
+        if (!asked.isEmpty())
+            QVERIFY2(answerer.questions[0].contains(asked), qPrintable(answerer.questions[0]));
+        QCOMPARE(f.messages.size(), told.isEmpty() ? 0 : 1);
+        if (!told.isEmpty())
+            QVERIFY2(f.messages[0].contains(told), qPrintable(f.messages[0]));
+        // This run's own work, and no second message about the folder.
+        f.form->state().pressSwatch(0, kLeftButton);
+        f.form->state().pressCell(5, kLeftButton);
+        const bool kept = recovery.keepNow();
+        QCOMPARE(kept, keepsCopies);
+        // Told once about the folder; a folder that cannot be written also says that no copy
+        // can be kept.
+        QCOMPARE(f.messages.size(),
+                 (told.isEmpty() ? 0 : 1) + (setting == QLatin1String("read-only") ? 1 : 0));
+        f.form->state().undo();
+        QVERIFY(recovery.keepNow() || !keepsCopies);
+    }
+
+    // Everything but the ended copy (and its lock) is as it was.
+    QMap<QString, QByteArray> after = contentsOf(target);
+    if (copyGoes) {
+        QVERIFY(!after.contains(QFileInfo(copy).fileName()));
+        before.remove(QFileInfo(copy).fileName());
+        before.remove(QFileInfo(lock).fileName());
+        after.remove(QFileInfo(lock).fileName());
+    }
+    QCOMPARE(after, before);
+}
+
+// Many copies are offered in one list with their sizes, times and previews; 破棄 deletes the
+// chosen ones, 復元 puts one on the canvas, and the rest stay for later.
+void TestRecovery::manyCopiesInOneList() {
+    QStringList paths;
+    for (int side = 10; side < 17; ++side) {
+        paths << leaveCopy(folder(), Canvas::sized(side, side, side, 0).value());
+        QVERIFY(!paths.last().isEmpty());
+        QVERIFY(setModified(paths.last(), QDateTime::currentDateTime().addSecs(side - 100)));
+    }
+    UiFixture f;
+    Recovery recovery(f.form->state(), f.form.get(), folder());
+    QStringList lines;
+    QTimer answer;
+    int step = 0;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != QLatin1String("recoveryList"))
+            return;
+        auto *list = dialog->findChild<QListWidget *>(QStringLiteral("copies"));
+        if (step == 0) {
+            for (int i = 0; i < list->count(); ++i) {
+                lines << list->item(i)->text();
+                QVERIFY(!list->item(i)->icon().isNull());
+            }
+            // The two newest go.
+            list->clearSelection();
+            list->item(0)->setSelected(true);
+            list->item(1)->setSelected(true);
+            dialog->findChild<QPushButton *>(QStringLiteral("discard"))->click();
+            step = 1;
+        } else if (step == 1) {
+            list->clearSelection();
+            list->item(1)->setSelected(true); // 13 x 13
+            dialog->findChild<QPushButton *>(QStringLiteral("restore"))->click();
+            step = 2;
+        }
+    });
+    answer.start(20);
+    recovery.offerCopies();
+    QCOMPARE(lines.size(), 7);
+    QVERIFY2(lines[0].startsWith(QStringLiteral("16 × 16")), qPrintable(lines[0]));
+    QVERIFY2(lines[6].startsWith(QStringLiteral("10 × 10")), qPrintable(lines[6]));
+    QCOMPARE(f.form->state().canvas().lngImgWid(), 13);
+    QVERIFY(!QFileInfo::exists(paths[6]) && !QFileInfo::exists(paths[5]));
+    QVERIFY(!QFileInfo::exists(paths[3]));
+    for (int i : {0, 1, 2, 4})
+        QVERIFY(QFileInfo::exists(paths[i]));
+    RecoveryStore next(folder());
+    QCOMPARE(next.claimEnded().copies.size(), 4);
 }
 
 void TestRecovery::endings_data() {
