@@ -26,9 +26,12 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -176,6 +179,10 @@ private Q_SLOTS:
     void writeFailsPartWay_data();
     void writeFailsPartWay();
     void killedWhileSaving();
+    void killedAtSync_data();
+    void killedAtSync();
+    void ownershipAndLinksKept_data();
+    void ownershipAndLinksKept();
     void targetIsFolder_data();
     void targetIsFolder();
     void readOnlyFolder_data();
@@ -278,6 +285,108 @@ void TestFaults::killedWhileSaving() {
         ++seen[now == small];
     }
     qInfo("the file held the larger picture %d times, the smaller %d times", seen[0], seen[1]);
+}
+
+void TestFaults::killedAtSync_data() {
+    QTest::addColumn<bool>("unnamed"); // the file system has unnamed temporary files
+    QTest::addColumn<int>("signal");
+    for (const bool unnamed : {true, false})
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
+            // Nothing removes a named file when the process is killed outright.
+            if (!unnamed && signal == SIGKILL)
+                continue;
+            QTest::addRow("%s temporary file, %s", unnamed ? "unnamed" : "named", strsignal(signal))
+                << unnamed << signal;
+        }
+}
+
+// A save ended by a signal while its bytes are being synced, the moment before the rename,
+// leaves the old file whole and no temporary file beside it.
+void TestFaults::killedAtSync() {
+    QFETCH(bool, unnamed);
+    QFETCH(int, signal);
+    QTemporaryDir folder;
+    QVERIFY(writeShippedPalette(folder.path()));
+    if (unnamed) {
+        const int probe = ::open(qPrintable(folder.path()), O_TMPFILE | O_WRONLY, 0600);
+        if (probe < 0)
+            QSKIP("this file system has no unnamed temporary files");
+        ::close(probe);
+    }
+    const QString path = folder.filePath(QStringLiteral("picture.kvq"));
+    const QByteArray earlier = pictureBytes(patterned(10, 10, 3));
+    QVERIFY(writeAll(path, earlier));
+    const QStringList before = entries(folder.path());
+    QTemporaryDir marks;
+    const QString mark = marks.filePath(QStringLiteral("syncing"));
+
+    QProcess helper;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KVQ_SLOWSYNC));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                   QStringLiteral(":verify_asan_link_order=0"));
+    env.insert(QStringLiteral("KVQ_SLOWSYNC_MARK"), mark);
+    env.insert(QStringLiteral("KVQ_SLOWSYNC_MS"), QStringLiteral("20000"));
+    if (!unnamed)
+        env.insert(QStringLiteral("KVQ_SLOWSYNC_NO_TMPFILE"), QStringLiteral("1"));
+    helper.setProcessEnvironment(env);
+    startHelper(helper, {QStringLiteral("save"), folder.path(), path, QStringLiteral("-1"),
+                         QStringLiteral("32"), QStringLiteral("32")});
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(mark), 30000);
+    // Held at the sync: a named file is there, an unnamed one is not.
+    QCOMPARE(entries(folder.path()).size(), before.size() + (unnamed ? 0 : 1));
+    ::kill(pid_t(helper.processId()), signal);
+    QVERIFY(helper.waitForFinished(30000));
+    QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(entries(folder.path()), before);
+    QCOMPARE(readAll(path), earlier);
+}
+
+void TestFaults::ownershipAndLinksKept_data() {
+    QTest::addColumn<bool>("otherUser");
+    QTest::addColumn<bool>("hardLink");
+    QTest::newRow("another user's file, as root") << true << false;
+    QTest::newRow("a file with a second name") << false << true;
+    QTest::newRow("another user's file with a second name, as root") << true << true;
+}
+
+// Saving over a file keeps it the same file to its owner and its other names: owner, group and
+// mode stay, and a file with several names is written in place.
+void TestFaults::ownershipAndLinksKept() {
+    QFETCH(bool, otherUser);
+    QFETCH(bool, hardLink);
+    const passwd *nobody = getpwnam("nobody");
+    if (otherUser && (geteuid() != 0 || !nobody))
+        QSKIP("only root can save over another user's file");
+    UiFixture f;
+    const QString path = f.path(QStringLiteral("theirs.kvq"));
+    const QString second = f.path(QStringLiteral("second name.kvq"));
+    QVERIFY(writeAll(path, pictureBytes(patterned(10, 10, 3))));
+    QVERIFY(::chmod(qPrintable(path), 0640) == 0);
+    if (otherUser)
+        QVERIFY(::chown(qPrintable(path), nobody->pw_uid, nobody->pw_gid) == 0);
+    if (hardLink)
+        QVERIFY(::link(qPrintable(path), qPrintable(second)) == 0);
+    struct stat before {};
+    QVERIFY(::stat(qPrintable(path), &before) == 0);
+
+    f.form->state().setCanvas(patterned(12, 9));
+    f.answer = path;
+    f.form->files().Save_Image();
+    QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join(QLatin1Char('\n'))));
+
+    struct stat after {};
+    QVERIFY(::stat(qPrintable(path), &after) == 0);
+    QCOMPARE(readAll(path), pictureBytes(patterned(12, 9)));
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(after.st_mode, before.st_mode);
+    if (hardLink) {
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_nlink, nlink_t(2));
+        QCOMPARE(readAll(second), readAll(path));
+    }
+    QCOMPARE(entries(f.folder.path()).size(), hardLink ? 3 : 2); // def.pal beside them
 }
 
 void TestFaults::targetIsFolder_data() {
