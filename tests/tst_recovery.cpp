@@ -170,7 +170,7 @@ int runHelper(int argc, char **argv) {
 class Editor {
 public:
     Editor(const QString &home, const QString &appFolder, const QString &answer,
-           const QString &file = QString()) {
+           const QString &file = QString(), rlim_t fileSizeLimit = RLIM_INFINITY) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("HOME"), home);
@@ -180,9 +180,15 @@ public:
                    env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":handle_abort=0"));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.setChildProcessModifier([] {
+        m_process.setChildProcessModifier([fileSizeLimit] {
             rlimit none{};
             setrlimit(RLIMIT_CORE, &none);
+            // As `ulimit -f` sets it; the signal it sends stays as the shell leaves it.
+            rlimit size{};
+            getrlimit(RLIMIT_FSIZE, &size);
+            size.rlim_cur = fileSizeLimit;
+            setrlimit(RLIMIT_FSIZE, &size);
+            std::signal(SIGXFSZ, SIG_DFL);
         });
         QStringList args{QString::fromLatin1(kHelperFlag), appFolder, answer};
         if (!file.isEmpty())
@@ -301,6 +307,9 @@ private Q_SLOTS:
     void folderAtStart_data();
     void folderAtStart();
     void manyCopiesInOneList();
+    void fileSizeLimit();
+    void sweepsOwnTemporaryFiles();
+    void relativeDataHomeIgnored();
     void endings_data();
     void endings();
     void discardAtStart();
@@ -878,6 +887,70 @@ void TestRecovery::manyCopiesInOneList() {
         QVERIFY(QFileInfo::exists(paths[i]));
     RecoveryStore next(folder());
     QCOMPARE(next.claimEnded().copies.size(), 4);
+}
+
+// A limit on the size of files, as `ulimit -f` sets, is a failed write like a full disk: the
+// editor tells it once and goes on, and leaves no cut file behind.
+void TestRecovery::fileSizeLimit() {
+    const QString home = m_data->path();
+    const QString recoveryFolder = home + QStringLiteral("/data/kvq-editor/recovery");
+    QTemporaryDir app;
+    QVERIFY(writeAll(app.filePath(QStringLiteral("def.pal")), UiFixture::shippedPalette()));
+    Editor editor(home, app.path(), QStringLiteral("later"), QString(), 200);
+    QVERIFY(editor.ready().has_value());
+    editor.send("paint 0 17");
+    editor.send("paint 40 255");
+    QVERIFY(editor.waitFor(QStringLiteral("message"), 10000).has_value());
+    const QStringList messages = editor.linesOf(QStringLiteral("message"));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].contains(QStringLiteral("ファイルの大きさの上限を超えました")),
+             qPrintable(messages[0]));
+    // Editing goes on.
+    editor.send("paint 3 4");
+    QVERIFY(!editor.sync().isEmpty());
+    editor.send("exit");
+    QVERIFY(editor.finish());
+    QCOMPARE(editor.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(editor.process().exitCode(), 0);
+    QCOMPARE(editor.linesOf(QStringLiteral("message")).size(), 1);
+    QCOMPARE(filesIn(recoveryFolder, QStringLiteral("*")), QStringList());
+}
+
+// A start removes the temporary files that writes of ended runs left, and no other file: not one
+// a live editor may be writing, not one with a name the editor does not give.
+void TestRecovery::sweepsOwnTemporaryFiles() {
+    QVERIFY(QDir().mkpath(folder()));
+    const QString old = folder() + QStringLiteral("/.20260101-120000000-77-1.kvq.AbCd12");
+    const QString users = folder() + QStringLiteral("/.notes.kvq.AbCd12");
+    QVERIFY(writeAll(old, "cut"));
+    QVERIFY(writeAll(users, "mine"));
+    QVERIFY(setModified(old, QDateTime::currentDateTime().addSecs(-3600)));
+    QVERIFY(setModified(users, QDateTime::currentDateTime().addSecs(-3600)));
+    // A run that still lives, and a temporary file it may be writing now.
+    RecoveryStore live(folder());
+    QVERIFY_RESULT(live.write(Canvas::sized(4, 4, 1, 2).value()));
+    const QString lockOfLive = live.ownPath().chopped(4) + QStringLiteral(".lock");
+    QVERIFY(setModified(lockOfLive, QDateTime::currentDateTime().addSecs(-60)));
+    const QString writing = folder() + QStringLiteral("/.") + QFileInfo(live.ownPath()).fileName() +
+                            QStringLiteral(".Xy98zz");
+    QVERIFY(writeAll(writing, "being written"));
+
+    RecoveryStore next(folder());
+    QCOMPARE(next.claimEnded().copies.size(), 0);
+    QVERIFY(!QFileInfo::exists(old));
+    QVERIFY(QFileInfo::exists(users));
+    QVERIFY(QFileInfo::exists(writing));
+}
+
+void TestRecovery::relativeDataHomeIgnored() {
+    const QByteArray was = qgetenv("XDG_DATA_HOME");
+    auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", was); });
+    qputenv("XDG_DATA_HOME", "relative/data");
+    QCOMPARE(RecoveryStore::defaultFolder(), QDir::homePath() + QStringLiteral("/.local/share/") +
+                                                 QCoreApplication::applicationName() +
+                                                 QStringLiteral("/recovery"));
+    qputenv("XDG_DATA_HOME", "/absolute/data");
+    QVERIFY(RecoveryStore::defaultFolder().startsWith(QStringLiteral("/absolute/data/")));
 }
 
 void TestRecovery::endings_data() {
