@@ -44,10 +44,8 @@ QString copyPathFor(const QString &lockPath) {
     return lockPath.left(lockPath.size() - kLockSuffix.size()) + kCopySuffix;
 }
 
-bool matches(const QString &pattern, const QString &fileName) {
-    return QRegularExpression(QRegularExpression::anchoredPattern(pattern))
-        .match(fileName)
-        .hasMatch();
+QRegularExpression anchored(const QString &pattern) {
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
 }
 
 // A lock that only a dead process can leave behind stale: a live editor keeps its lock however
@@ -134,19 +132,25 @@ QString RecoveryStore::defaultFolder() {
            QStringLiteral("/recovery");
 }
 
+// Made once: a start with many files in the folder matches each name against all three.
 bool RecoveryStore::isCopyName(const QString &fileName) {
-    return matches(kRunName + QRegularExpression::escape(kCopySuffix), fileName);
+    static const QRegularExpression copy =
+        anchored(kRunName + QRegularExpression::escape(kCopySuffix));
+    return copy.match(fileName).hasMatch();
 }
 
 bool RecoveryStore::isLockName(const QString &fileName) {
-    return matches(kRunName + QRegularExpression::escape(kLockSuffix), fileName);
+    static const QRegularExpression lock =
+        anchored(kRunName + QRegularExpression::escape(kLockSuffix));
+    return lock.match(fileName).hasMatch();
 }
 
 bool RecoveryStore::isTemporaryName(const QString &fileName) {
     // The names writeWholeFile gives its temporary files beside a copy.
-    return matches(QStringLiteral(R"(\.)") + kRunName + QRegularExpression::escape(kCopySuffix) +
-                       QStringLiteral(R"(\.[A-Za-z0-9]{6})"),
-                   fileName);
+    static const QRegularExpression temporary =
+        anchored(QStringLiteral(R"(\.)") + kRunName + QRegularExpression::escape(kCopySuffix) +
+                 QStringLiteral(R"(\.[A-Za-z0-9]{6})"));
+    return temporary.match(fileName).hasMatch();
 }
 
 RecoveryStore::RecoveryStore(QString folder)

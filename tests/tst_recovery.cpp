@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QSocketNotifier>
 #include <QWindow>
 #include <QtTest>
@@ -156,7 +157,9 @@ int runHelper(int argc, char **argv) {
     });
     return runEditor(args.value(4), args[2], [&](QWidget *window) {
         form = static_cast<Form1 *>(window);
-        QObject::connect(form, &Form1::startUpShown, form, [&] {
+        // Ready once the copies of ended runs have been offered, which follows the start-up.
+        auto *recovery = form->findChild<Recovery *>();
+        QObject::connect(recovery, &Recovery::copiesOffered, form, [&] {
             for (const QString &q : answerer.questions)
                 printLine(QStringLiteral("question"), q);
             printLine(QStringLiteral("ready"), QString::number(answerer.questions.size()));
@@ -277,6 +280,13 @@ QString leaveCopy(const QString &folder, const Canvas &picture) {
     if (!ended.write(picture))
         return {};
     return ended.ownPath();
+}
+
+// Offers the copies and waits until the questions are over.
+bool offerAndWait(Recovery &recovery) {
+    QSignalSpy offered(&recovery, &Recovery::copiesOffered);
+    recovery.offerCopies();
+    return !offered.isEmpty() || offered.wait(30000);
 }
 
 bool setModified(const QString &path, const QDateTime &when) {
@@ -451,7 +461,7 @@ void TestRecovery::replacedWorkIsKept() {
         QVERIFY(!leaveCopy(other.path(), Canvas::sized(11, 11, 5, 6).value()).isEmpty());
         Recovery offering(state, f.form.get(), other.path());
         Answerer answerer(QStringLiteral("restore"));
-        offering.offerCopies();
+        QVERIFY(offerAndWait(offering));
         QCOMPARE(answerer.questions.size(), 1);
     } else {
         f.answer = command == QLatin1String("mnu_Open") ? bmp : kvq;
@@ -487,7 +497,7 @@ void TestRecovery::replacedWorkIsKept() {
     UiFixture g;
     Recovery next(g.form->state(), g.form.get(), folder());
     Answerer answerer(QStringLiteral("later"));
-    next.offerCopies();
+    QVERIFY(offerAndWait(next));
     QCOMPARE(answerer.questions.size(), replacementUnsaved ? 2 : 1);
     const auto replacedQuestion = [&] {
         for (const QString &q : answerer.questions)
@@ -575,7 +585,7 @@ void TestRecovery::damagedCopy() {
     Recovery recovery(f.form->state(), f.form.get(), folder());
     const Canvas startUp = f.form->state().canvas();
     Answerer answerer(QStringLiteral("discard"));
-    recovery.offerCopies();
+    QVERIFY(offerAndWait(recovery));
     QCOMPARE(answerer.questions.size(), 1);
     QVERIFY2(answerer.questions[0].contains(QStringLiteral("読み込めません")),
              qPrintable(answerer.questions[0]));
@@ -601,7 +611,7 @@ void TestRecovery::severalCopiesNewestFirst() {
         UiFixture f;
         Recovery recovery(f.form->state(), f.form.get(), folder());
         Answerer answerer(QStringLiteral("later"));
-        recovery.offerCopies();
+        QVERIFY(offerAndWait(recovery));
         QCOMPARE(answerer.questions.size(), 3);
         QVERIFY(answerer.questions[0].contains(QStringLiteral("12 × 12")));
         QVERIFY(answerer.questions[1].contains(QStringLiteral("10 × 10")));
@@ -610,7 +620,7 @@ void TestRecovery::severalCopiesNewestFirst() {
     Answerer restore(QStringLiteral("restore"));
     UiFixture g;
     Recovery second(g.form->state(), g.form.get(), folder());
-    second.offerCopies();
+    QVERIFY(offerAndWait(second));
     QCOMPARE(restore.questions.size(), 1);
     QCOMPARE(g.form->state().canvas().lngImgWid(), 12);
     QVERIFY(!QFileInfo::exists(paths[1]));
@@ -807,7 +817,7 @@ void TestRecovery::folderAtStart() {
         UiFixture f;
         Recovery recovery(f.form->state(), f.form.get(), folder());
         Answerer answerer(QStringLiteral("discard"));
-        recovery.offerCopies();
+        QVERIFY(offerAndWait(recovery));
         QCOMPARE(answerer.questions.size(), asked.isEmpty() ? 0 : 1);
         if (!asked.isEmpty())
             QVERIFY2(answerer.questions[0].contains(asked), qPrintable(answerer.questions[0]));
@@ -876,7 +886,7 @@ void TestRecovery::manyCopiesInOneList() {
         }
     });
     answer.start(20);
-    recovery.offerCopies();
+    QVERIFY(offerAndWait(recovery));
     QCOMPARE(lines.size(), 7);
     QVERIFY2(lines[0].startsWith(QStringLiteral("16 × 16")), qPrintable(lines[0]));
     QVERIFY2(lines[6].startsWith(QStringLiteral("10 × 10")), qPrintable(lines[6]));

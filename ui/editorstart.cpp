@@ -29,6 +29,8 @@ int runEditor(const QString &file, const QString &appFolder,
     // Declared after the window, so that it keeps the last copy before the window goes. The
     // start-up benchmark builds a probe without it, to time start-up with and without it.
     Recovery recovery(window.state(), &window);
+    // Found among the window's children; declared after the window, so that it goes first.
+    recovery.setParent(&window);
     recovery.keepOnTermination();
     QObject::connect(&window, &Form1::startUpShown, &recovery, &Recovery::offerCopies);
 #endif

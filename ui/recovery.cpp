@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -355,9 +356,27 @@ void Recovery::offerInList(const QList<RecoveryCopy> &copies) {
 }
 
 void Recovery::offerCopies() {
-    const EndedCopies ended = m_store.claimEnded();
+    // A folder with nothing in it, or none, needs no thread: the usual start-up.
+    if (QDir(m_store.folder())
+            .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        Q_EMIT copiesOffered();
+        return;
+    }
+    startWriter();
+    QMetaObject::invokeMethod(
+        m_writer,
+        [this] {
+            EndedCopies ended = m_store.claimEnded();
+            QMetaObject::invokeMethod(
+                this, [this, ended = std::move(ended)] { offer(ended); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void Recovery::offer(const EndedCopies &ended) {
     if (!ended.refusal.isEmpty()) {
         report(Failure{ended.refusal});
+        Q_EMIT copiesOffered();
         return;
     }
     if (ended.copies.size() > kQuestionsAtMost) {
@@ -376,6 +395,7 @@ void Recovery::offerCopies() {
     }
     if (!ended.notes.isEmpty())
         showError(m_window, ended.notes.join(QLatin1Char('\n')));
+    Q_EMIT copiesOffered();
 }
 
 void Recovery::keepOnTermination() {

@@ -36,6 +36,8 @@ public:
     // Asks about the copies of ended runs, newest first: one question each, or one list when
     // there are many. 復元 puts a copy on the canvas as one undoable step, 破棄 deletes it, and
     // closing the question keeps it for later. After one restore the rest wait for a later start.
+    // The copies are found and locked on the writer's thread, so that many of them keep nobody
+    // waiting; copiesOffered says when the questions are over.
     void offerCopies();
     // Writes the copy, or removes it, now, and waits until that is done; true when the copy on
     // disk holds the picture, or the picture needs none.
@@ -43,7 +45,11 @@ public:
     // SIGTERM, SIGHUP and SIGINT keep the copy first, then end the program as they would have.
     void keepOnTermination();
 
+Q_SIGNALS:
+    void copiesOffered();
+
 private:
+    void offer(const EndedCopies &ended);
     void changed();
     void savedChanged(bool saved);
     void keepReplaced(const Canvas &previous);
