@@ -629,14 +629,20 @@ void TestRecovery::severalCopiesNewestFirst() {
 
 void TestRecovery::faultyFolder_data() {
     QTest::addColumn<QString>("fault");
-    QTest::newRow("full disk") << "tmpfs";
-    QTest::newRow("file-size limit") << "limit";
-    QTest::newRow("read-only folder") << "read-only";
-    QTest::newRow("a file where the folder goes") << "file";
+    QTest::addColumn<QString>("cause"); // the message names it
+    QTest::newRow("full disk") << "tmpfs"
+                               << "ディスクに空きがありません";
+    QTest::newRow("file-size limit") << "limit"
+                                     << "ファイルの大きさの上限を超えました";
+    QTest::newRow("read-only folder") << "read-only"
+                                      << "ロックファイルを作れません。アクセスする権限がありません";
+    QTest::newRow("a file where the folder goes") << "file"
+                                                  << "途中にフォルダではなくファイルがあります";
 }
 
 void TestRecovery::faultyFolder() {
     QFETCH(QString, fault);
+    QFETCH(QString, cause);
     const QString base = m_data->path();
     QString target = folder();
     std::function<void()> heal;
@@ -696,6 +702,7 @@ void TestRecovery::faultyFolder() {
     QTRY_COMPARE(f.messages.size(), 1);
     QVERIFY2(f.messages[0].contains(QStringLiteral("復元用のコピーを残せません")),
              qPrintable(f.messages[0]));
+    QVERIFY2(f.messages[0].contains(cause), qPrintable(f.messages[0]));
     // Editing goes on, and further failures say nothing more.
     for (int k = 0; k < 5; ++k) {
         state.pressSwatch(k, kLeftButton);
