@@ -38,8 +38,6 @@ using Clock = std::chrono::steady_clock;
 constexpr double kKeepBudgetMs = 2.0;
 // A hundredth of the editor's start-up to its first paint on this kind of machine (about 100 ms).
 constexpr double kStartBudgetMs = 1.0;
-// The window shows before the copies are claimed; the list of 1,000 follows within a second.
-constexpr double kClaimBudgetMs = 1000.0;
 // Decoded or refused before the user takes the window for hung.
 constexpr double kDecodeBudgetMs = 500.0;
 
@@ -116,8 +114,9 @@ void recoveryStart(benchmark::State &state) {
 }
 
 // A start that finds many copies of ended runs: what claiming them all takes (each locked, read
-// and made a preview of), before the one list is shown. Reported with the memory the claimed
-// copies hold (rss_growth_mib).
+// and made a preview of) on the writer's thread, before the one list is shown, and the memory
+// the claimed copies hold (rss_growth_mib). No budget of its own: the window shows before it,
+// and the start-up rows with 1,000 copies present carry the budgets.
 void recoveryClaim(benchmark::State &state, int copies) {
     QTemporaryDir folder;
     for (int i = 0; i < copies; ++i) {
@@ -139,7 +138,6 @@ void recoveryClaim(benchmark::State &state, int copies) {
         if (found.copies.size() != qsizetype(copies))
             state.SkipWithError("not every copy was claimed");
     }
-    state.counters["budget_ms"] = kClaimBudgetMs;
     state.counters["rss_growth_mib"] = growth;
 }
 
