@@ -193,12 +193,13 @@ Result<> writeInto(const QByteArray &name, const ByteSource &bytes, FifoReader f
 }
 
 // Named temporary files of the writes under way, for the termination signals to remove: a
-// signal that ends the program leaves no litter. A slot holds a path while its flag is set; the
-// handler only reads them.
+// signal that ends the program leaves no litter. A write takes a slot for itself; the slot holds
+// a path while it is named, and the handler only reads the named ones.
 constexpr int kTemporarySlots = 8;
 constexpr std::size_t kSlotBytes = 4096;
 char g_temporaries[kTemporarySlots][kSlotBytes];
-std::atomic<bool> g_temporaryUsed[kTemporarySlots];
+std::atomic<bool> g_temporaryTaken[kTemporarySlots];
+std::atomic<bool> g_temporaryNamed[kTemporarySlots];
 constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
 struct sigaction g_before[std::size(kTerminationSignals)];
 std::mutex g_handlerLock;
@@ -221,7 +222,7 @@ void onTermination(int signal, siginfo_t *info, void *context) {
         return;
     }
     for (int slot = 0; slot < kTemporarySlots; ++slot)
-        if (g_temporaryUsed[slot].load())
+        if (g_temporaryNamed[slot].load())
             ::unlink(g_temporaries[slot]);
     ::signal(signal, SIG_DFL);
     ::raise(signal);
@@ -252,10 +253,8 @@ public:
     NamedTemporary() {
         for (int slot = 0; slot < kTemporarySlots; ++slot) {
             bool free = false;
-            if (g_temporaryUsed[slot].load() ||
-                !g_temporaryUsed[slot].compare_exchange_strong(free, true))
+            if (!g_temporaryTaken[slot].compare_exchange_strong(free, true))
                 continue;
-            g_temporaries[slot][0] = '\0';
             m_slot = slot;
             guardTerminationSignals();
             return;
@@ -265,16 +264,17 @@ public:
     NamedTemporary(const NamedTemporary &) = delete;
     NamedTemporary &operator=(const NamedTemporary &) = delete;
 
-    // The path is known to the handler before the file exists, so that no moment is missed.
+    // The path is handed to the handler once the file exists, never before: a name tried
+    // that turns out to be taken is another file's.
     void name(const QByteArray &path) {
         m_path = path;
-        if (m_slot < 0)
+        if (m_slot < 0 || std::size_t(path.size()) >= kSlotBytes)
             return;
-        if (std::size_t(path.size()) < kSlotBytes) {
-            g_temporaryUsed[m_slot].store(false);
-            std::memcpy(g_temporaries[m_slot], path.constData(), std::size_t(path.size()) + 1);
-            g_temporaryUsed[m_slot].store(true);
-        }
+        std::memcpy(g_temporaries[m_slot], path.constData(), std::size_t(path.size()) + 1);
+    }
+    void made() {
+        if (m_slot >= 0 && std::size_t(m_path.size()) < kSlotBytes)
+            g_temporaryNamed[m_slot].store(true);
     }
     const QByteArray &path() const { return m_path; }
     void remove() {
@@ -285,8 +285,10 @@ public:
     // The file is renamed: nothing of this write is left to remove.
     void forget() {
         m_path.clear();
-        if (m_slot >= 0)
-            g_temporaryUsed[std::exchange(m_slot, -1)].store(false);
+        if (m_slot < 0)
+            return;
+        g_temporaryNamed[m_slot].store(false);
+        g_temporaryTaken[std::exchange(m_slot, -1)].store(false);
     }
 
 private:
@@ -314,13 +316,16 @@ int nameTemporaryBeside(const QByteArray &target, NamedTemporary &temporary,
             c = kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
         temporary.name(folderOf(target) + '.' + base + '.' + suffix);
         const int made = make(temporary.path());
-        if (made >= 0 || errno != EEXIST) {
-            if (made < 0)
-                temporary.forget();
+        if (made >= 0) {
+            temporary.made();
             return made;
         }
+        if (errno != EEXIST)
+            break;
     }
+    const int error = errno;
     temporary.forget();
+    errno = error;
     return -1;
 }
 
