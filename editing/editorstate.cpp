@@ -168,8 +168,8 @@ void EditorState::startUp(const PaletteColors &colors) {
     setReadout(colors[kStartSwatch]);
     // 16 x 16 is always within the limit.
     m_canvas = Canvas::sized(16, 16, m_palette.lngPenL(), m_palette.lngPenL()).value();
-    m_history.clear();
     markSaved();
+    m_history.clear();
     Q_EMIT backgroundChanged();
     Q_EMIT gridRebuilt();
 }
