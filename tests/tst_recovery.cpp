@@ -92,6 +92,7 @@ private:
 //   paint S K      pick swatch S for the left pen, paint cell K
 //   background S   pick swatch S, fill the background
 //   new W H        a new W x H picture
+//   open PATH      open the file as a drop or the command line opens it
 //   undo           take the last change back
 //   sync           print the picture, then "synced"
 //   exit | close (the close box) | abort
@@ -124,6 +125,8 @@ int runHelper(int argc, char **argv) {
             state.fillBackground();
         } else if (command == QLatin1String("new")) {
             (void)state.Creat_Label(a, b);
+        } else if (command == QLatin1String("open")) {
+            form->files().openFile(words.value(1));
         } else if (command == QLatin1String("undo")) {
             state.undo();
         } else if (command == QLatin1String("sync")) {
@@ -307,6 +310,8 @@ private Q_SLOTS:
     void savedStateComesFromFiles();
     void replacedWorkIsKept_data();
     void replacedWorkIsKept();
+    void replacedWorkOutlivesExit_data();
+    void replacedWorkOutlivesExit();
     void offeredCopy_data();
     void offeredCopy();
     void damagedCopy_data();
@@ -507,6 +512,49 @@ void TestRecovery::replacedWorkIsKept() {
         return false;
     };
     QVERIFY2(replacedQuestion(), qPrintable(answerer.questions.join(QLatin1Char('\n'))));
+}
+
+void TestRecovery::replacedWorkOutlivesExit_data() {
+    QTest::addColumn<QByteArray>("replace");
+    QTest::addColumn<int>("offered"); // the replacement is unsaved too after New
+    QTest::newRow("a file opened over it") << QByteArray("open") << 1;
+    QTest::newRow("a new picture over it") << QByteArray("new 10 10") << 2;
+}
+
+// The whole way: unsaved work replaced, Exit, and the next start offers it as replaced work.
+void TestRecovery::replacedWorkOutlivesExit() {
+    QFETCH(QByteArray, replace);
+    QFETCH(int, offered);
+    const QString home = m_data->path();
+    QTemporaryDir app;
+    QVERIFY(writeAll(app.filePath(QStringLiteral("def.pal")), UiFixture::shippedPalette()));
+    const QString file = app.filePath(QStringLiteral("named.kvq"));
+    QVERIFY(
+        writeAll(file, writePicture(Canvas::sized(10, 12, 0x123456, 0x654321).value()).value()));
+    QString painted;
+    {
+        Editor first(home, app.path(), QStringLiteral("later"));
+        QVERIFY(first.ready().has_value());
+        first.send("paint 0 17");
+        painted = first.sync();
+        first.send(replace == "open" ? "open " + file.toUtf8() : replace);
+        QVERIFY(first.sync() != painted);
+        first.send("exit");
+        QVERIFY(first.finish());
+        QCOMPARE(first.process().exitCode(), 0);
+        QCOMPARE(first.linesOf(QStringLiteral("message")), QStringList());
+    }
+    Editor second(home, app.path(), QStringLiteral("later"));
+    QCOMPARE(second.ready(), QString::number(offered));
+    const QStringList questions = second.linesOf(QStringLiteral("question"));
+    QVERIFY2(std::any_of(questions.begin(), questions.end(),
+                         [](const QString &q) {
+                             return q.contains(QStringLiteral("置き換えられた")) &&
+                                    q.contains(QStringLiteral("16 × 16"));
+                         }),
+             qPrintable(questions.join(QLatin1Char('\n'))));
+    second.send("exit");
+    QVERIFY(second.finish());
 }
 
 void TestRecovery::offeredCopy_data() {
