@@ -1,5 +1,6 @@
 #include "html/dotart.h"
 
+#include "html/dotart/syntax.h"
 #include "html/shiftjis.h"
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 namespace {
 
 // A run start, "------" standing for the colour code written over it, before its square.
-constexpr std::u16string_view kRunPrefix = u"</FONT><FONT color=\"#------\">";
+constexpr std::u16string_view kRunPrefix = dotart::syntax::kRunStart;
 constexpr qsizetype kCodeOffset = kRunPrefix.find(u'-');
 constexpr std::u16string_view kRowEnd = u"<BR>\r\n";
 constexpr std::u16string_view kOpening = u"<FONT>";
@@ -34,18 +35,21 @@ constexpr qsizetype kCodeChars = 6;
 // for its encoding: kvq-convert .kvq to page, whole process, 8.9 ms -> 6.0 ms.
 struct Utf16 {
     using Unit = char16_t;
-    static constexpr std::array<Unit, 1> kSquare{u'\u25A0'};
+    static constexpr std::array<Unit, 1> kSquare{dotart::syntax::kSquare};
 };
 
 struct ShiftJisBytes {
     using Unit = char;
-    static constexpr std::array<Unit, 2> kSquare{'\x81', '\xA1'};
+    static constexpr std::array<Unit, 2> kSquare{dotart::syntax::kShiftJisSquare[0],
+                                                 dotart::syntax::kShiftJisSquare[1]};
     static QByteArray encoded(const QString &text) { return toShiftJis(text); }
 };
 
 struct Utf8Bytes {
     using Unit = char;
-    static constexpr std::array<Unit, 3> kSquare{'\xE2', '\x96', '\xA0'};
+    static constexpr std::array<Unit, 3> kSquare{dotart::syntax::kUtf8Square[0],
+                                                 dotart::syntax::kUtf8Square[1],
+                                                 dotart::syntax::kUtf8Square[2]};
     static QByteArray encoded(const QString &text) { return text.toUtf8(); }
 };
 

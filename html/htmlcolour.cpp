@@ -236,7 +236,7 @@ std::optional<Color> colourOf(std::string_view text) {
     if (text.size() == 4 && text.front() == '#') {
         int digit[3];
         for (int i = 0; i < 3; ++i)
-            if ((digit[i] = hexValue(text[static_cast<std::size_t>(i) + 1])) < 0)
+            if ((digit[i] = hexDigit(text[static_cast<std::size_t>(i) + 1])) < 0)
                 return std::nullopt;
         return RGB(digit[0] * 17, digit[1] * 17, digit[2] * 17);
     }

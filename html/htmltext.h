@@ -51,13 +51,4 @@ inline std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-inline int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = lower(c);
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 } // namespace htmltext

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "html/dotart/tags.h"
+#include "model/color.h"
+
+#include <optional>
+#include <string_view>
+
+namespace dotart {
+
+// What a tag's attributes say to the picture, gathered one attribute at a time.
+struct TagAttributes {
+    std::optional<Color> colour;
+    std::optional<Color> background;
+    std::optional<Color> text;
+    std::optional<bool> pre;
+    bool painted = false;
+    std::string_view charset;
+
+    // Takes in one attribute of a tag of the kind; a colour that cannot be read comes back, for
+    // the reader to refuse the page with.
+    std::optional<std::string_view> read(const TagInfo &info, std::string_view name,
+                                         std::string_view value);
+
+private:
+    std::optional<std::string_view> readStyle(const TagInfo &info, std::string_view style);
+};
+
+} // namespace dotart

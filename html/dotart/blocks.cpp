@@ -1,0 +1,117 @@
+#include "html/dotart/blocks.h"
+
+#include <algorithm>
+
+namespace dotart {
+
+namespace {
+
+// Rows named one by one in the padding warning; the rest are counted.
+constexpr int kRowsNamed = 20;
+
+} // namespace
+
+void BlockBuilder::reserve(qsizetype bytes) {
+    // A mark takes at least two bytes.
+    m_cells.reserve(static_cast<std::size_t>(std::min<qsizetype>(kMaxCells, bytes / 2)));
+}
+
+RowEnd BlockBuilder::endRow(bool lineBreak, Color background) {
+    RowEnd end;
+    const auto rowCells = static_cast<qint32>(m_cells.size() - m_rowStart);
+    if (m_rowText || m_rowObject) {
+        end.text = m_rowText;
+        end.heading = m_rowHeading;
+        end.squaresInText = m_rowText && m_rowSquares > 0;
+        m_cells.resize(m_rowStart);
+        endBlock(background);
+    } else if (rowCells > 0) {
+        if (!m_blockOpen) {
+            m_blockOpen = true;
+            m_emptyRows = 0;
+        }
+        if (m_rowLengths.size() + static_cast<std::size_t>(m_emptyRows) >=
+            static_cast<std::size_t>(kMaxCells)) {
+            end.tooManyRows = true;
+            return end;
+        }
+        m_rowLengths.insert(m_rowLengths.end(), static_cast<std::size_t>(m_emptyRows), 0);
+        m_emptyRows = 0;
+        m_rowLengths.push_back(rowCells);
+        m_blockSquares += m_rowSquares;
+        m_blockOutlines += m_rowOutlines;
+        m_rowStart = m_cells.size();
+    } else if (lineBreak && m_blockOpen) {
+        // Counted only so far as they could join the block: past the bound they would not fit.
+        m_emptyRows = std::min(m_emptyRows + 1, kMaxCells);
+    }
+    m_rowSquares = 0;
+    m_rowOutlines = 0;
+    m_rowText = false;
+    m_rowHeading = false;
+    m_rowObject = false;
+    return end;
+}
+
+void BlockBuilder::endBlock(Color background) {
+    if (m_blockOpen && m_blockSquares > 0) {
+        ++m_blocks;
+        m_tallestBlock = std::max(m_tallestBlock, static_cast<int>(m_rowLengths.size()));
+        if (m_blocks == m_wanted) {
+            m_cells.resize(m_rowStart);
+            m_chosen =
+                Block{std::move(m_cells), std::move(m_rowLengths), background, m_blockOutlines};
+        }
+    }
+    // The cells of a row still being read stay; nothing else does.
+    m_cells.erase(m_cells.begin(), m_cells.begin() + static_cast<std::ptrdiff_t>(
+                                                         std::min(m_rowStart, m_cells.size())));
+    m_rowLengths.clear();
+    m_rowStart = 0;
+    m_blockOpen = false;
+    m_blockSquares = 0;
+    m_blockOutlines = 0;
+    m_emptyRows = 0;
+}
+
+Result<Canvas> BlockBuilder::picture(QStringList &warnings) {
+    Block &block = *m_chosen;
+    const qint64 width = *std::max_element(block.rowLengths.begin(), block.rowLengths.end());
+    const qint64 height = static_cast<qint64>(block.rowLengths.size());
+    if (width * height > kMaxCells)
+        return Failure{QStringLiteral("行の長さをそろえると、") + tooManyCells(width, height)};
+    Result<Canvas> sized = Canvas::sized(static_cast<qint32>(width), static_cast<qint32>(height),
+                                         block.background, block.background);
+    if (!sized)
+        return sized;
+    Canvas picture = std::move(sized).value();
+    Color *cells = picture.cells().data();
+    const Color *from = block.cells.data();
+    QStringList padded;
+    int paddedCount = 0;
+    for (qint64 r = 0; r < height; ++r) {
+        const qint32 n = block.rowLengths[static_cast<std::size_t>(r)];
+        Color *row = cells + r * width;
+        std::copy_n(from, n, row);
+        std::replace(row, row + n, kBlankCell, block.background);
+        from += n;
+        if (n < width && ++paddedCount <= kRowsNamed)
+            padded << QString::number(r + 1);
+    }
+    if (paddedCount > 0) {
+        QString rows = padded.join(QStringLiteral("、")) + QStringLiteral(" 行目");
+        if (paddedCount > kRowsNamed)
+            rows += QStringLiteral("と、ほかの %1 行").arg(paddedCount - kRowsNamed);
+        warnings << QStringLiteral("行の長さがそろっていません。%1 マスに満たない行（%2）の"
+                                   "残りを背景色で埋めました。")
+                        .arg(width)
+                        .arg(rows);
+    }
+    if (block.outlines > 0)
+        warnings << QStringLiteral("枠だけの記号（\"□\"、\"○\"、\"◇\"）%1 個は、ブラウザで"
+                                   "内側に背景が見えるので、背景色のマスとして読みました。")
+                        .arg(block.outlines);
+    return picture;
+}
+
+} // namespace dotart
