@@ -86,6 +86,10 @@ std::optional<std::string_view> TagAttributes::read(const TagInfo &info, std::st
         if (equalsNoCase(name, "bgcolor") || equalsNoCase(name, "background"))
             painted = true;
         break;
+    case Kind::Script:
+        if (equalsNoCase(name, "src"))
+            source = !trimmed(value).empty();
+        break;
     case Kind::Meta:
         if (equalsNoCase(name, "charset")) {
             charset = value;

@@ -15,6 +15,7 @@ struct TagAttributes {
     std::optional<Color> text;
     std::optional<bool> pre;
     bool painted = false;
+    bool source = false; // a script's src: the script is in a file of its own
     std::string_view charset;
 
     // Takes in one attribute of a tag of the kind; a colour that cannot be read comes back, for

@@ -16,6 +16,14 @@ void BlockBuilder::reserve(qsizetype bytes) {
     m_cells.reserve(static_cast<std::size_t>(std::min<qsizetype>(kMaxCells, bytes / 2)));
 }
 
+bool BlockBuilder::addGap() {
+    if (m_cells.size() >= static_cast<std::size_t>(kMaxCells))
+        return false;
+    m_cells.push_back(kBlankCell);
+    ++m_rowGaps;
+    return true;
+}
+
 RowEnd BlockBuilder::endRow(bool lineBreak, Color background) {
     RowEnd end;
     const auto rowCells = static_cast<qint32>(m_cells.size() - m_rowStart);
@@ -38,6 +46,10 @@ RowEnd BlockBuilder::endRow(bool lineBreak, Color background) {
         m_rowLengths.insert(m_rowLengths.end(), static_cast<std::size_t>(m_emptyRows), 0);
         m_emptyRows = 0;
         m_rowLengths.push_back(rowCells);
+        if (m_rowGaps > 0) {
+            m_gapRows.push_back(static_cast<int>(m_rowLengths.size()) - 1);
+            m_gaps += m_rowGaps;
+        }
         m_blockSquares += m_rowSquares;
         m_blockOutlines += m_rowOutlines;
         m_rowStart = m_cells.size();
@@ -50,6 +62,8 @@ RowEnd BlockBuilder::endRow(bool lineBreak, Color background) {
     m_rowText = false;
     m_rowHeading = false;
     m_rowObject = false;
+    m_gap = Gap::None;
+    m_rowGaps = 0;
     return end;
 }
 
@@ -59,14 +73,16 @@ void BlockBuilder::endBlock(Color background) {
         m_tallestBlock = std::max(m_tallestBlock, static_cast<int>(m_rowLengths.size()));
         if (m_blocks == m_wanted) {
             m_cells.resize(m_rowStart);
-            m_chosen =
-                Block{std::move(m_cells), std::move(m_rowLengths), background, m_blockOutlines};
+            m_chosen = Block{std::move(m_cells), std::move(m_rowLengths), background,
+                             m_blockOutlines,    std::move(m_gapRows),    m_gaps};
         }
     }
     // The cells of a row still being read stay; nothing else does.
     m_cells.erase(m_cells.begin(), m_cells.begin() + static_cast<std::ptrdiff_t>(
                                                          std::min(m_rowStart, m_cells.size())));
     m_rowLengths.clear();
+    m_gapRows.clear();
+    m_gaps = 0;
     m_rowStart = 0;
     m_blockOpen = false;
     m_blockSquares = 0;
@@ -87,6 +103,13 @@ Result<Canvas> BlockBuilder::picture(QStringList &warnings) {
     Canvas picture = std::move(sized).value();
     Color *cells = picture.cells().data();
     const Color *from = block.cells.data();
+    // "2、3 行目", or the first rows and how many more.
+    const auto rowsNamed = [](const QStringList &named, int count) {
+        QString rows = named.join(QStringLiteral("、")) + QStringLiteral(" 行目");
+        if (count > kRowsNamed)
+            rows += QStringLiteral("と、ほかの %1 行").arg(count - kRowsNamed);
+        return rows;
+    };
     QStringList padded;
     int paddedCount = 0;
     for (qint64 r = 0; r < height; ++r) {
@@ -99,13 +122,20 @@ Result<Canvas> BlockBuilder::picture(QStringList &warnings) {
             padded << QString::number(r + 1);
     }
     if (paddedCount > 0) {
-        QString rows = padded.join(QStringLiteral("、")) + QStringLiteral(" 行目");
-        if (paddedCount > kRowsNamed)
-            rows += QStringLiteral("と、ほかの %1 行").arg(paddedCount - kRowsNamed);
         warnings << QStringLiteral("行の長さがそろっていません。%1 マスに満たない行（%2）の"
                                    "残りを背景色で埋めました。")
                         .arg(width)
-                        .arg(rows);
+                        .arg(rowsNamed(padded, paddedCount));
+    }
+    if (block.gaps > 0) {
+        QStringList named;
+        for (std::size_t i = 0; i < block.gapRows.size() && i < std::size_t(kRowsNamed); ++i)
+            named << QString::number(block.gapRows[i] + 1);
+        warnings << QStringLiteral("\"■\" の間の空白 %1 か所（%2）は、ブラウザでは 1 マスより"
+                                   "狭いすき間に見えるので、それぞれ背景色の 1 マスとして読み"
+                                   "ました。")
+                        .arg(block.gaps)
+                        .arg(rowsNamed(named, static_cast<int>(block.gapRows.size())));
     }
     if (block.outlines > 0)
         warnings << QStringLiteral("枠だけの記号（\"□\"、\"○\"、\"◇\"）%1 個は、ブラウザで"

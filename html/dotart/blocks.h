@@ -19,6 +19,8 @@ struct Block {
     std::vector<qint32> rowLengths;
     Color background = 0;
     int outlines = 0;
+    std::vector<int> gapRows; // rows (from 0) with a run of spaces between their marks
+    int gaps = 0;
 };
 
 // How a row ended: kept in its block, dropped as a row of text or of objects, or past the bound
@@ -41,6 +43,12 @@ public:
 
     // Adds count cells of the mark, the squares in the colour; false past the bound on cells.
     bool addCells(Mark mark, int count, Color colour) {
+        if (m_gap != Gap::None) [[unlikely]] {
+            const bool spaces = m_gap == Gap::Spaces;
+            m_gap = Gap::None;
+            if (spaces && !addGap())
+                return false;
+        }
         if (m_cells.size() + static_cast<std::size_t>(count) > static_cast<std::size_t>(kMaxCells))
             return false;
         const Color cell = mark == Mark::Square ? colour : kBlankCell;
@@ -58,6 +66,19 @@ public:
     void textInRow(bool heading) {
         m_rowText = true;
         m_rowHeading = m_rowHeading || heading;
+    }
+    // Blanks in the source after a mark: a space before the next mark of the row. A browser
+    // shows a run of them as one space, narrower than a cell; the nearest a picture comes is
+    // one blank cell.
+    void spaceInRow() {
+        if (m_gap == Gap::None && m_cells.size() > m_rowStart)
+            m_gap = Gap::Spaces;
+    }
+    // A line break in the source after a mark: the blanks around it are removed, and so is the
+    // break itself between two full-width characters, as CSS has it for East Asian text.
+    void lineBreakInRow() {
+        if (m_cells.size() > m_rowStart)
+            m_gap = Gap::LineBreak;
     }
     // An object in the row: the row is no row of squares.
     void objectInRow() { m_rowObject = true; }
@@ -90,6 +111,13 @@ private:
     bool m_rowText = false;
     bool m_rowHeading = false;
     bool m_rowObject = false;
+    bool addGap();
+
+    enum class Gap : std::uint8_t { None, Spaces, LineBreak };
+    Gap m_gap = Gap::None; // what stands after the row's last mark so far
+    int m_rowGaps = 0;
+    std::vector<int> m_gapRows;
+    int m_gaps = 0;
 
     int m_blocks = 0;
     int m_tallestBlock = 0;

@@ -251,9 +251,12 @@ Result<> Reader::openTag(const char *at, const TagInfo &info, std::string_view n
     case Kind::Frame:
         m_skipped.frame();
         return {};
+    case Kind::Script:
+        if (attributes.source)
+            m_skipped.externalScript();
+        return {};
     case Kind::Head:
     case Kind::Void:
-    case Kind::Script:
         return {};
     default:
         break;
@@ -315,6 +318,14 @@ Result<> Reader::openTag(const char *at, const TagInfo &info, std::string_view n
     open.kind = info.kind;
     open.formatting = info.formatting;
     open.ownColour = attributes.colour;
+    if (info.kind == Kind::Button) {
+        // A button shows its content in its own frame, in the button text colour (black) but
+        // where a colour is given.
+        m_skipped.control();
+        contentSeen();
+        if (!open.ownColour)
+            open.ownColour = Color(0);
+    }
     open.ownPre = attributes.pre;
     m_open.push_back(open);
     recompute();
@@ -570,10 +581,12 @@ Result<DotArtPicture> Reader::read() {
             m_p += (c == '\r' && m_p + 1 < m_end && m_p[1] == '\n') ? 2 : 1;
             if (m_pre && !afterPre)
                 return endRow(true);
+            m_builder.lineBreakInRow();
             return {};
         }
         if (isBlank(c)) {
             ++m_p;
+            m_builder.spaceInRow();
             return {};
         }
         return readText();

@@ -89,6 +89,9 @@ Failure SkippedContent::nothingToRead() const {
         why = QStringLiteral("\"■\" は文字の行の中にだけあり、\"■\" だけが並ぶ行はありません"
                              "（%1）。")
                   .arg(listed(items));
+    } else if (m_externalScript) {
+        why = QStringLiteral("スクリプトで描かれたドット絵は読めません。ページに \"■\" はなく、"
+                             "<SCRIPT> が別のファイルを読み込んで描いています。");
     } else if (!items.isEmpty()) {
         why = QStringLiteral("ドット絵の \"■\" の行がありません。このファイルにあるのは%1です。")
                   .arg(listed(items));

@@ -26,6 +26,7 @@ public:
     void paintedTableCell() { ++m_paintedCells; }
     void tableCellWithSquares() { ++m_cellsWithSquares; }
     void squaresInScript() { m_squaresInScript = true; }
+    void externalScript() { m_externalScript = true; }
     void unsureClose() { ++m_unsureCloses; }
 
     // What stopped reading short, by the line it is on.
@@ -58,6 +59,7 @@ private:
     int m_paintedCells = 0;
     int m_cellsWithSquares = 0;
     bool m_squaresInScript = false;
+    bool m_externalScript = false;
     int m_unsureCloses = 0;
     QStringList m_notes; // warnings found on the way
     QString m_cutCharacter;

@@ -35,6 +35,27 @@ template <typename MarkOf> bool rowOfMarks(qsizetype left, MarkOf markAt) {
     return square;
 }
 
+// Whether bytes of text (no control characters but blanks and the escapes of ISO-2022-JP) hold a
+// square or an outline in any of the encodings read undeclared: a page that begins with a line
+// of text may hold the picture further down, or marks inside its lines that its reader names.
+bool marksInText(const unsigned char *u, qsizetype size) {
+    while (size > 0 && (u[size - 1] == '\0' || u[size - 1] == 0x1A))
+        --size; // as the reader, which drops the padding after the text
+    bool marks = false;
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned char b = u[i];
+        if (b < 0x20 && !htmltext::isBlank(char(b)) && b != 0x1B)
+            return false;
+        if (marks || b < 0x80)
+            continue;
+        for (const auto markIn : {shiftJisMark, utf8Mark, eucJpMark}) {
+            const Mark mark = markIn(u + i, size - i).mark;
+            marks = marks || mark == Mark::Square || mark == Mark::Outline;
+        }
+    }
+    return marks;
+}
+
 } // namespace
 
 bool looksLikeDotArt(const QByteArray &bytes) {
@@ -52,10 +73,19 @@ bool looksLikeDotArt(const QByteArray &bytes) {
             return false;
         if (at(i) == u'<')
             return true;
-        return rowOfMarks((bytes.size() - i) & ~qsizetype(1), [&](qsizetype j) {
-            const char16_t c = at(i + j);
-            return LookedAt{markOf(c), 2, c < 0x80 ? char(c) : '\0'};
-        });
+        if (markOf(at(i)) != Mark::None)
+            return rowOfMarks((bytes.size() - i) & ~qsizetype(1), [&](qsizetype j) {
+                const char16_t c = at(i + j);
+                return LookedAt{markOf(c), 2, c < 0x80 ? char(c) : '\0'};
+            });
+        for (; i + 1 < bytes.size(); i += 2) {
+            const char16_t c = at(i);
+            if (c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n' && c != u'\f')
+                return false;
+            if (const Mark mark = markOf(c); mark == Mark::Square || mark == Mark::Outline)
+                return true;
+        }
+        return false;
     }
     qsizetype i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (i < bytes.size() && htmltext::isBlank(bytes[i]))
@@ -67,7 +97,8 @@ bool looksLikeDotArt(const QByteArray &bytes) {
     // ISO-2022-JP begins its text with the escape into kanji.
     if (u[0] == '<' || bytes.mid(i, 3) == "\x1B$B")
         return true;
-    // A fragment may begin with its first square, in any of the encodings read undeclared.
+    // A fragment may begin with its first square, in any of the encodings read undeclared;
+    // text that merely begins with a square is a text about it.
     for (const auto markIn : {shiftJisMark, utf8Mark, eucJpMark}) {
         if (markIn(u, left).mark == Mark::None)
             continue;
@@ -77,5 +108,5 @@ bool looksLikeDotArt(const QByteArray &bytes) {
                                         : LookedAt{Mark::None, 1, u[j] < 0x80 ? char(u[j]) : '\0'};
         });
     }
-    return false;
+    return marksInText(u, left);
 }

@@ -26,7 +26,7 @@ constexpr std::array kTags{
     TagInfo{"blockquote", Kind::Block},
     TagInfo{"body", Kind::Body},
     TagInfo{"br", Kind::Br},
-    TagInfo{"button", Kind::Control},
+    TagInfo{"button", Kind::Button},
     TagInfo{"caption", Kind::Block},
     TagInfo{"center", Kind::Block},
     TagInfo{"code", Kind::Inline, true},
@@ -121,6 +121,7 @@ bool keptOpen(Kind kind) {
     switch (kind) {
     case Kind::Inline:
     case Kind::Font:
+    case Kind::Button:
     case Kind::Heading:
     case Kind::Pre:
     case Kind::Block:

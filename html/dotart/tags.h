@@ -19,6 +19,7 @@ enum class Kind : std::uint8_t {
     Rule,      // HR: skipped, named, and ends a block
     Embed,     // objects, plug-ins, frames inside the page: skipped and named
     Control,   // form controls: skipped and named
+    Button,    // a form control whose content shows: read, and the control named
     Void,      // nothing to the picture
     Script,    // its content is skipped; it may draw what is not read
     Heading,   // H1 … H6: a block whose text is a heading
