@@ -245,6 +245,24 @@ std::optional<Color> colourOf(std::string_view text) {
     return namedColour(text);
 }
 
+std::optional<Color> backgroundColourOf(std::string_view value) {
+    std::size_t from = 0;
+    while (from < value.size()) {
+        while (from < value.size() && isBlank(value[from]))
+            ++from;
+        std::size_t to = from;
+        int depth = 0;
+        while (to < value.size() && (depth > 0 || !isBlank(value[to]))) {
+            depth += value[to] == '(' ? 1 : value[to] == ')' ? -1 : 0;
+            ++to;
+        }
+        if (const std::optional<Color> c = colourOf(value.substr(from, to - from)))
+            return c;
+        from = to;
+    }
+    return std::nullopt;
+}
+
 // CSS values that leave the colour as it is around the element.
 bool inheritsColour(std::string_view value) {
     value = trimmed(value);

@@ -7,8 +7,7 @@ using namespace htmltext;
 
 namespace dotart {
 
-std::optional<std::string_view> TagAttributes::readStyle(const TagInfo &info,
-                                                         std::string_view style) {
+std::optional<std::string_view> TagAttributes::readStyle(std::string_view style) {
     while (!style.empty()) {
         const auto semicolon = style.find(';');
         std::string_view declaration = style.substr(0, semicolon);
@@ -34,25 +33,8 @@ std::optional<std::string_view> TagAttributes::readStyle(const TagInfo &info,
         } else if (equalsNoCase(property, "background-color") ||
                    equalsNoCase(property, "background")) {
             painted = painted || !inheritsColour(value);
-            if (info.kind != Kind::Body)
-                continue;
-            // A background may name an image and more; its colour is the word that is one.
-            std::size_t from = 0;
-            while (from < value.size()) {
-                while (from < value.size() && isBlank(value[from]))
-                    ++from;
-                std::size_t to = from;
-                int depth = 0;
-                while (to < value.size() && (depth > 0 || !isBlank(value[to]))) {
-                    depth += value[to] == '(' ? 1 : value[to] == ')' ? -1 : 0;
-                    ++to;
-                }
-                if (const std::optional<Color> c = colourOf(value.substr(from, to - from))) {
-                    background = c;
-                    break;
-                }
-                from = to;
-            }
+            if (const std::optional<Color> c = backgroundColourOf(value))
+                background = c;
         }
     }
     return std::nullopt;
@@ -70,21 +52,38 @@ std::optional<std::string_view> TagAttributes::read(const TagInfo &info, std::st
         return std::nullopt;
     };
     if (equalsNoCase(name, "style"))
-        return readStyle(info, value);
+        return readStyle(value);
+    if (equalsNoCase(name, "id")) {
+        id = trimmed(value);
+        return std::nullopt;
+    }
+    if (equalsNoCase(name, "class")) {
+        classes = value;
+        return std::nullopt;
+    }
     switch (info.kind) {
     case Kind::Font:
         if (equalsNoCase(name, "color"))
-            return strictColour(colour);
+            return strictColour(colourHint);
         break;
     case Kind::Body:
         if (equalsNoCase(name, "bgcolor"))
-            return strictColour(background);
+            return strictColour(backgroundHint);
         if (equalsNoCase(name, "text"))
             return strictColour(text);
         break;
     case Kind::TableCell:
         if (equalsNoCase(name, "bgcolor") || equalsNoCase(name, "background"))
             painted = true;
+        [[fallthrough]];
+    case Kind::Table:
+    case Kind::TableRow:
+        if (equalsNoCase(name, "bgcolor"))
+            backgroundHint = colourOf(value); // read leniently, as a layout's colour
+        break;
+    case Kind::Void:
+        if (info.name == "link" && equalsNoCase(name, "rel"))
+            stylesheet = findNoCase(value, "stylesheet") != std::string_view::npos;
         break;
     case Kind::Script:
         if (equalsNoCase(name, "src"))

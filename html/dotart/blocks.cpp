@@ -36,6 +36,7 @@ RowEnd BlockBuilder::endRow(bool lineBreak, Color background) {
     } else if (rowCells > 0) {
         if (!m_blockOpen) {
             m_blockOpen = true;
+            m_blockHolder = m_rowHolder;
             m_emptyRows = 0;
         }
         if (m_rowLengths.size() + static_cast<std::size_t>(m_emptyRows) >=
@@ -73,8 +74,9 @@ void BlockBuilder::endBlock(Color background) {
         m_tallestBlock = std::max(m_tallestBlock, static_cast<int>(m_rowLengths.size()));
         if (m_blocks == m_wanted) {
             m_cells.resize(m_rowStart);
-            m_chosen = Block{std::move(m_cells), std::move(m_rowLengths), background,
-                             m_blockOutlines,    std::move(m_gapRows),    m_gaps};
+            m_chosen = Block{
+                std::move(m_cells), std::move(m_rowLengths), m_blockHolder.value_or(background),
+                m_blockOutlines,    std::move(m_gapRows),    m_gaps};
         }
     }
     // The cells of a row still being read stay; nothing else does.
@@ -85,6 +87,7 @@ void BlockBuilder::endBlock(Color background) {
     m_gaps = 0;
     m_rowStart = 0;
     m_blockOpen = false;
+    m_blockHolder.reset();
     m_blockSquares = 0;
     m_blockOutlines = 0;
     m_emptyRows = 0;

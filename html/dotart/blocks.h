@@ -42,7 +42,10 @@ public:
     void reserve(qsizetype bytes);
 
     // Adds count cells of the mark, the squares in the colour; false past the bound on cells.
-    bool addCells(Mark mark, int count, Color colour) {
+    // `holder` is the background of the element around the marks, when one has its own.
+    bool addCells(Mark mark, int count, Color colour, std::optional<Color> holder) {
+        if (m_cells.size() == m_rowStart)
+            m_rowHolder = holder;
         if (m_gap != Gap::None) [[unlikely]] {
             const bool spaces = m_gap == Gap::Spaces;
             m_gap = Gap::None;
@@ -83,8 +86,8 @@ public:
     // An object in the row: the row is no row of squares.
     void objectInRow() { m_rowObject = true; }
 
-    // Ends the row (at a line break or not); a block's background is the one given, should the
-    // row end the block.
+    // Ends the row (at a line break or not); a block's background is its first row's holder's,
+    // or else the page's given, should the row end the block.
     RowEnd endRow(bool lineBreak, Color background);
     void endBlock(Color background);
 
@@ -116,6 +119,8 @@ private:
     enum class Gap : std::uint8_t { None, Spaces, LineBreak };
     Gap m_gap = Gap::None; // what stands after the row's last mark so far
     int m_rowGaps = 0;
+    std::optional<Color> m_rowHolder;
+    std::optional<Color> m_blockHolder;
     std::vector<int> m_gapRows;
     int m_gaps = 0;
 

@@ -66,7 +66,10 @@ Result<> Reader::declareCharset(const char *at, std::string_view charset) {
     while (!charset.empty() && (charset.front() == '"' || charset.front() == '\''))
         charset.remove_prefix(1);
     charset = trimmed(charset);
-    if (charset.empty() || !m_declarationsCount)
+    if (charset.empty())
+        return {};
+    m_charsetDeclared = true;
+    if (!m_declarationsCount)
         return {};
     const std::optional<Encoding> native = nativeEncoding(charset);
     if (native && *native == m_encoding && m_source.decodedFrom.isEmpty())
@@ -94,9 +97,12 @@ void Reader::recompute() {
     bool pre = false;
     bool heading = false;
     m_inTableCell = false;
+    m_holderBackground.reset();
     for (OpenTag &open : m_open) {
         m_inTableCell = m_inTableCell || open.kind == Kind::TableCell;
         colour = open.ownColour.value_or(colour);
+        if (open.ownBackground)
+            m_holderBackground = open.ownBackground;
         pre = open.ownPre.value_or(pre || open.kind == Kind::Pre);
         heading = heading || open.kind == Kind::Heading;
         open.colour = colour;
@@ -150,9 +156,7 @@ Result<> Reader::newPage() {
     endBlock();
     ++m_pages;
     m_open.clear();
-    m_background.reset();
-    m_textColour = 0;
-    recompute();
+    startPage();
     m_pageHasContent = false;
     m_bodySeen = false;
     m_htmlClosed = false;
@@ -160,7 +164,7 @@ Result<> Reader::newPage() {
 }
 
 Result<> Reader::addCells(Mark mark, int count) {
-    if (!m_builder.addCells(mark, count, m_colour))
+    if (!m_builder.addCells(mark, count, m_colour, m_holderBackground))
         return stop(m_p, tooManyCellsRead());
     if (mark != Mark::Blank && m_inTableCell) {
         for (auto it = m_open.rbegin(); it != m_open.rend(); ++it) {
@@ -220,19 +224,28 @@ Result<> Reader::openTag(const char *at, const TagInfo &info, std::string_view n
         return declareCharset(at, attributes.charset);
     case Kind::Html:
         if (m_pageHasContent || m_htmlClosed)
-            return newPage();
+            if (Step step = newPage(); !step)
+                return step;
+        if (!m_sheet.empty() && (!attributes.id.empty() || !attributes.classes.empty())) {
+            m_htmlKey = {"html", attributes.id, attributes.classes};
+            startPage();
+        }
         return {};
     case Kind::Body:
         if (m_pageHasContent && m_bodySeen)
             if (Step step = newPage(); !step)
                 return step;
         m_bodySeen = true;
-        if (attributes.background)
-            m_background = attributes.background;
-        if (attributes.text)
-            m_textColour = *attributes.text;
-        if (attributes.colour)
-            m_textColour = *attributes.colour;
+        {
+            TagAttributes body = attributes;
+            body.colourHint = body.colourHint ? body.colourHint : body.text;
+            m_bodyKey = {"body", attributes.id, attributes.classes};
+            const SheetColours own = ownColours("body", body);
+            if (own.background)
+                m_background = own.background;
+            if (own.colour)
+                m_textColour = *own.colour;
+        }
         recompute();
         return {};
     case Kind::Image:
@@ -255,8 +268,11 @@ Result<> Reader::openTag(const char *at, const TagInfo &info, std::string_view n
         if (attributes.source)
             m_skipped.externalScript();
         return {};
-    case Kind::Head:
     case Kind::Void:
+        if (attributes.stylesheet)
+            m_skipped.externalSheet();
+        return {};
+    case Kind::Head:
         return {};
     default:
         break;
@@ -305,7 +321,7 @@ Result<> Reader::openTag(const char *at, const TagInfo &info, std::string_view n
         // innermost FONT takes the new colour; a closing tag that would go back to one folded
         // into it cannot know that colour, and is counted for a warning.
         OpenTag &top = m_open.back();
-        top.ownColour = attributes.colour.value_or(top.colour);
+        top.ownColour = ownColours(name, attributes).colour.value_or(top.colour);
         ++top.folded;
         recompute();
         return {};
@@ -317,7 +333,11 @@ Result<> Reader::openTag(const char *at, const TagInfo &info, std::string_view n
     std::copy_n(name.begin(), open.length, open.name.begin());
     open.kind = info.kind;
     open.formatting = info.formatting;
-    open.ownColour = attributes.colour;
+    const SheetColours own = ownColours(name, attributes);
+    open.ownColour = own.colour;
+    open.ownBackground = own.background;
+    open.id = attributes.id;
+    open.classes = attributes.classes;
     if (info.kind == Kind::Button) {
         // A button shows its content in its own frame, in the button text colour (black) but
         // where a colour is given.
@@ -540,6 +560,58 @@ Result<> Reader::readText() {
     return addCells(mark.mark, count);
 }
 
+SheetColours Reader::ownColours(std::string_view name, const TagAttributes &attributes) const {
+    SheetColours own{attributes.colour, attributes.background};
+    if ((!own.colour || !own.background) && !m_sheet.empty()) {
+        // The page's HTML and BODY are no open tags here, but are the outermost ancestors.
+        const bool page = name == "html" || name == "body";
+        const std::size_t outer = name == "html" ? 0 : name == "body" ? 1 : 2;
+        const SheetColours sheet = m_sheet.coloursOf(
+            {name, attributes.id, attributes.classes}, page ? outer : m_open.size() + outer,
+            [this](std::size_t i) {
+                return i == 0 ? m_htmlKey : i == 1 ? m_bodyKey : m_open[i - 2].key();
+            });
+        own.colour = own.colour ? own.colour : sheet.colour;
+        own.background = own.background ? own.background : sheet.background;
+    }
+    own.colour = own.colour ? own.colour : attributes.colourHint;
+    own.background = own.background ? own.background : attributes.backgroundHint;
+    return own;
+}
+
+// A page begins in black on the background of its options, or what its style sheet gives the
+// HTML and BODY a browser makes for it where it writes none.
+void Reader::startPage() {
+    m_background.reset();
+    m_textColour = 0;
+    if (!m_sheet.empty()) {
+        m_htmlColours = ownColours("html", {});
+        const SheetColours body = ownColours("body", {});
+        m_textColour = body.colour.value_or(m_htmlColours.colour.value_or(0));
+        m_background = body.background ? body.background : m_htmlColours.background;
+    }
+    recompute();
+}
+
+// A style sheet colours the whole page, wherever it stands in it: all are read first.
+void Reader::readStyleSheets() {
+    const std::string_view page(m_begin, static_cast<std::size_t>(m_end - m_begin));
+    for (std::size_t at = findNoCase(page, "<style"); at != std::string_view::npos;) {
+        const std::size_t open = page.find('>', at);
+        if (open == std::string_view::npos)
+            break;
+        const std::string_view rest = page.substr(open + 1);
+        const std::size_t close = findNoCase(rest, "</style");
+        m_sheet.read(rest.substr(0, close));
+        if (close == std::string_view::npos)
+            break;
+        const std::string_view after = rest.substr(close + 7);
+        const std::size_t next = findNoCase(after, "<style");
+        at = next == std::string_view::npos ? next : page.size() - after.size() + next;
+    }
+    m_skipped.styleNotes(m_sheet.warnings());
+}
+
 Result<DotArtPicture> Reader::finish() {
     const int blocks = m_builder.blocks();
     if (blocks == 0)
@@ -558,6 +630,10 @@ Result<DotArtPicture> Reader::finish() {
     Result<Canvas> picture = m_builder.picture(warnings);
     if (!picture)
         return picture.failure();
+    if (m_source.scored && !m_charsetDeclared)
+        warnings.prepend(QStringLiteral("文字コードが書かれていないので、記号と文字のバイトの"
+                                        "並びから %1 として読みました。")
+                             .arg(m_source.name()));
     m_skipped.addWarnings(warnings, blocks, m_options.block, m_pages, kMaxDepth);
     return DotArtPicture{std::move(picture).value(), std::move(warnings), blocks};
 }
@@ -567,6 +643,8 @@ Result<DotArtPicture> Reader::read() {
         return Failure{QStringLiteral("ドット絵の番号は 1 から数えます（%1 は番号になりません）。")
                            .arg(m_options.block)};
     m_builder.reserve(m_end - m_p);
+    readStyleSheets();
+    startPage();
     // Each step's result is made in place, not assigned to one kept across the loop, which
     // moved a Result at every tag and mark: the 181 x 181 all-different page is read in 9.6
     // million instructions instead of 10.4.

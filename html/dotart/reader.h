@@ -4,6 +4,7 @@
 #include "html/dotart/blocks.h"
 #include "html/dotart/skipped.h"
 #include "html/dotart/source.h"
+#include "html/dotart/stylesheet.h"
 #include "html/dotart/tags.h"
 #include "html/dotartreader.h"
 
@@ -25,6 +26,9 @@ struct OpenTag {
     Kind kind = Kind::Inline;
     bool formatting = false;
     std::optional<Color> ownColour;
+    std::optional<Color> ownBackground;
+    std::string_view id;      // in the page's bytes
+    std::string_view classes; // in the page's bytes
     std::optional<bool> ownPre;
     Color colour = 0;
     bool pre = false;
@@ -33,6 +37,7 @@ struct OpenTag {
     std::uint32_t folded = 0;  // FONTs opened inside it past the bound on open tags
 
     std::string_view nameView() const { return {name.data(), length}; }
+    ElementKey key() const { return {nameView(), id, classes}; }
 };
 
 // Reads a page in one encoding, applying each tag's rule as a browser does: which tags are open
@@ -96,6 +101,11 @@ private:
     Color blockBackground() const { return m_background.value_or(m_options.defaultBackground); }
 
     Result<DotArtPicture> finish();
+    void readStyleSheets();
+    void startPage();
+    // The colours an element gives itself: its style attribute, over the style sheet, over its
+    // own attributes.
+    SheetColours ownColours(std::string_view name, const TagAttributes &attributes) const;
 
     const Source &m_source;
     const char *const m_begin;
@@ -105,6 +115,7 @@ private:
     const DotArtOptions m_options;
     const bool m_declarationsCount;
     bool m_sawHighByte = false;
+    bool m_charsetDeclared = false;
     std::optional<QByteArray> m_declared;
     std::optional<QByteArray> m_switchedTo;
 
@@ -115,6 +126,11 @@ private:
     bool m_pre = false;
     bool m_heading = false;
     bool m_inTableCell = false;
+    std::optional<Color> m_holderBackground; // of the innermost open element that has one
+    StyleSheet m_sheet;
+    ElementKey m_htmlKey{"html", {}, {}};
+    ElementKey m_bodyKey{"body", {}, {}};
+    SheetColours m_htmlColours;
     const char *m_preStart = nullptr; // a line break right here, after <PRE>, is not a row
 
     BlockBuilder m_builder;

@@ -118,6 +118,10 @@ void SkippedContent::addWarnings(QStringList &warnings, int blocks, int chosen, 
                         .arg(pages);
         warnings << text;
     }
+    warnings << m_styleNotes;
+    if (m_externalSheet)
+        warnings << QStringLiteral("LINK で読み込むスタイルシートは読めないので、その色の指定は"
+                                   "読んでいません。");
     if (m_unsureCloses > 0)
         warnings << QStringLiteral("閉じない FONT が %1 段を超えて重なっているので、そのあとの "
                                    "</FONT> %2 個では、前の色に戻さずに読みました。")

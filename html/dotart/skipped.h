@@ -27,6 +27,9 @@ public:
     void tableCellWithSquares() { ++m_cellsWithSquares; }
     void squaresInScript() { m_squaresInScript = true; }
     void externalScript() { m_externalScript = true; }
+    void externalSheet() { m_externalSheet = true; }
+    // What the page's style sheets say that the reader does not follow.
+    void styleNotes(const QStringList &notes) { m_styleNotes << notes; }
     void unsureClose() { ++m_unsureCloses; }
 
     // What stopped reading short, by the line it is on.
@@ -60,6 +63,8 @@ private:
     int m_cellsWithSquares = 0;
     bool m_squaresInScript = false;
     bool m_externalScript = false;
+    bool m_externalSheet = false;
+    QStringList m_styleNotes;
     int m_unsureCloses = 0;
     QStringList m_notes; // warnings found on the way
     QString m_cutCharacter;

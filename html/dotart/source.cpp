@@ -31,6 +31,74 @@ bool plainlyUtf8(const QByteArray &bytes) {
     return beyondAscii;
 }
 
+// How much sense the bytes make as Shift_JIS and as EUC-JP: the marks count most, then kana and
+// kanji; half-width katakana (which EUC-JP's bytes read as in Shift_JIS) count against, and a
+// byte that is no character of the encoding much more.
+constexpr int kMarkScore = 4;
+constexpr int kKanaScore = 2;
+constexpr int kBadScore = -8;
+
+long shiftJisScore(const unsigned char *u, qsizetype size) {
+    long score = 0;
+    for (qsizetype i = 0; i < size;) {
+        const unsigned char b = u[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        if (b >= 0xA1 && b <= 0xDF) {
+            --score;
+            ++i;
+            continue;
+        }
+        const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+        const unsigned char t = i + 1 < size ? u[i + 1] : 0;
+        if (!lead || t < 0x40 || t == 0x7F || t > 0xFC) {
+            score += kBadScore;
+            ++i;
+            continue;
+        }
+        if (shiftJisMark(u + i, size - i).mark != Mark::None)
+            score += kMarkScore;
+        else if (b == 0x82 || b == 0x83)
+            score += kKanaScore;
+        else if (b >= 0x88 && b <= 0xEA)
+            score += 1;
+        i += 2;
+    }
+    return score;
+}
+
+long eucJpScore(const unsigned char *u, qsizetype size) {
+    long score = 0;
+    for (qsizetype i = 0; i < size;) {
+        const unsigned char b = u[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        const unsigned char t = i + 1 < size ? u[i + 1] : 0;
+        if (b == 0x8E && t >= 0xA1 && t <= 0xDF) {
+            --score; // half-width katakana
+            i += 2;
+            continue;
+        }
+        if (b < 0xA1 || b > 0xFE || t < 0xA1 || t > 0xFE) {
+            score += kBadScore;
+            ++i;
+            continue;
+        }
+        if (eucJpMark(u + i, size - i).mark != Mark::None)
+            score += kMarkScore;
+        else if (b == 0xA4 || b == 0xA5)
+            score += kKanaScore;
+        else if (b >= 0xB0 && b <= 0xF4)
+            score += 1;
+        i += 2;
+    }
+    return score;
+}
+
 } // namespace
 
 std::optional<Encoding> nativeEncoding(std::string_view charset) {
@@ -93,6 +161,12 @@ Source Source::guessed(const QByteArray &bytes) {
             return *source;
     if (high && plainlyUtf8(bytes))
         return {bytes, Encoding::Utf8, {}, false};
+    if (high && !shiftJisLead &&
+        eucJpScore(u, bytes.size()) > std::max(0L, shiftJisScore(u, bytes.size())))
+        if (std::optional<Source> source = decoded(bytes, "EUC-JP")) {
+            source->scored = true;
+            return *source;
+        }
     return {bytes, Encoding::ShiftJis, {}, false};
 }
 

@@ -17,10 +17,12 @@ struct Source {
     Encoding encoding = Encoding::ShiftJis;
     QByteArray decodedFrom; // the encoding converted from, when it was neither
     bool byteOrderMark = false;
+    bool scored = false; // taken by the byte patterns of the candidates, which a warning names
 
     // The encoding by what the bytes begin with and hold: a byte-order mark; ISO-2022-JP's
     // escape into kanji in 7-bit text; EUC-JP's square in text without Shift_JIS's first bytes;
-    // UTF-8 when all of it is UTF-8; Shift_JIS otherwise.
+    // UTF-8 when all of it is UTF-8; where no byte rules out EUC-JP, the one of EUC-JP and
+    // Shift_JIS whose marks and text make more sense; Shift_JIS otherwise.
     static Source guessed(const QByteArray &bytes);
     // The bytes read in the encoding a page declares, or nothing when Qt has no converter for it.
     static std::optional<Source> declared(const QByteArray &bytes, const QByteArray &charset);
