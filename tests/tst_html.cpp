@@ -865,6 +865,10 @@ void TestHtml::refuses_data() {
         QStringLiteral("1 行目のコメントが閉じていないので、そこから後を読み飛ばしました。"));
     row("last byte cut off", QByteArray("<b>\x81"),
         QStringLiteral("ファイルの最後のバイト 0x81 は文字の途中で切れています。"));
+    row("a style sheet too long for the page's tags",
+        "<style>" + QByteArray("b{color:red}").repeated(300) + "</style>" +
+            QByteArray("<b></b>").repeated(70000) + sq,
+        QStringLiteral("スタイルシートの色の規則（256 個）と要素が多すぎて、色を決めきれません。"));
     row("a picture an external script draws", sjis("<h1>絵</h1><script src=\"art.js\"></script>"),
         QStringLiteral("スクリプトで描かれたドット絵は読めません。ページに \"■\" はなく、<SCRIPT> "
                        "が別のファイルを読み込んで描いています。"));

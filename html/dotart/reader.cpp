@@ -15,13 +15,17 @@ namespace {
 
 // Blocks of one row each, every one in a table cell of its own: a picture drawn with a table.
 constexpr int kCellBlocksOfATable = 4;
+// Rules of a style sheet tried on elements, over the whole page: a page of dot art with a long
+// sheet tries a few million; a page made to be slow would try billions (bench/).
+constexpr std::int64_t kMaxRuleTries = 16'000'000;
 
 } // namespace
 
-Reader::Reader(const Source &source, const DotArtOptions &options, bool declarationsCount)
+Reader::Reader(const Source &source, const DotArtOptions &options, bool declarationsCount,
+               bool sheetsFirst)
     : m_source(source), m_begin(source.bytes.constData()), m_p(m_begin),
       m_end(m_begin + source.bytes.size()), m_encoding(source.encoding), m_options(options),
-      m_declarationsCount(declarationsCount), m_builder(options.block) {
+      m_declarationsCount(declarationsCount), m_sheetsFirst(sheetsFirst), m_builder(options.block) {
     // A DOS end-of-file byte and NUL padding after the text are no part of it.
     while (m_end > m_begin && (m_end[-1] == '\0' || m_end[-1] == '\x1A' || isBlank(m_end[-1])))
         --m_end;
@@ -164,6 +168,7 @@ Result<> Reader::newPage() {
 }
 
 Result<> Reader::addCells(Mark mark, int count) {
+    m_styled = true;
     if (!m_builder.addCells(mark, count, m_colour, m_holderBackground))
         return stop(m_p, tooManyCellsRead());
     if (mark != Mark::Blank && m_inTableCell) {
@@ -189,6 +194,17 @@ void Reader::skipRaw(const char *at, std::string_view name, Kind kind) {
     const auto close =
         equalsNoCase(name, "plaintext") ? std::string_view::npos : findNoCase(rest, needle);
     const std::string_view content = rest.substr(0, close);
+    if (!m_sheetsFirst && equalsNoCase(name, "style")) {
+        // Most pages put their sheets in the head, before what they colour; a page that puts
+        // one after is read again with its sheets first.
+        if (m_styled) {
+            m_wantsSheetsFirst = true;
+            m_p = m_end;
+            return;
+        }
+        m_sheet.read(content);
+        startPage();
+    }
     if (kind == Kind::Script && (content.find(syntax::kShiftJisSquare) != std::string_view::npos ||
                                  content.find(syntax::kUtf8Square) != std::string_view::npos ||
                                  content.find(syntax::kSquareReference) != std::string_view::npos ||
@@ -236,6 +252,7 @@ Result<> Reader::openTag(const char *at, const TagInfo &info, std::string_view n
             if (Step step = newPage(); !step)
                 return step;
         m_bodySeen = true;
+        m_styled = true;
         {
             TagAttributes body = attributes;
             body.colourHint = body.colourHint ? body.colourHint : body.text;
@@ -322,6 +339,8 @@ Result<> Reader::openTag(const char *at, const TagInfo &info, std::string_view n
         // into it cannot know that colour, and is counted for a warning.
         OpenTag &top = m_open.back();
         top.ownColour = ownColours(name, attributes).colour.value_or(top.colour);
+        if (Step step = sheetBound(at); !step)
+            return step;
         ++top.folded;
         recompute();
         return {};
@@ -333,7 +352,10 @@ Result<> Reader::openTag(const char *at, const TagInfo &info, std::string_view n
     std::copy_n(name.begin(), open.length, open.name.begin());
     open.kind = info.kind;
     open.formatting = info.formatting;
+    m_styled = true;
     const SheetColours own = ownColours(name, attributes);
+    if (Step step = sheetBound(at); !step)
+        return step;
     open.ownColour = own.colour;
     open.ownBackground = own.background;
     open.id = attributes.id;
@@ -560,9 +582,10 @@ Result<> Reader::readText() {
     return addCells(mark.mark, count);
 }
 
-SheetColours Reader::ownColours(std::string_view name, const TagAttributes &attributes) const {
+SheetColours Reader::ownColours(std::string_view name, const TagAttributes &attributes) {
     SheetColours own{attributes.colour, attributes.background};
     if ((!own.colour || !own.background) && !m_sheet.empty()) {
+        m_ruleTries += static_cast<std::int64_t>(m_sheet.size());
         // The page's HTML and BODY are no open tags here, but are the outermost ancestors.
         const bool page = name == "html" || name == "body";
         const std::size_t outer = name == "html" ? 0 : name == "body" ? 1 : 2;
@@ -577,6 +600,14 @@ SheetColours Reader::ownColours(std::string_view name, const TagAttributes &attr
     own.colour = own.colour ? own.colour : attributes.colourHint;
     own.background = own.background ? own.background : attributes.backgroundHint;
     return own;
+}
+
+Result<> Reader::sheetBound(const char *at) const {
+    if (m_ruleTries <= kMaxRuleTries)
+        return {};
+    return stop(at, QStringLiteral("スタイルシートの色の規則（%1 個）と要素が多すぎて、色を"
+                                   "決めきれません。")
+                        .arg(m_sheet.size()));
 }
 
 // A page begins in black on the background of its options, or what its style sheet gives the
@@ -609,7 +640,6 @@ void Reader::readStyleSheets() {
         const std::size_t next = findNoCase(after, "<style");
         at = next == std::string_view::npos ? next : page.size() - after.size() + next;
     }
-    m_skipped.styleNotes(m_sheet.warnings());
 }
 
 Result<DotArtPicture> Reader::finish() {
@@ -634,6 +664,7 @@ Result<DotArtPicture> Reader::finish() {
         warnings.prepend(QStringLiteral("文字コードが書かれていないので、記号と文字のバイトの"
                                         "並びから %1 として読みました。")
                              .arg(m_source.name()));
+    m_skipped.styleNotes(m_sheet.warnings());
     m_skipped.addWarnings(warnings, blocks, m_options.block, m_pages, kMaxDepth);
     return DotArtPicture{std::move(picture).value(), std::move(warnings), blocks};
 }
@@ -643,7 +674,8 @@ Result<DotArtPicture> Reader::read() {
         return Failure{QStringLiteral("ドット絵の番号は 1 から数えます（%1 は番号になりません）。")
                            .arg(m_options.block)};
     m_builder.reserve(m_end - m_p);
-    readStyleSheets();
+    if (m_sheetsFirst)
+        readStyleSheets();
     startPage();
     // Each step's result is made in place, not assigned to one kept across the loop, which
     // moved a Result at every tag and mark: the 181 x 181 all-different page is read in 9.6
@@ -673,6 +705,8 @@ Result<DotArtPicture> Reader::read() {
         if (Step step = next(); !step)
             return step.failure();
     }
+    if (m_wantsSheetsFirst)
+        return Failure{};
     if (Step step = endRow(false); !step)
         return step.failure();
     endBlock();

@@ -45,8 +45,10 @@ struct OpenTag {
 // what is skipped to a SkippedContent.
 class Reader {
 public:
-    // declarationsCount: whether a META charset may send the page to be read again.
-    Reader(const Source &source, const DotArtOptions &options, bool declarationsCount);
+    // declarationsCount: whether a META charset may send the page to be read again;
+    // sheetsFirst: whether to read every style sheet of the page before the rest of it.
+    Reader(const Source &source, const DotArtOptions &options, bool declarationsCount,
+           bool sheetsFirst = false);
 
     Result<DotArtPicture> read();
 
@@ -55,6 +57,8 @@ public:
     // The encoding the page declared and was read in from then on, in place of the one its
     // bytes suggested.
     const std::optional<QByteArray> &switchedTo() const { return m_switchedTo; }
+    // A style sheet came after what it colours: read the page again, its sheets first.
+    bool wantsSheetsFirst() const { return m_wantsSheetsFirst; }
 
 private:
     using Step = Result<>;
@@ -105,7 +109,9 @@ private:
     void startPage();
     // The colours an element gives itself: its style attribute, over the style sheet, over its
     // own attributes.
-    SheetColours ownColours(std::string_view name, const TagAttributes &attributes) const;
+    SheetColours ownColours(std::string_view name, const TagAttributes &attributes);
+    // Refuses a page whose sheet's rules, tried on its elements, would take too long.
+    Step sheetBound(const char *at) const;
 
     const Source &m_source;
     const char *const m_begin;
@@ -114,6 +120,9 @@ private:
     Encoding m_encoding;
     const DotArtOptions m_options;
     const bool m_declarationsCount;
+    const bool m_sheetsFirst;
+    bool m_wantsSheetsFirst = false;
+    bool m_styled = false; // an element or a mark took its colours before any sheet was read
     bool m_sawHighByte = false;
     bool m_charsetDeclared = false;
     std::optional<QByteArray> m_declared;
@@ -131,6 +140,7 @@ private:
     ElementKey m_htmlKey{"html", {}, {}};
     ElementKey m_bodyKey{"body", {}, {}};
     SheetColours m_htmlColours;
+    std::int64_t m_ruleTries = 0;
     const char *m_preStart = nullptr; // a line break right here, after <PRE>, is not a row
 
     BlockBuilder m_builder;

@@ -202,21 +202,22 @@ void StyleSheet::read(std::string_view sheet) {
             i += css[i] == '<' ? 4 : 3; // the comment marks old pages hide their sheets in
             continue;
         }
-        const auto open = css.find('{', i);
         if (css[i] == '@') {
-            const auto semicolon = css.find(';', i);
-            if (open == std::string_view::npos ||
-                (semicolon != std::string_view::npos && semicolon < open)) {
+            // An at-rule ends at its ";" or with its block, whichever comes first.
+            const auto end = css.find_first_of(";{", i);
+            if (end == std::string_view::npos || css[end] == ';') {
+                const auto semicolon = end;
                 m_imported = m_imported || startsWithNoCase(css.substr(i), "@import");
                 i = semicolon == std::string_view::npos ? css.size() : semicolon + 1;
                 continue;
             }
-            const std::size_t end = blockEnd(css, open);
-            if (coloursSomething(css.substr(open, end - open)))
+            const std::size_t blockClose = blockEnd(css, end);
+            if (coloursSomething(css.substr(end, blockClose - end)))
                 ++m_media;
-            i = end;
+            i = blockClose;
             continue;
         }
+        const auto open = css.find('{', i);
         if (open == std::string_view::npos)
             break;
         const std::size_t end = blockEnd(css, open);

@@ -32,6 +32,7 @@ class StyleSheet {
 public:
     void read(std::string_view css);
     bool empty() const { return m_rules.empty(); }
+    std::size_t size() const { return m_rules.size(); }
 
     // The colours of an element whose open ancestors ancestorAt(0 … count - 1) gives, outermost
     // first.
