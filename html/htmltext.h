@@ -36,17 +36,11 @@ inline std::string_view::size_type findNoCase(std::string_view text, std::string
     if (lowerNeedle.empty() || lowerNeedle.size() > text.size())
         return std::string_view::npos;
     const char first = lowerNeedle.front();
-    if (!isLetter(first)) {
-        // A needle that begins with "<" or the like is found by the library's fast search.
-        for (auto i = text.find(first);
-             i != std::string_view::npos && i + lowerNeedle.size() <= text.size();
-             i = text.find(first, i + 1))
-            if (equalsNoCase(text.substr(i, lowerNeedle.size()), lowerNeedle))
-                return i;
-        return std::string_view::npos;
-    }
+    // The second character is compared before the rest: pages are dense with "<", the first of
+    // most needles.
+    const char second = lowerNeedle.size() > 1 ? lowerNeedle[1] : '\0';
     for (std::size_t i = 0; i + lowerNeedle.size() <= text.size(); ++i)
-        if (lower(text[i]) == first &&
+        if (lower(text[i]) == first && (second == '\0' || lower(text[i + 1]) == second) &&
             equalsNoCase(text.substr(i, lowerNeedle.size()), lowerNeedle))
             return i;
     return std::string_view::npos;

@@ -17,7 +17,7 @@ namespace {
 constexpr int kCellBlocksOfATable = 4;
 // Rules of a style sheet tried on elements, over the whole page: a page of dot art with a long
 // sheet tries a few million; a page made to be slow would try billions (bench/).
-constexpr std::int64_t kMaxRuleTries = 16'000'000;
+constexpr std::int64_t kMaxRuleTries = 8'000'000;
 
 } // namespace
 
@@ -585,7 +585,6 @@ Result<> Reader::readText() {
 SheetColours Reader::ownColours(std::string_view name, const TagAttributes &attributes) {
     SheetColours own{attributes.colour, attributes.background};
     if ((!own.colour || !own.background) && !m_sheet.empty()) {
-        m_ruleTries += static_cast<std::int64_t>(m_sheet.size());
         // The page's HTML and BODY are no open tags here, but are the outermost ancestors.
         const bool page = name == "html" || name == "body";
         const std::size_t outer = name == "html" ? 0 : name == "body" ? 1 : 2;
@@ -593,7 +592,8 @@ SheetColours Reader::ownColours(std::string_view name, const TagAttributes &attr
             {name, attributes.id, attributes.classes}, page ? outer : m_open.size() + outer,
             [this](std::size_t i) {
                 return i == 0 ? m_htmlKey : i == 1 ? m_bodyKey : m_open[i - 2].key();
-            });
+            },
+            m_ruleTries);
         own.colour = own.colour ? own.colour : sheet.colour;
         own.background = own.background ? own.background : sheet.background;
     }

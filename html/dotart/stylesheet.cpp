@@ -185,6 +185,16 @@ void StyleSheet::readRule(std::string_view selectors, std::string_view declarati
         one.rank = (std::min(ids, 99) * 10000 + std::min(classes, 99) * 100 + std::min(names, 99)) *
                        (kMaxRules + 1) +
                    m_order++;
+        const Compound &last = one.parts.back();
+        const auto index = static_cast<std::uint32_t>(m_rules.size());
+        if (!last.id.empty())
+            m_byId[last.id].push_back(index);
+        else if (!last.classes.empty())
+            m_byClass[last.classes.front()].push_back(index);
+        else if (!last.name.empty())
+            m_byName[last.name].push_back(index);
+        else
+            m_anyElement.push_back(index);
         m_rules.push_back(std::move(one));
     }
 }
