@@ -16,8 +16,8 @@ namespace {
 // Blocks of one row each, every one in a table cell of its own: a picture drawn with a table.
 constexpr int kCellBlocksOfATable = 4;
 // Rules of a style sheet tried on elements, over the whole page: a page of dot art with a long
-// sheet tries a few million; a page made to be slow would try billions (bench/).
-constexpr std::int64_t kMaxRuleTries = 8'000'000;
+// sheet tries some hundred thousand; a page made to be slow would try billions (bench/).
+constexpr std::int64_t kMaxRuleTries = 4'000'000;
 
 } // namespace
 
