@@ -688,6 +688,10 @@ void TestHtml::readsAsABrowserShows_data() {
         sjis("<style>body.art span{color:blue}</style><body class=art><span>■</span>"
              "<font>■</font></body>"),
         canvasOf(2, 1, {b, k}));
+    row("sheet: the page's HTML as an ancestor, the sheet after it",
+        sjis("<html class=night><head><style>.night span{color:blue}</style></head>"
+             "<span>■</span>"),
+        canvasOf(1, 1, {b}));
     row("sheet: over FONT's own colour, under the style attribute",
         sjis("<style>font{color:blue}</style><font color=red>■</font>"
              "<font color=red style=\"color:lime\">■</font>"),

@@ -242,10 +242,9 @@ Result<> Reader::openTag(const char *at, const TagInfo &info, std::string_view n
         if (m_pageHasContent || m_htmlClosed)
             if (Step step = newPage(); !step)
                 return step;
-        if (!m_sheet.empty() && (!attributes.id.empty() || !attributes.classes.empty())) {
-            m_htmlKey = {"html", attributes.id, attributes.classes};
+        m_htmlKey = {"html", attributes.id, attributes.classes};
+        if (!m_sheet.empty() && (!attributes.id.empty() || !attributes.classes.empty()))
             startPage();
-        }
         return {};
     case Kind::Body:
         if (m_pageHasContent && m_bodySeen)
