@@ -738,6 +738,8 @@ void TestHtml::readsAsABrowserShows_data() {
     // Marks in a BUTTON show in it.
     row("marks in a BUTTON", sjis("<button><font color=red>■■</font></button><br>"),
         canvasOf(2, 1, {kRed, kRed}), QStringLiteral("フォームの部品 1 つを読み飛ばしました。"));
+    row("marks in a LABEL", sjis("<label for=x><font color=red>■■</font></label><br>"),
+        canvasOf(2, 1, {kRed, kRed}));
 }
 
 // Hand-made pages read as a browser shows them, with a warning wherever the reading is a
