@@ -18,6 +18,7 @@
 #include "bench/floorwindow.h"
 #include "bench/patterns.h"
 #include "bench/runbenchmarks.h"
+#include "bench/widgetbench.h"
 #include "editing/editorstate.h"
 #include "model/shapes.h"
 #include "ui/canvasview.h"
@@ -274,7 +275,8 @@ void viewPress(benchmark::State &state, Size s, Pattern p, bool recovering) {
     e.form->state().setCanvas(bench::makeCanvas(s, p));
     std::unique_ptr<Recovery> recovery;
     if (recovering)
-        recovery = std::make_unique<Recovery>(*e.form, e.folder.path() + QStringLiteral("/data"));
+        recovery = std::make_unique<Recovery>(e.form->state(), e.form.get(),
+                                              e.folder.path() + QStringLiteral("/data"));
     e.settleWindow();
     e.form->state().pressSwatch(5, kLeftButton);
     const int k = (s.height / 2) * s.width + s.width / 2;
@@ -658,11 +660,7 @@ void timed(const std::string &name, auto body, auto... args) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    registerFontSubstitutes();
-    setMessageSink([](QWidget *, const QString &) {});
+    const bench::WidgetApplication app(argc, argv);
 
     const Size small{16, 16};
     const Size large{181, 181};

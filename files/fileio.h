@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/bytesink.h"
 #include "model/result.h"
 
 #include <QByteArray>
@@ -26,15 +27,13 @@ enum class FifoReader { WaitFor, MustBeThere };
 Result<> writeWholeFile(const QString &path, const QByteArray &bytes,
                         FifoReader fifo = FifoReader::WaitFor);
 
-// Takes bytes in order, piece by piece; false when it could not take them.
-using ByteSink = std::function<bool(QByteArrayView)>;
-// Hands its bytes in order to the sink it is given; false when the sink refused a piece.
-using ByteSource = std::function<bool(const ByteSink &)>;
-
 // writeWholeFile for bytes handed over a piece at a time, so that they need not lie in memory
 // whole; the same guarantees.
 Result<> writeWholeFileFrom(const QString &path, const ByteSource &source,
                             FifoReader fifo = FifoReader::WaitFor);
+
+// The reason for a failed system call, in the user's words for the usual causes.
+QString reasonForError(int error);
 
 // The one message for a file that could not be read or written: its name as messages show names
 // (displayFileName), then the reason.

@@ -24,12 +24,14 @@ QString toQtFilter(const QString &filter) {
 
 std::optional<QString> choose(QWidget *owner, Mode mode, const QString &initialName,
                               const QString &filter) {
-    const QString qtFilter = toQtFilter(filter);
+    // Opening also shows every file, after the command's own filter, which stays the one
+    // selected: a picture saved without an extension can be found again.
+    const QString qtFilter = toQtFilter(
+        mode == Mode::Open ? filter + QStringLiteral("すべてのファイル (*)|*|") : filter);
+    // Saving over a file asks first, in the dialog's own question; No goes back to the dialog.
     const QString path =
-        mode == Mode::Open
-            ? QFileDialog::getOpenFileName(owner, QString(), initialName, qtFilter)
-            : QFileDialog::getSaveFileName(owner, QString(), initialName, qtFilter, nullptr,
-                                           QFileDialog::DontConfirmOverwrite);
+        mode == Mode::Open ? QFileDialog::getOpenFileName(owner, QString(), initialName, qtFilter)
+                           : QFileDialog::getSaveFileName(owner, QString(), initialName, qtFilter);
     if (path.isEmpty())
         return std::nullopt;
     return path;

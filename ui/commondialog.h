@@ -12,7 +12,8 @@ namespace CommonDialog {
 enum class Mode { Open, Save };
 
 // Shows the dialog over owner, starting at initialName; the chosen path, or nothing when the
-// user cancelled. Saving over a file asks nothing: the command decides.
+// user cancelled. The open mode adds "すべてのファイル (*)" after the filter; the save mode asks
+// before it replaces an existing file, and No returns to the dialog.
 std::optional<QString> choose(QWidget *owner, Mode mode, const QString &initialName,
                               const QString &filter);
 

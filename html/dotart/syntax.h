@@ -13,8 +13,7 @@ inline constexpr std::u16string_view kRunStart = u"</FONT><FONT color=\"#------\
 inline constexpr std::size_t kCodeAt = kRunStart.find(u'-');
 inline constexpr std::size_t kCodeDigits = 6;
 
-// The square, as a character and in the encodings pages are written in.
-inline constexpr char16_t kSquare = u'\u25A0';
+// The square in the encodings pages are written in.
 inline constexpr std::string_view kShiftJisSquare = "\x81\xA1";
 inline constexpr std::string_view kUtf8Square = "\xE2\x96\xA0";
 inline constexpr std::string_view kSquareReference = "&#9632;";
