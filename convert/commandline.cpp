@@ -1,6 +1,7 @@
 #include "convert/commandline.h"
 
 #include "convert/options.h"
+#include "files/imagewriters.h"
 #include "convert/runplan.h"
 #include "files/fileio.h"
 #include "files/filename.h"
@@ -155,7 +156,7 @@ Result<> convertOne(const PlannedOutput &item, const CommandLine &line, Reporter
     // The page of a picture without cells is what the editor writes, but it has no "■" to
     // read a picture back from.
     if ((canvas.lngImgWid() == 0 || canvas.lngImgHei() == 0) &&
-        line.options.output != OutputKind::Picture)
+        (line.options.output == OutputKind::Page || line.options.output == OutputKind::Fragment))
         report.warning(QStringLiteral("「%1」: %2 × %3 の画像なので、書き出すページには「■」が"
                                       "ひとつもありません。このページから画像には戻せません。")
                            .arg(displayFileName(item.input))
@@ -184,14 +185,17 @@ Result<CommandLine> parseCommandLine(const QStringList &arguments) {
     int kinds = 0;
     for (const auto &[name, kind] : {std::pair{QStringLiteral("page"), OutputKind::Page},
                                      std::pair{QStringLiteral("fragment"), OutputKind::Fragment},
-                                     std::pair{QStringLiteral("kvq"), OutputKind::Picture}}) {
+                                     std::pair{QStringLiteral("kvq"), OutputKind::Picture},
+                                     std::pair{QStringLiteral("png"), OutputKind::Png},
+                                     std::pair{QStringLiteral("gif"), OutputKind::Gif}}) {
         if (parser.isSet(name)) {
             line.options.output = kind;
             ++kinds;
         }
     }
     if (kinds > 1)
-        return usage(QStringLiteral("--page、--fragment、--kvq はどれかひとつだけ指定できます。"));
+        return usage(QStringLiteral("--page、--fragment、--kvq、--png、--gif はどれかひとつだけ"
+                                    "指定できます。"));
     line.force = parser.isSet(QStringLiteral("force"));
     line.quiet = parser.isSet(QStringLiteral("quiet"));
     line.help = parser.isSet(QStringLiteral("help"));
@@ -236,10 +240,24 @@ Result<CommandLine> parseCommandLine(const QStringList &arguments) {
                     .arg(displayFileName(given)));
         line.options.block = block;
     }
+    if (parser.isSet(QStringLiteral("scale"))) {
+        const QString given = parser.value(QStringLiteral("scale"));
+        bool ok = false;
+        const int scale = given.toInt(&ok);
+        if (!ok || scale < 1 || scale > kMaxImageScale || given.startsWith(QLatin1Char('+')))
+            return usage(QStringLiteral("--scale には 1 から %1 までの数を指定します（「%2」は"
+                                        "使えません）。")
+                             .arg(kMaxImageScale)
+                             .arg(displayFileName(given)));
+        line.options.scale = scale;
+    }
     if (parser.isSet(QStringLiteral("output"))) {
         line.output = parser.value(QStringLiteral("output"));
         if (line.output.isEmpty())
             return usage(QStringLiteral("-o のあとの出力先が空です。"));
+        // An image file named without a kind of output is written as its extension says.
+        if (kinds == 0)
+            line.options.output = imageKindFor(line.output).value_or(line.options.output);
     }
     line.inputs = parser.positionalArguments();
     return line;

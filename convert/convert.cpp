@@ -1,5 +1,6 @@
 #include "convert/convert.h"
 
+#include "files/imagewriters.h"
 #include "files/picturefile.h"
 #include "html/dotart.h"
 
@@ -21,6 +22,10 @@ Result<QByteArray> outputBytes(const Canvas &canvas, const ConvertOptions &optio
         return encodedFragment(canvas, options.fontSize, encoding);
     case OutputKind::Picture:
         return writePicture(canvas);
+    case OutputKind::Png:
+        return writePng(canvas, {options.scale, false});
+    case OutputKind::Gif:
+        return writeGif(canvas, {options.scale, false});
     }
     return Failure{QStringLiteral("出力の種類が正しくありません。")};
 }
@@ -39,6 +44,8 @@ Result<ByteSource> outputSource(const Canvas &canvas, const ConvertOptions &opti
             return writeFragment(canvas, fontSize, encoding, sink);
         });
     case OutputKind::Picture:
+    case OutputKind::Png:
+    case OutputKind::Gif:
         break;
     }
     const Result<QByteArray> bytes = outputBytes(canvas, options);
@@ -55,6 +62,17 @@ QString outputExtension(OutputKind kind) {
         return QStringLiteral(".txt");
     case OutputKind::Picture:
         return QStringLiteral(".kvq");
+    case OutputKind::Png:
+        return QStringLiteral(".png");
+    case OutputKind::Gif:
+        return QStringLiteral(".gif");
     }
     return {};
+}
+
+std::optional<OutputKind> imageKindFor(const QString &fileName) {
+    for (OutputKind kind : {OutputKind::Png, OutputKind::Gif})
+        if (fileName.endsWith(outputExtension(kind), Qt::CaseInsensitive))
+            return kind;
+    return std::nullopt;
 }

@@ -8,9 +8,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // What the converter writes: the page as the HTML export writes it, the fragment the clipboard
-// button copies, or the picture file as Save writes it.
-enum class OutputKind { Page, Fragment, Picture };
+// button copies, the picture file as Save writes it, or an image as 画像出力 writes it.
+enum class OutputKind { Page, Fragment, Picture, Png, Gif };
 
 // The encoding of pages and fragments; picture files are bytes.
 enum class TextEncoding { ShiftJis, Utf8 };
@@ -24,6 +26,8 @@ struct ConvertOptions {
     Color background = 0xFFFFFF;
     // Which block of dot art to read from a page that holds several (1 is the first).
     int block = 1;
+    // Pixels a cell takes in an image.
+    int scale = 1;
 };
 
 // The largest input file read, of any kind.
@@ -44,3 +48,6 @@ Result<ByteSource> outputSource(const Canvas &canvas, const ConvertOptions &opti
 
 // The extension an output of this kind takes, with its dot.
 QString outputExtension(OutputKind kind);
+
+// The image kind a file name asks for by its extension (.png, .gif); nothing for others.
+std::optional<OutputKind> imageKindFor(const QString &fileName);

@@ -85,6 +85,19 @@ const QList<OptionText> &optionTexts() {
          QStringLiteral("KVQ 画像を書きます。「Save (KVQ Format)」と同じバイト列です。幅か高さが "
                         "255 を超える画像は書けません。"),
          true},
+        {{QStringLiteral("png")},
+         {},
+         QStringLiteral("PNG 画像を書きます。1 マスを --scale のピクセルの正方形にします。-o の"
+                        "名前が .png で終わるときは、つけなくても PNG です。"),
+         true},
+        {{QStringLiteral("gif")},
+         {},
+         QStringLiteral("GIF 画像を書きます（256 色まで）。-o の名前が .gif で終わるときは、"
+                        "つけなくても GIF です。"),
+         true},
+        {{QStringLiteral("scale")},
+         QStringLiteral("N"),
+         QStringLiteral("画像の 1 マスの大きさを、1 から 32 ピクセルで指定します（既定は 1）。")},
         {{QStringLiteral("font-size")},
          QStringLiteral("数"),
          QStringLiteral("SPAN の font-size に入れる文字の大きさです。ポイントの数を半角数字で"
@@ -106,7 +119,7 @@ const QList<OptionText> &optionTexts() {
          QStringLiteral("出力先"),
          QStringLiteral("書き出す先です。入力がひとつのときはファイルの名前を、末尾に「/」を"
                         "つけるとフォルダを指定できます（名前は入力のまま、拡張子を .html、"
-                        ".txt（断片）、.kvq に変えます）。-o\u00A0- で標準出力に書きます（入力が"
+                        ".txt（断片）、.kvq、.png、.gif に変えます）。-o\u00A0- で標準出力に書きます（入力が"
                         "ひとつのとき）。-o がなければ、入力と同じフォルダに書きます。")},
         {{QStringLiteral("force")},
          {},
@@ -137,7 +150,7 @@ QString helpText() {
     };
     paragraph(QStringLiteral(
         "KVQ 画像（.kvq）、BMP、PNG、GIF、JPEG の画像、ドット絵の HTML を、ドット絵の "
-        "HTML ページ、HTML の断片、KVQ 画像に変換します。入力の形式は中身で"
+        "HTML ページ、HTML の断片、KVQ 画像、PNG か GIF の画像に変換します。入力の形式は中身で"
         "見分けます。"));
     const auto group = [&](const QString &heading, bool outputKinds) {
         text += heading + QLatin1Char('\n');

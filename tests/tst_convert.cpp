@@ -652,7 +652,7 @@ void TestConvert::exitCodes_data() {
     QTest::newRow("--version") << QStringList{"--version"} << 0 << QString();
     QTest::newRow("missing input") << QStringList{"missing.kvq"} << 1 << "missing.kvq";
     QTest::newRow("no input") << QStringList{"--page"} << 2 << "入力ファイルがありません";
-    QTest::newRow("unknown option") << QStringList{"--png", "a.kvq"} << 2 << "--png";
+    QTest::newRow("unknown option") << QStringList{"--bmp", "a.kvq"} << 2 << "--bmp";
     QTest::newRow("two output kinds")
         << QStringList{"--page", "--kvq", "a.kvq"} << 2 << "ひとつだけ";
     QTest::newRow("other encoding")

@@ -29,7 +29,9 @@ std::optional<QString> choose(QWidget *owner, Mode mode, const QString &initialN
         mode == Mode::Open
             ? QFileDialog::getOpenFileName(owner, QString(), initialName, qtFilter)
             : QFileDialog::getSaveFileName(owner, QString(), initialName, qtFilter, nullptr,
-                                           QFileDialog::DontConfirmOverwrite);
+                                           mode == Mode::SaveAsking
+                                               ? QFileDialog::Options()
+                                               : QFileDialog::DontConfirmOverwrite);
     if (path.isEmpty())
         return std::nullopt;
     return path;

@@ -9,10 +9,11 @@ class QWidget;
 // The file dialog the file commands share. The filter is "description|pattern|" pairs.
 namespace CommonDialog {
 
-enum class Mode { Open, Save };
+// SaveAsking is Save with the dialog's own question before a file is replaced.
+enum class Mode { Open, Save, SaveAsking };
 
 // Shows the dialog over owner, starting at initialName; the chosen path, or nothing when the
-// user cancelled. Saving over a file asks nothing: the command decides.
+// user cancelled. Save over a file asks nothing: the command decides.
 std::optional<QString> choose(QWidget *owner, Mode mode, const QString &initialName,
                               const QString &filter);
 

@@ -47,6 +47,10 @@ public:
     void copyFragment();
     void showHelp();
 
+    // Asks for a file through the file dialog; nothing when the user chose none.
+    std::optional<QString> chooseFile(CommonDialog::Mode mode, const QString &initialName,
+                                      const QString &filter);
+
     // Where the preview page goes: the folder of a portable copy that can write there, else the
     // user's cache folder.
     QString previewPath() const;
@@ -63,8 +67,6 @@ private:
     bool importPicture(const QString &path, qint64 maxBytes, Decoder decode, bool keepBackground);
     // A picture file read whole is the saved state of the picture.
     void openPictureFile(const QString &path);
-    std::optional<QString> chooseFile(CommonDialog::Mode mode, const QString &initialName,
-                                      const QString &filter);
     // Writes the file whole, or tells the user why not; true when it was written.
     bool writeFile(const QString &path, const QByteArray &bytes);
     QString documentFile(const QString &name) const;
