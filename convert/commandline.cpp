@@ -1,10 +1,10 @@
 #include "convert/commandline.h"
 
 #include "convert/options.h"
-#include "files/imagewriters.h"
 #include "convert/runplan.h"
 #include "files/fileio.h"
 #include "files/filename.h"
+#include "files/imagewriters.h"
 #include "html/dotart.h"
 #include "model/version.h"
 

@@ -117,10 +117,11 @@ const QList<OptionText> &optionTexts() {
                         "1。最初のドット絵です）。")},
         {{QStringLiteral("o"), QStringLiteral("output")},
          QStringLiteral("出力先"),
-         QStringLiteral("書き出す先です。入力がひとつのときはファイルの名前を、末尾に「/」を"
-                        "つけるとフォルダを指定できます（名前は入力のまま、拡張子を .html、"
-                        ".txt（断片）、.kvq、.png、.gif に変えます）。-o\u00A0- で標準出力に書きます（入力が"
-                        "ひとつのとき）。-o がなければ、入力と同じフォルダに書きます。")},
+         QStringLiteral(
+             "書き出す先です。入力がひとつのときはファイルの名前を、末尾に「/」を"
+             "つけるとフォルダを指定できます（名前は入力のまま、拡張子を .html、"
+             ".txt（断片）、.kvq、.png、.gif に変えます）。-o\u00A0- で標準出力に書きます（入力が"
+             "ひとつのとき）。-o がなければ、入力と同じフォルダに書きます。")},
         {{QStringLiteral("force")},
          {},
          QStringLiteral("すでにあるファイルを置き換えます。つけなければ置き換えません。"

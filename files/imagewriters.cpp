@@ -63,9 +63,10 @@ Result<> checkScale(const Canvas &canvas, const ImageOptions &options) {
                            .arg(options.scale)
                            .arg(kMaxImageScale)};
     if (!options.border && (canvas.lngImgWid() == 0 || canvas.lngImgHei() == 0))
-        return Failure{QStringLiteral("%1 × %2 の画像にはマスがないので、画像ファイルにできません。")
-                           .arg(canvas.lngImgWid())
-                           .arg(canvas.lngImgHei())};
+        return Failure{
+            QStringLiteral("%1 × %2 の画像にはマスがないので、画像ファイルにできません。")
+                .arg(canvas.lngImgWid())
+                .arg(canvas.lngImgHei())};
     return {};
 }
 

@@ -102,8 +102,8 @@ Result<Collected> readJasc(const QList<QByteArray> &lines) {
         const QByteArray line = lines[i].trimmed();
         if (line.isEmpty())
             continue;
-        const Result<Color> c = rgbFields(line.simplified().split(' '), PaletteFormat::Jasc,
-                                          int(i + 1));
+        const Result<Color> c =
+            rgbFields(line.simplified().split(' '), PaletteFormat::Jasc, int(i + 1));
         if (!c)
             return c.failure();
         read.add(c.value());
@@ -146,9 +146,8 @@ PaletteFormat formatOf(const QList<QByteArray> &lines, const QString &fileName) 
         return PaletteFormat::Hex;
     const bool anyCode = std::ranges::any_of(
         lines, [](const QByteArray &line) { return hexCode(line.trimmed()).has_value(); });
-    if (anyCode && std::ranges::all_of(lines, [](const QByteArray &line) {
-            return isHexLine(line.trimmed());
-        }))
+    if (anyCode && std::ranges::all_of(
+                       lines, [](const QByteArray &line) { return isHexLine(line.trimmed()); }))
         return PaletteFormat::Hex;
     return PaletteFormat::Design;
 }
@@ -181,15 +180,14 @@ Result<PaletteFileColors> readPaletteFile(const QByteArray &bytes, const QString
         result.total = result.colors.size();
         return result;
     }
-    const Result<Collected> read = result.format == PaletteFormat::Gimp ? readGimp(lines)
-                                   : result.format == PaletteFormat::Jasc
-                                       ? readJasc(lines)
-                                       : readHex(lines);
+    const Result<Collected> read = result.format == PaletteFormat::Gimp   ? readGimp(lines)
+                                   : result.format == PaletteFormat::Jasc ? readJasc(lines)
+                                                                          : readHex(lines);
     if (!read)
         return read.failure();
     if (read.value().colors.isEmpty())
-        return Failure{QStringLiteral("%1に色がひとつもありません。")
-                           .arg(paletteFormatName(result.format))};
+        return Failure{
+            QStringLiteral("%1に色がひとつもありません。").arg(paletteFormatName(result.format))};
     result.colors = read.value().colors;
     result.total = read.value().total;
     return result;

@@ -25,13 +25,12 @@ QString toQtFilter(const QString &filter) {
 std::optional<QString> choose(QWidget *owner, Mode mode, const QString &initialName,
                               const QString &filter) {
     const QString qtFilter = toQtFilter(filter);
-    const QString path =
-        mode == Mode::Open
-            ? QFileDialog::getOpenFileName(owner, QString(), initialName, qtFilter)
-            : QFileDialog::getSaveFileName(owner, QString(), initialName, qtFilter, nullptr,
-                                           mode == Mode::SaveAsking
-                                               ? QFileDialog::Options()
-                                               : QFileDialog::DontConfirmOverwrite);
+    const QString path = mode == Mode::Open
+                             ? QFileDialog::getOpenFileName(owner, QString(), initialName, qtFilter)
+                             : QFileDialog::getSaveFileName(
+                                   owner, QString(), initialName, qtFilter, nullptr,
+                                   mode == Mode::SaveAsking ? QFileDialog::Options()
+                                                            : QFileDialog::DontConfirmOverwrite);
     if (path.isEmpty())
         return std::nullopt;
     return path;

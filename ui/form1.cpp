@@ -1,7 +1,6 @@
 #include "ui/form1.h"
 
 #include "files/palettefile.h"
-#include "ui/paletteeditor.h"
 #include "html/dotart.h"
 #include "model/version.h"
 #include "ui/appfolder.h"
@@ -12,6 +11,7 @@
 #include "ui/imageexport.h"
 #include "ui/keptpalette.h"
 #include "ui/messages.h"
+#include "ui/paletteeditor.h"
 #include "ui/palettekeys.h"
 #include "ui/placement.h"
 #include "ui/swatch.h"
@@ -264,11 +264,11 @@ PaletteColors Form1::startUpPalette() {
     const Result<std::optional<PaletteColors>> kept = KeptPalette::load();
     if (!kept) {
         // Left where it is: the next palette applied replaces it.
-        whenPlaced([this, message = kept.error() +
-                                    QStringLiteral("\n\n前に使ったパレットの代わりに、元の"
-                                                   "パレットで起動します。")] {
-            showError(this, message);
-        });
+        whenPlaced(
+            [this, message = kept.error() + QStringLiteral("\n\n前に使ったパレットの代わりに、元の"
+                                                           "パレットで起動します。")] {
+                showError(this, message);
+            });
         return m_designPalette;
     }
     return kept.value().value_or(m_designPalette);

@@ -16,8 +16,7 @@
 
 namespace {
 
-const QString kImageFilter =
-    QStringLiteral("PNG 画像 (*.png)|*.png|GIF 画像 (*.gif)|*.gif|");
+const QString kImageFilter = QStringLiteral("PNG 画像 (*.png)|*.png|GIF 画像 (*.gif)|*.gif|");
 
 } // namespace
 
@@ -58,8 +57,9 @@ void ImageExport::run() {
     if (!options)
         return;
     m_last = *options;
-    std::optional<QString> path = m_files.chooseFile(
-        CommonDialog::Mode::SaveAsking, documentFolder(m_appFolder) + QStringLiteral("/new.png"), kImageFilter);
+    std::optional<QString> path =
+        m_files.chooseFile(CommonDialog::Mode::SaveAsking,
+                           documentFolder(m_appFolder) + QStringLiteral("/new.png"), kImageFilter);
     if (!path)
         return;
     const bool gif = path->endsWith(QLatin1String(".gif"), Qt::CaseInsensitive);

@@ -143,7 +143,8 @@ PaletteEditor::PaletteEditor(const PaletteColors &current, const PaletteColors &
     });
     connect(m_code, &QLineEdit::editingFinished, this, &PaletteEditor::showSelected);
 
-    const auto button = [this](const QString &name, const QString &text, void (PaletteEditor::*run)()) {
+    const auto button = [this](const QString &name, const QString &text,
+                               void (PaletteEditor::*run)()) {
         auto *b = new QPushButton(text, this);
         b->setObjectName(name);
         b->setAutoDefault(false);
@@ -163,8 +164,8 @@ PaletteEditor::PaletteEditor(const PaletteColors &current, const PaletteColors &
     colorRow->addStretch();
 
     auto *fileRow = new QHBoxLayout;
-    fileRow->addWidget(
-        button(QStringLiteral("loadPalette"), QStringLiteral("読み込み…"), &PaletteEditor::loadFile));
+    fileRow->addWidget(button(QStringLiteral("loadPalette"), QStringLiteral("読み込み…"),
+                              &PaletteEditor::loadFile));
     fileRow->addWidget(
         button(QStringLiteral("savePalette"), QStringLiteral("保存…"), &PaletteEditor::saveFile));
     fileRow->addWidget(button(QStringLiteral("pictureColors"), QStringLiteral("絵の色から"),
@@ -274,9 +275,8 @@ void PaletteEditor::loadFile() {
 }
 
 void PaletteEditor::saveFile() {
-    const std::optional<QString> path =
-        m_chooser(CommonDialog::Mode::SaveAsking,
-                  m_saveFolder + QStringLiteral("/palette.pal"), kSaveFilter);
+    const std::optional<QString> path = m_chooser(
+        CommonDialog::Mode::SaveAsking, m_saveFolder + QStringLiteral("/palette.pal"), kSaveFilter);
     if (!path || path->isEmpty())
         return;
     const QByteArray bytes =

@@ -58,9 +58,9 @@ private:
     QString m_saveFolder;
     int m_selected = 0;
 
-    SwatchGrid *m_grid = nullptr;       // the 64 swatches, 4 rows of 16
-    QLabel *m_sample = nullptr;         // the selected swatch's colour, large
-    QLineEdit *m_code = nullptr;        // "#RRGGBB" of the selected swatch, to type
-    QLabel *m_note = nullptr;           // what the last load or picture's colours did
-    QPushButton *m_okButton = nullptr;  // applies
+    SwatchGrid *m_grid = nullptr;      // the 64 swatches, 4 rows of 16
+    QLabel *m_sample = nullptr;        // the selected swatch's colour, large
+    QLineEdit *m_code = nullptr;       // "#RRGGBB" of the selected swatch, to type
+    QLabel *m_note = nullptr;          // what the last load or picture's colours did
+    QPushButton *m_okButton = nullptr; // applies
 };
