@@ -129,19 +129,21 @@ private:
     QSize m_viewExtra;                 // the outer size less the view's area, in pixels
     QMargins m_sizedForFrame;          // the frame the outer size was last set for
 
-    QMenu *mnu_File = nullptr;           // File menu
-    QAction *mnu_New = nullptr;          // new picture
-    QAction *mnu_Save = nullptr;         // save picture file
-    QAction *mnu_LoadKVQ = nullptr;      // load picture file
-    QAction *mnu_Open = nullptr;         // import BMP
-    QAction *mnu_Creat_HTML = nullptr;   // export HTML page
-    QAction *mnu_Export_Image = nullptr; // export a PNG or GIF image
-    QAction *mnu_Sep = nullptr;          // separator before Exit
-    QAction *mnu_Exit = nullptr;         // end the program
-    QMenu *mnu_Setting = nullptr;        // Setting menu
-    QAction *mnu_PalEdit = nullptr;      // palette editing
-    QMenu *mnu_Tool = nullptr;           // drawing tools and zoom
-    Tools *m_tools = nullptr;            // the tool the canvas's presses go to, and the zoom
-    QMenu *mnu_Help = nullptr;           // Help menu
-    QAction *mnu_Helper = nullptr;       // open the help page
+    QMenu *mnu_File = nullptr;         // File menu
+    QAction *mnu_New = nullptr;        // new picture
+    QAction *mnu_Save = nullptr;       // save picture file
+    QAction *mnu_LoadKVQ = nullptr;    // load picture file
+    QAction *mnu_Open = nullptr;       // import BMP
+    QAction *mnu_Creat_HTML = nullptr; // export HTML page
+    QAction *mnu_Sep = nullptr;        // separator before Exit
+    QAction *mnu_Exit = nullptr;       // end the program
+    QMenu *mnu_Setting = nullptr;      // Setting menu
+    QAction *mnu_PalEdit = nullptr;    // palette editing
+    QMenu *mnu_Tool = nullptr;         // drawing tools and zoom
+    Tools *m_tools = nullptr;          // the tool the canvas's presses go to, and the zoom
+    QMenu *mnu_Help = nullptr;         // Help menu
+    QAction *mnu_Helper = nullptr;     // open the help page
+
+    // Export of a PNG or GIF image, after HTML出力 in the File menu.
+    QAction *mnu_Export_Image = nullptr;
 };
