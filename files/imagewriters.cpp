@@ -25,8 +25,9 @@ struct IndexedCells {
 IndexedCells indexed(const Canvas &canvas, bool border) {
     IndexedCells out;
     const int frame = border ? 1 : 0;
-    const int w = canvas.lngImgHei() > 0 ? canvas.lngImgWid() : 0;
-    const int h = canvas.lngImgWid() > 0 ? canvas.lngImgHei() : 0;
+    // A picture without cells (0 x 4) has its sides all the same: only the border shows.
+    const int w = canvas.lngImgWid();
+    const int h = canvas.lngImgHei();
     out.width = w + 2 * frame;
     out.height = h + 2 * frame;
     out.cells.resize(std::size_t(out.width) * std::size_t(out.height));
