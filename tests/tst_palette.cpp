@@ -237,7 +237,8 @@ void TestPalette::loadFile() {
     QVERIFY(writeAll(path, gimpPalette(kSpring)));
     f.answer = path;
     PaletteEditor *editor = openEditor(f);
-    click(editor, "loadPalette");
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    QTest::keyClick(editor, Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(f.dialogCalls.size(), 1);
     QCOMPARE(f.dialogCalls[0].mode, CommonDialog::Mode::Open);
     QVERIFY(f.dialogCalls[0].filter.contains(QLatin1String("*.gpl")));

@@ -181,6 +181,7 @@ PaletteEditor::PaletteEditor(const PaletteColors &current, const PaletteColors &
     auto *buttons = new QDialogButtonBox(this);
     m_okButton = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     m_okButton->setObjectName(QStringLiteral("paletteOk"));
+    m_okButton->setDefault(true);
     QPushButton *cancel =
         buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("paletteCancel"));
@@ -197,6 +198,28 @@ PaletteEditor::PaletteEditor(const PaletteColors &current, const PaletteColors &
 
     m_grid->setFocus();
     showSelected();
+}
+
+bool PaletteEditor::event(QEvent *event) {
+    // The main window's own Ctrl+O and Ctrl+S would make these keys ambiguous, and then
+    // neither would run: here they are the dialog's.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::Open) || key->matches(QKeySequence::Save)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QDialog::event(event);
+}
+
+void PaletteEditor::keyPressEvent(QKeyEvent *event) {
+    if (event->matches(QKeySequence::Open))
+        loadFile();
+    else if (event->matches(QKeySequence::Save))
+        saveFile();
+    else
+        QDialog::keyPressEvent(event);
 }
 
 void PaletteEditor::select(int s) {

@@ -46,6 +46,11 @@ public:
     // colour as its code spells it.
     static QList<Color> colorsByUse(const Canvas &picture);
 
+protected:
+    bool event(QEvent *event) override;
+    // Ctrl+O and Ctrl+S run 読み込み… and 保存….
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void showSelected();
     void say(const QString &note);
