@@ -14,48 +14,47 @@ namespace {
 
 constexpr int kGifMaxSide = 65535;
 
-// The picture as the image shows it: cells framed by the border, as indices into its colours.
-struct IndexedCells {
+// The picture as the image shows it: cells framed by the border.
+struct ImageCells {
+    const Canvas &canvas;
+    int frame = 0;
     int width = 0;  // in cells, border included
     int height = 0; // in cells, border included
-    QList<Color> colors;
-    std::vector<int> cells; // row-major, an index into colors each
-};
 
-IndexedCells indexed(const Canvas &canvas, bool border) {
-    IndexedCells out;
-    const int frame = border ? 1 : 0;
-    // A picture without cells (0 x 4) has its sides all the same: only the border shows.
-    const int w = canvas.lngImgWid();
-    const int h = canvas.lngImgHei();
-    out.width = w + 2 * frame;
-    out.height = h + 2 * frame;
-    out.cells.resize(std::size_t(out.width) * std::size_t(out.height));
-    QHash<Color, int> index;
-    const auto indexOf = [&](Color c) {
-        const Color shown = imageColor(c);
-        const auto found = index.constFind(shown);
-        if (found != index.cend())
-            return found.value();
-        const int k = int(out.colors.size());
-        out.colors.append(shown);
-        index.insert(shown, k);
-        return k;
-    };
-    const int backgroundIndex = border ? indexOf(canvas.background()) : 0;
-    const std::span<const Color> cells = canvas.cells();
-    for (int y = 0; y < out.height; ++y) {
-        for (int x = 0; x < out.width; ++x) {
-            const int cx = x - frame;
-            const int cy = y - frame;
-            const bool inside = cx >= 0 && cy >= 0 && cx < w && cy < h;
-            out.cells[std::size_t(y) * std::size_t(out.width) + std::size_t(x)] =
-                inside ? indexOf(cells[std::size_t(cy) * std::size_t(w) + std::size_t(cx)])
-                       : backgroundIndex;
-        }
+    ImageCells(const Canvas &c, bool border)
+        : canvas(c), frame(border ? 1 : 0), width(c.lngImgWid() + 2 * frame),
+          height(c.lngImgHei() + 2 * frame) {}
+
+    // The colour of the pixels of cell (x, y), the border counted.
+    Color at(int x, int y) const {
+        // A picture without cells (0 x 4) has its sides all the same: only the border shows.
+        const int cx = x - frame;
+        const int cy = y - frame;
+        if (cx < 0 || cy < 0 || cx >= canvas.lngImgWid() || cy >= canvas.lngImgHei())
+            return imageColor(canvas.background());
+        return imageColor(
+            canvas.cells()[std::size_t(cy) * std::size_t(canvas.lngImgWid()) + std::size_t(cx)]);
     }
-    return out;
-}
+
+    // The colours in order of first use, and the index of each; counting stops once there are
+    // more than limit, and then the index is incomplete.
+    QList<Color> colors;
+    QHash<Color, int> index;
+    bool countColors(qsizetype limit) {
+        index.reserve(limit + 1);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Color c = at(x, y);
+                if (index.contains(c))
+                    continue;
+                index.insert(c, int(colors.size()));
+                colors.append(c);
+                if (colors.size() > limit)
+                    return false;
+            }
+        return true;
+    }
+};
 
 Result<> checkScale(const Canvas &canvas, const ImageOptions &options) {
     if (options.scale < 1 || options.scale > kMaxImageScale)
@@ -87,9 +86,10 @@ Color imageColor(Color c) {
 Result<QByteArray> writePng(const Canvas &canvas, const ImageOptions &options) {
     if (Result<> usable = checkScale(canvas, options); !usable)
         return usable.failure();
-    const IndexedCells image = indexed(canvas, options.border);
+    ImageCells image(canvas, options.border);
     const int scale = options.scale;
-    const bool palette = image.colors.size() <= 256;
+    // A picture of few colours, as dot pictures are, is written as indices into its colours.
+    const bool palette = image.countColors(256);
     const int channels = palette ? 1 : 3;
     const std::size_t pixelWidth = std::size_t(image.width) * std::size_t(scale);
 
@@ -98,6 +98,10 @@ Result<QByteArray> writePng(const Canvas &canvas, const ImageOptions &options) {
     if (!png)
         return Failure{pngFailure(SPNG_EMEM)};
     spng_set_option(png.get(), SPNG_ENCODE_TO_BUFFER, 1);
+    // Each row of a cell repeats the one above: the Up filter makes it zeros. Trying every
+    // filter on every row instead takes 152 ms of a 181 x 181 picture of random colours at
+    // scale 8 (kvq-bench-images), Up alone 52 ms.
+    spng_set_option(png.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_UP);
     spng_ihdr header{};
     header.width = std::uint32_t(pixelWidth);
     header.height = std::uint32_t(image.height) * std::uint32_t(scale);
@@ -124,8 +128,8 @@ Result<QByteArray> writePng(const Canvas &canvas, const ImageOptions &options) {
     for (int y = 0; y < image.height; ++y) {
         std::uint8_t *out = row.data();
         for (int x = 0; x < image.width; ++x) {
-            const int k = image.cells[std::size_t(y) * std::size_t(image.width) + std::size_t(x)];
-            const Color c = image.colors[k];
+            const Color c = image.at(x, y);
+            const int k = palette ? image.index.value(c) : 0;
             for (int i = 0; i < scale; ++i) {
                 if (palette) {
                     *out++ = std::uint8_t(k);
@@ -167,11 +171,14 @@ QString gifFailure(int error) {
 Result<QByteArray> writeGif(const Canvas &canvas, const ImageOptions &options) {
     if (Result<> usable = checkScale(canvas, options); !usable)
         return usable.failure();
-    const IndexedCells image = indexed(canvas, options.border);
-    if (image.colors.size() > 256)
+    ImageCells image(canvas, options.border);
+    if (!image.countColors(256)) {
+        ImageCells all(canvas, options.border);
+        all.countColors(kMaxCells + 1);
         return Failure{QStringLiteral("この絵には %1 色あります。GIF に入るのは 256 色までなので、"
                                       "GIF には書き出せません。PNG で書き出してください。")
-                           .arg(image.colors.size())};
+                           .arg(all.colors.size())};
+    }
     const int scale = options.scale;
     const qint64 width = qint64(image.width) * scale;
     const qint64 height = qint64(image.height) * scale;
@@ -211,8 +218,7 @@ Result<QByteArray> writeGif(const Canvas &canvas, const ImageOptions &options) {
     for (int y = 0; y < image.height; ++y) {
         GifPixelType *out = row.data();
         for (int x = 0; x < image.width; ++x) {
-            const int k = image.cells[std::size_t(y) * std::size_t(image.width) + std::size_t(x)];
-            out = std::fill_n(out, scale, GifPixelType(k));
+            out = std::fill_n(out, scale, GifPixelType(image.index.value(image.at(x, y))));
         }
         for (int i = 0; i < scale; ++i)
             if (EGifPutLine(gif, row.data(), int(width)) == GIF_ERROR)
