@@ -113,6 +113,31 @@ read -r w h < <(identify -format '%w %h\n' "$work/png-scale8.png")
 "$checker" pixel "$work/png-scale8.png" 36 36 FF2800 || fail "cell (4, 4) is not in swatch 0 in the PNG"
 "$checker" pixel "$work/png-scale8.png" 4 4 "$colour" || fail "cell (0, 0) is not $colour"
 echo "screenpalette: 画像出力 wrote a 128 x 128 PNG of the picture"
+# The same name again: the file dialog asks before it replaces the file, and No leaves it.
+before="$(md5sum <"$work/png-scale8.png")"
+xdotool key alt+f
+sleep 0.3
+xdotool key Down Down Down Down Down Return
+waitForClients 2 || fail "no image options the second time"
+sleep 0.3
+xdotool key Return
+waitForClients 2
+sleep 0.8
+xdotool key ctrl+a
+xdotool type --delay 10 "$work/png-scale8"
+xdotool key Return
+if waitForClients 3; then
+    sleep 0.3
+    import -window root "$work/replace-question.png"
+    xdotool key Escape
+    sleep 0.3
+    xdotool key Escape
+    waitForClients 1 || fail "the file dialog did not close"
+    echo "screenpalette: the file dialog asked before replacing png-scale8.png"
+else
+    fail "no question before replacing png-scale8.png (the filter's .png added to the name)"
+fi
+[ "$(md5sum <"$work/png-scale8.png")" = "$before" ] || fail "the PNG changed after No"
 display -title png-scale8 "$work/png-scale8.png" &
 viewer=$!
 wait_for_window "png-scale8" && sleep 1

@@ -158,6 +158,7 @@ private Q_SLOTS:
     void pictureColors();
     void designRemovesKeptPalette();
     void notInReplaceMode();
+    void mainWindowKeysWait();
     void damagedKeptPalette();
     void keptAcrossRestart();
 };
@@ -330,6 +331,25 @@ void TestPalette::notInReplaceMode() {
     f.form->state().toggleReplace();
     QVERIFY(f.child<QMenu>(QStringLiteral("mnu_Setting"))->menuAction()->isEnabled());
     QVERIFY(f.child<QAction>(QStringLiteral("mnu_PalEdit"))->isEnabled());
+}
+
+// While the dialog is open the main window's keys do nothing there: no undo, no New, no tool.
+void TestPalette::mainWindowKeysWait() {
+    UiFixture f;
+    QVERIFY(activate(f.form.get()));
+    f.form->state().pressCell(3, kRightButton);
+    PaletteEditor *editor = openEditor(f);
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    auto *tool = f.child<QAction>(QStringLiteral("mnu_ToolPen"));
+    QVERIFY(tool->isChecked());
+    for (const QKeyCombination key : {Qt::CTRL | Qt::Key_Z, Qt::CTRL | Qt::Key_N,
+                                      QKeyCombination(Qt::Key_D), Qt::CTRL | Qt::Key_Q})
+        QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+    QCOMPARE(f.form->state().history().index(), 1);
+    QVERIFY(!f.form->findChild<QDialog *>(QStringLiteral("Form2")));
+    QVERIFY(tool->isChecked());
+    QVERIFY(f.form->isVisible());
+    QVERIFY(editor->isVisible());
 }
 
 // A kept palette that cannot be read is told once the window stands; def.pal serves, and the

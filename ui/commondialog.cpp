@@ -1,6 +1,7 @@
 #include "ui/commondialog.h"
 
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace CommonDialog {
@@ -22,15 +23,42 @@ QString toQtFilter(const QString &filter) {
     return lines.join(QStringLiteral(";;"));
 }
 
+namespace {
+
+// The extension of a Qt filter line's first pattern: "png" of "PNG 画像 (*.png)".
+QString extensionOf(const QString &qtFilterLine) {
+    static const QRegularExpression pattern(QStringLiteral("\\(\\*\\.(\\w+)"));
+    return pattern.match(qtFilterLine).captured(1);
+}
+
+// Save with the question before a file is replaced; a name typed without an extension takes
+// the chosen filter's, before the question is asked.
+std::optional<QString> chooseAsking(QWidget *owner, const QString &initialName,
+                                    const QString &qtFilter) {
+    QFileDialog dialog(owner, QString(), initialName, qtFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(extensionOf(qtFilter));
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog,
+        [&dialog](const QString &line) { dialog.setDefaultSuffix(extensionOf(line)); });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
 std::optional<QString> choose(QWidget *owner, Mode mode, const QString &initialName,
                               const QString &filter) {
     const QString qtFilter = toQtFilter(filter);
-    const QString path = mode == Mode::Open
-                             ? QFileDialog::getOpenFileName(owner, QString(), initialName, qtFilter)
-                             : QFileDialog::getSaveFileName(
-                                   owner, QString(), initialName, qtFilter, nullptr,
-                                   mode == Mode::SaveAsking ? QFileDialog::Options()
-                                                            : QFileDialog::DontConfirmOverwrite);
+    if (mode == Mode::SaveAsking)
+        return chooseAsking(owner, initialName, qtFilter);
+    const QString path =
+        mode == Mode::Open
+            ? QFileDialog::getOpenFileName(owner, QString(), initialName, qtFilter)
+            : QFileDialog::getSaveFileName(owner, QString(), initialName, qtFilter, nullptr,
+                                           QFileDialog::DontConfirmOverwrite);
     if (path.isEmpty())
         return std::nullopt;
     return path;

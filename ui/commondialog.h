@@ -9,7 +9,8 @@ class QWidget;
 // The file dialog the file commands share. The filter is "description|pattern|" pairs.
 namespace CommonDialog {
 
-// SaveAsking is Save with the dialog's own question before a file is replaced.
+// SaveAsking is Save with the dialog's own question before a file is replaced; a name typed
+// without an extension takes the chosen filter's.
 enum class Mode { Open, Save, SaveAsking };
 
 // Shows the dialog over owner, starting at initialName; the chosen path, or nothing when the
