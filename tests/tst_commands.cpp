@@ -934,12 +934,19 @@ void TestCommands::imageExportRefused() {
              qPrintable(f.messages[0]));
     QCOMPARE(readAll(path), QByteArray("old"));
 
+    // A folder that is not there: told, nothing written.
+    f.answer = f.path(QStringLiteral("missing/a.png"));
+    f.form->imageExport().run();
+    QCOMPARE(f.messages.size(), 2);
+    QVERIFY2(f.messages[1].contains(QStringLiteral("missing/a.png")), qPrintable(f.messages[1]));
+    QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("missing"))));
+
     f.answer.reset();
     f.form->imageExport().run();
     options.reset();
     f.form->imageExport().run();
-    QCOMPARE(f.dialogCalls.size(), 2);
-    QCOMPARE(f.messages.size(), 1);
+    QCOMPARE(f.dialogCalls.size(), 3);
+    QCOMPARE(f.messages.size(), 2);
     QCOMPARE(readAll(path), QByteArray("old"));
 }
 

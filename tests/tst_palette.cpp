@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
@@ -160,6 +161,7 @@ private Q_SLOTS:
     void notInReplaceMode();
     void mainWindowKeysWait();
     void damagedKeptPalette();
+    void keptPaletteNotWritten();
     void keptAcrossRestart();
 };
 
@@ -363,6 +365,24 @@ void TestPalette::damagedKeptPalette() {
     QVERIFY2(f.messages[0].contains(KeptPalette::path()), qPrintable(f.messages[0]));
     QCOMPARE(f.form->state().paletteColors(), f.form->designPalette());
     QVERIFY(QFileInfo::exists(KeptPalette::path()));
+}
+
+// A config folder that cannot be made is told; the palette is applied all the same.
+void TestPalette::keptPaletteNotWritten() {
+    const QString folder = QFileInfo(KeptPalette::path()).absolutePath();
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(writeAll(folder, "not a folder"));
+    const auto restore = qScopeGuard([folder] { QFile::remove(folder); });
+    UiFixture f;
+    PaletteEditor *editor = openEditor(f);
+    editor->setSelectedColor(RGB(1, 2, 3));
+    QVERIFY(pressOk(editor));
+    QCOMPARE(f.form->state().paletteColors()[0], RGB(1, 2, 3));
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].contains(KeptPalette::path()) &&
+                 f.messages[0].contains(QStringLiteral("次に起動するときは")),
+             qPrintable(f.messages[0]));
+    QCOMPARE(readAll(folder), QByteArray("not a folder"));
 }
 
 // The real program, started three times with one config folder: a .gpl applied in the first
