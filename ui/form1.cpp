@@ -288,8 +288,12 @@ void Form1::keepPalette() {
 }
 
 void Form1::editPalette() {
-    if (!isEnabled() || m_state.blnReplace() || findChild<PaletteEditor *>())
+    if (!isEnabled() || m_state.blnReplace())
         return;
+    // One at a time; a closed one may wait for its deletion still.
+    for (const PaletteEditor *open : findChildren<PaletteEditor *>())
+        if (open->isVisible())
+            return;
     auto *dialog = new PaletteEditor(
         m_state.paletteColors(), m_designPalette, m_state.canvas(),
         [this](CommonDialog::Mode mode, const QString &name, const QString &filter) {
