@@ -13,6 +13,8 @@
 #include "ui/twips.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QDropEvent>
@@ -21,7 +23,9 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSpinBox>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QWindow>
 #include <QtTest>
 
@@ -147,6 +151,7 @@ private Q_SLOTS:
     void imageExport_data();
     void imageExport();
     void imageExportRefused();
+    void imageOptionsDialog();
 };
 
 void TestCommands::dialogSetupAndCancel_data() {
@@ -948,6 +953,33 @@ void TestCommands::imageExportRefused() {
     QCOMPARE(f.dialogCalls.size(), 3);
     QCOMPARE(f.messages.size(), 2);
     QCOMPARE(readAll(path), QByteArray("old"));
+}
+
+// The options dialog starts from the last scale and border and gives what was set in it.
+void TestCommands::imageOptionsDialog() {
+    UiFixture f;
+    for (const bool accept : {true, false}) {
+        int startScale = 0;
+        QTimer::singleShot(0, f.form.get(), [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("画像出力"));
+            auto *scale = dialog->findChild<QSpinBox *>(QStringLiteral("imageScale"));
+            startScale = scale->value();
+            QCOMPARE(scale->maximum(), 32);
+            scale->setValue(8);
+            dialog->findChild<QCheckBox *>(QStringLiteral("imageBorder"))->setChecked(true);
+            QTest::keyClick(dialog, accept ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        const std::optional<ImageOptions> options =
+            ImageExport::askOptions(f.form.get(), ImageOptions{3, false});
+        QCOMPARE(startScale, 3);
+        QCOMPARE(options.has_value(), accept);
+        if (accept) {
+            QCOMPARE(options->scale, 8);
+            QVERIFY(options->border);
+        }
+    }
 }
 
 QTEST_MAIN(TestCommands)

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -155,6 +156,7 @@ private Q_SLOTS:
     void cancelChangesNothing();
     void loadFile();
     void loadRefused();
+    void colorChooser();
     void saveFile();
     void pictureColors();
     void designRemovesKeptPalette();
@@ -267,6 +269,34 @@ void TestPalette::loadRefused() {
              qPrintable(f.messages[0]));
     QCOMPARE(f.messageParents[0], editor);
     QCOMPARE(editor->colors(), shown);
+}
+
+// 色を選ぶ… opens the colour chooser at the selected swatch's colour; its choice is the
+// swatch's and the code's, its cancel changes nothing.
+void TestPalette::colorChooser() {
+    UiFixture f;
+    PaletteEditor *editor = openEditor(f);
+    editor->select(9);
+    const Color before = editor->colors()[9];
+    for (const bool accept : {true, false}) {
+        QColor shownAtStart;
+        QString title;
+        QTimer::singleShot(0, editor, [&] {
+            auto *chooser = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
+            QVERIFY(chooser);
+            shownAtStart = chooser->currentColor();
+            title = chooser->windowTitle();
+            chooser->setCurrentColor(QColor(0x12, 0x34, 0x56));
+            accept ? chooser->accept() : chooser->reject();
+        });
+        click(editor, "chooseColor");
+        QCOMPARE(title, QStringLiteral("色の選択"));
+        if (accept)
+            QCOMPARE(shownAtStart, QColor(redOf(before), greenOf(before), blueOf(before)));
+        QCOMPARE(editor->colors()[9], RGB(0x12, 0x34, 0x56));
+        QCOMPARE(editor->findChild<QLineEdit *>(QStringLiteral("colorCode"))->text(),
+                 QStringLiteral("#123456"));
+    }
 }
 
 // 保存… writes the kind the name asks for, after the file dialog's question, and reads back.
