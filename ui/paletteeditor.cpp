@@ -164,10 +164,15 @@ PaletteEditor::PaletteEditor(const PaletteColors &current, const PaletteColors &
     colorRow->addStretch();
 
     auto *fileRow = new QHBoxLayout;
-    fileRow->addWidget(button(QStringLiteral("loadPalette"), QStringLiteral("読み込み…"),
-                              &PaletteEditor::loadFile));
-    fileRow->addWidget(
-        button(QStringLiteral("savePalette"), QStringLiteral("保存…"), &PaletteEditor::saveFile));
+    // The usual keys of opening and saving run them too (keyPressEvent).
+    QPushButton *load = button(QStringLiteral("loadPalette"), QStringLiteral("読み込み…"),
+                               &PaletteEditor::loadFile);
+    load->setToolTip(QStringLiteral("パレットファイルを読み込みます（Ctrl+O）。"));
+    QPushButton *save =
+        button(QStringLiteral("savePalette"), QStringLiteral("保存…"), &PaletteEditor::saveFile);
+    save->setToolTip(QStringLiteral("パレットファイルに保存します（Ctrl+S）。"));
+    fileRow->addWidget(load);
+    fileRow->addWidget(save);
     fileRow->addWidget(button(QStringLiteral("pictureColors"), QStringLiteral("絵の色から"),
                               &PaletteEditor::takePictureColors));
     fileRow->addWidget(button(QStringLiteral("designPalette"), QStringLiteral("元に戻す"),
@@ -198,19 +203,6 @@ PaletteEditor::PaletteEditor(const PaletteColors &current, const PaletteColors &
 
     m_grid->setFocus();
     showSelected();
-}
-
-bool PaletteEditor::event(QEvent *event) {
-    // The main window's own Ctrl+O and Ctrl+S would make these keys ambiguous, and then
-    // neither would run: here they are the dialog's.
-    if (event->type() == QEvent::ShortcutOverride) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->matches(QKeySequence::Open) || key->matches(QKeySequence::Save)) {
-            event->accept();
-            return true;
-        }
-    }
-    return QDialog::event(event);
 }
 
 void PaletteEditor::keyPressEvent(QKeyEvent *event) {

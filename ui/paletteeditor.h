@@ -47,7 +47,6 @@ public:
     static QList<Color> colorsByUse(const Canvas &picture);
 
 protected:
-    bool event(QEvent *event) override;
     // Ctrl+O and Ctrl+S run 読み込み… and 保存….
     void keyPressEvent(QKeyEvent *event) override;
 
