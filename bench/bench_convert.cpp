@@ -7,6 +7,7 @@
 #include "bench/runbenchmarks.h"
 #include "convert/convert.h"
 #include "files/picturefile.h"
+#include "files/pictureinput.h"
 #include "html/dotart.h"
 #include "html/dotartreader.h"
 #include "html/shiftjis.h"
@@ -42,14 +43,15 @@ std::vector<QByteArray> pictureFiles() {
     return files;
 }
 
-void convertFiles(benchmark::State &state, OutputKind kind) {
+void convertFiles(benchmark::State &state, FileKind kind) {
     const std::vector<QByteArray> files = pictureFiles();
     ConvertOptions options;
     options.output = kind;
     const QString name = QStringLiteral("picture.kvq");
     for (auto _ : state) {
         for (const QByteArray &file : files) {
-            const Result<InputPicture> picture = readInput(file, name, options.background);
+            const Result<InputPicture> picture =
+                pictureFromBytes(file, name, ReadRules::anyFormat(options.background));
             const Result<QByteArray> out = outputBytes(picture.value().picture, options);
             benchmark::DoNotOptimize(out.value().constData());
         }
@@ -112,11 +114,11 @@ void readHugeTag(benchmark::State &state) {
 } // namespace
 
 int main(int argc, char **argv) {
-    benchmark::RegisterBenchmark("convert_1000_kvq_16x16/to_page", convertFiles, OutputKind::Page)
+    benchmark::RegisterBenchmark("convert_1000_kvq_16x16/to_page", convertFiles, FileKind::Page)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark("convert_1000_kvq_16x16/to_fragment", convertFiles,
-                                 OutputKind::Fragment)
+                                 FileKind::Fragment)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     for (Pattern p : bench::kPatterns)

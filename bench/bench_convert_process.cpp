@@ -40,6 +40,8 @@ namespace {
 
 constexpr int kSide = 181;
 constexpr int kFiles = 1000;
+// Each kind of input to a page, against img2txt on the same picture.
+constexpr double kBudget = 0.35;
 
 double steadyMs() {
     return std::chrono::duration<double, std::milli>(
@@ -201,7 +203,7 @@ int main(int argc, char **argv) {
     std::printf("convert_many_files %d\n", kFiles);
     std::printf("convert_many_on_tmpfs %d\n", scratchBase() == QLatin1String("/dev/shm") ? 1 : 0);
 
-    // The budget: every kind of input to a page in at most half of img2txt's time on the same
+    // The budget: every kind of input to a page in at most 0.35 of img2txt's time on the same
     // picture; the editor opens the PNG within 1.1 times the time it takes for the picture file.
     int failed = 0;
     std::fprintf(stderr,
@@ -211,12 +213,12 @@ int main(int argc, char **argv) {
     for (std::size_t k = 0; k < kinds; ++k) {
         const double a = bench::median(ours[k]);
         const double b = bench::median(theirs[k]);
-        const bool holds = a <= 0.5 * b;
+        const bool holds = a <= kBudget * b;
         failed += !holds;
         std::printf("convert_%s_vs_img2txt %.3f\n", inputs[k].name, a / b);
-        std::fprintf(stderr, "| %s to page%s | %.1f ms | %.1f ms | %.2f× | ≤ 0.5× | %s |\n",
+        std::fprintf(stderr, "| %s to page%s | %.1f ms | %.1f ms | %.2f× | ≤ %.2f× | %s |\n",
                      inputs[k].name, inputs[k].img2txtReads ? "" : " (img2txt on the PNG)", a, b,
-                     a / b, holds ? "yes" : "**no**");
+                     a / b, kBudget, holds ? "yes" : "**no**");
     }
     std::fprintf(
         stderr,

@@ -10,7 +10,6 @@
 #include "files/fileio.h"
 #include "files/picturefile.h"
 #include "html/dotart.h"
-#include "html/shiftjis.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,12 +43,12 @@ QString tempFile(const char *name) {
     return dir.path() + QLatin1Char('/') + QLatin1String(name);
 }
 
-// Creat_HTML, the page around it and the Shift_JIS bytes: what the export writes.
+// The page's Shift_JIS bytes from the one page writer, gathered: what the export writes.
 void htmlPage(benchmark::State &state, Size s, Pattern p) {
     const Canvas canvas = bench::makeCanvas(s, p);
     const QString fontSize = QStringLiteral("10");
     for (auto _ : state) {
-        const QByteArray page = toShiftJis(buildPage(canvas, fontSize));
+        const QByteArray page = encodedPage(canvas, fontSize, PageEncoding::ShiftJis);
         benchmark::DoNotOptimize(page.constData());
     }
     state.counters["budget_ms"] = kHtmlBudgetMs;
@@ -91,7 +90,7 @@ void pictureLoad(benchmark::State &state, Size s, Pattern p) {
     if (!writeWholeFile(path, writePicture(bench::makeCanvas(s, p)).value()))
         state.SkipWithError("cannot write the picture file");
     for (auto _ : state) {
-        const Result<QByteArray> bytes = readWholeFile(path, kMaxPictureFileBytes);
+        const Result<QByteArray> bytes = readWholeFile(path, kMaxInputFileBytes);
         const Result<Canvas> canvas = readPicture(bytes.value());
         benchmark::DoNotOptimize(canvas.value().cells().data());
     }

@@ -5,6 +5,7 @@
 
 #include "bench/patterns.h"
 #include "bench/runbenchmarks.h"
+#include "bench/widgetbench.h"
 #include "editing/recoverystore.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
@@ -98,11 +99,7 @@ void recoveryStart(benchmark::State &state) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    registerFontSubstitutes();
-    setMessageSink([](QWidget *, const QString &) {});
+    const bench::WidgetApplication app(argc, argv);
 
     const Size large{181, 181};
     for (Pattern p : bench::kPatterns)

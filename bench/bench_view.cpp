@@ -18,6 +18,7 @@
 #include "bench/floorwindow.h"
 #include "bench/patterns.h"
 #include "bench/runbenchmarks.h"
+#include "bench/widgetbench.h"
 #include "editing/editorstate.h"
 #include "model/shapes.h"
 #include "ui/canvasview.h"
@@ -658,11 +659,7 @@ void timed(const std::string &name, auto body, auto... args) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    registerFontSubstitutes();
-    setMessageSink([](QWidget *, const QString &) {});
+    const bench::WidgetApplication app(argc, argv);
 
     const Size small{16, 16};
     const Size large{181, 181};

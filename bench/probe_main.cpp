@@ -14,7 +14,28 @@
 
 #include <QApplication>
 
+#include <functional>
 #include <memory>
+
+namespace {
+
+#ifdef KVQ_PROBE_WITHOUT_RECOVERY
+// The bare probe's own start: the editor's, without the recovery copies, to time start-up with
+// and without them side by side.
+int start(const std::function<void(QWidget *window)> &shown) {
+    prepareEditorStart();
+    Form1 window(QStringLiteral(KVQ_EDITOR_FOLDER));
+    window.show();
+    shown(&window);
+    return QApplication::exec();
+}
+#else
+int start(const std::function<void(QWidget *window)> &shown) {
+    return runEditor(QString(), QStringLiteral(KVQ_EDITOR_FOLDER), shown);
+}
+#endif
+
+} // namespace
 
 int main(int argc, char *argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("kvq-editor"));
@@ -24,7 +45,7 @@ int main(int argc, char *argv[]) {
     installJapaneseTranslation(app);
     fonts.reset();
     const QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    return runEditor(QString(), QStringLiteral(KVQ_EDITOR_FOLDER), [file](QWidget *window) {
+    return start([file](QWidget *window) {
         if (!file.isEmpty())
             static_cast<Form1 *>(window)->files().openFile(file);
         firstpaint::watch(window);

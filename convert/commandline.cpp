@@ -5,7 +5,7 @@
 #include "files/fileio.h"
 #include "files/filename.h"
 #include "files/imagewriters.h"
-#include "html/dotart.h"
+#include "files/pictureinput.h"
 #include "model/version.h"
 
 #include <QCommandLineParser>
@@ -76,48 +76,6 @@ private:
     bool m_lineShown = false;
 };
 
-QString dashed(const QString &name) {
-    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
-}
-
-// What the parser stumbled on, in words of our own: its own texts are English. Values given on
-// the command line are shown as file names are, control characters escaped.
-QString parseError(const QCommandLineParser &parser, const QStringList &arguments) {
-    if (!parser.unknownOptionNames().isEmpty())
-        return QStringLiteral("知らないオプション %1 です。")
-            .arg(displayFileName(dashed(parser.unknownOptionNames().constFirst())));
-    const auto find = [](const QString &name) -> const OptionText * {
-        for (const OptionText &option : optionTexts())
-            if (option.names.contains(name))
-                return &option;
-        return nullptr;
-    };
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &arg = arguments[i];
-        if (arg == QLatin1String("--"))
-            break;
-        QString name;
-        bool inlineValue = false;
-        if (arg.startsWith(QLatin1String("--"))) {
-            const qsizetype eq = arg.indexOf(QLatin1Char('='));
-            inlineValue = eq >= 0;
-            name = arg.mid(2, eq < 0 ? -1 : eq - 2);
-        } else if (arg.size() == 2 && arg.startsWith(QLatin1Char('-'))) {
-            name = arg.mid(1);
-        } else {
-            continue;
-        }
-        const OptionText *option = find(name);
-        if (!option)
-            continue;
-        if (option->valueName.isEmpty() && inlineValue)
-            return QStringLiteral("%1 は値をとりません。").arg(dashed(name));
-        if (!option->valueName.isEmpty() && !inlineValue && ++i >= arguments.size())
-            return QStringLiteral("%1 のあとに値がありません。").arg(dashed(name));
-    }
-    return QStringLiteral("コマンドラインを読めません（%1）。").arg(parser.errorText());
-}
-
 Result<> writeStandardOutput(const ByteSource &bytes) {
     QFile out;
     const auto put = [&](QByteArrayView piece) {
@@ -143,11 +101,8 @@ Result<> convertOne(const PlannedOutput &item, const CommandLine &line, Reporter
     if (item.replacesFile && !line.force && item.inputExists)
         return cannotOutput(QStringLiteral("ファイルがすでにあります。置き換えるには --force を"
                                            "つけてください。"));
-    const Result<QByteArray> bytes = readWholeFile(item.input, kMaxInputBytes);
-    if (!bytes)
-        return Failure{cannotRead(item.input, bytes.error())};
-    const Result<InputPicture> picture =
-        readInput(bytes.value(), item.input, line.options.background, line.options.block);
+    const Result<InputPicture> picture = readPictureFile(
+        item.input, ReadRules::anyFormat(line.options.background, line.options.block));
     if (!picture)
         return Failure{cannotRead(item.input, picture.error())};
     const Canvas &canvas = picture.value().picture;
@@ -156,7 +111,7 @@ Result<> convertOne(const PlannedOutput &item, const CommandLine &line, Reporter
     // The page of a picture without cells is what the editor writes, but it has no "■" to
     // read a picture back from.
     if ((canvas.lngImgWid() == 0 || canvas.lngImgHei() == 0) &&
-        (line.options.output == OutputKind::Page || line.options.output == OutputKind::Fragment))
+        (line.options.output == FileKind::Page || line.options.output == FileKind::Fragment))
         report.warning(QStringLiteral("「%1」: %2 × %3 の画像なので、書き出すページには「■」が"
                                       "ひとつもありません。このページから画像には戻せません。")
                            .arg(displayFileName(item.input))
@@ -176,18 +131,18 @@ Result<> convertOne(const PlannedOutput &item, const CommandLine &line, Reporter
 
 Result<CommandLine> parseCommandLine(const QStringList &arguments) {
     QCommandLineParser parser;
-    for (const OptionText &option : optionTexts())
-        parser.addOption(QCommandLineOption(option.names, option.description, option.valueName));
-    if (!parser.parse(QStringList{kProgram} + arguments))
-        return usage(parseError(parser, arguments));
+    if (const Result<> parsed =
+            parseOptions(parser, qtOptions(optionTexts()), QStringList{kProgram} + arguments);
+        !parsed)
+        return usage(parsed.error());
 
     CommandLine line;
     int kinds = 0;
-    for (const auto &[name, kind] : {std::pair{QStringLiteral("page"), OutputKind::Page},
-                                     std::pair{QStringLiteral("fragment"), OutputKind::Fragment},
-                                     std::pair{QStringLiteral("kvq"), OutputKind::Picture},
-                                     std::pair{QStringLiteral("png"), OutputKind::Png},
-                                     std::pair{QStringLiteral("gif"), OutputKind::Gif}}) {
+    for (const auto &[name, kind] : {std::pair{QStringLiteral("page"), FileKind::Page},
+                                     std::pair{QStringLiteral("fragment"), FileKind::Fragment},
+                                     std::pair{QStringLiteral("kvq"), FileKind::Picture},
+                                     std::pair{QStringLiteral("png"), FileKind::Png},
+                                     std::pair{QStringLiteral("gif"), FileKind::Gif}}) {
         if (parser.isSet(name)) {
             line.options.output = kind;
             ++kinds;
@@ -213,9 +168,9 @@ Result<CommandLine> parseCommandLine(const QStringList &arguments) {
         const QString e = given.toLower();
         if (e == QLatin1String("shift_jis") || e == QLatin1String("shift-jis") ||
             e == QLatin1String("sjis"))
-            line.options.encoding = TextEncoding::ShiftJis;
+            line.options.encoding = PageEncoding::ShiftJis;
         else if (e == QLatin1String("utf-8") || e == QLatin1String("utf8"))
-            line.options.encoding = TextEncoding::Utf8;
+            line.options.encoding = PageEncoding::Utf8;
         else
             return usage(QStringLiteral("--encoding には shift_jis か utf-8 を指定します"
                                         "（「%1」は使えません）。")

@@ -1,26 +1,21 @@
 #pragma once
 
-#include "files/fileio.h"
-#include "files/pictureinput.h"
+#include "files/bytesink.h"
+#include "files/formats.h"
 #include "model/canvas.h"
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
-// What the converter writes: the page as the HTML export writes it, the fragment the clipboard
-// button copies, the picture file as Save writes it, or an image as 画像出力 writes it.
-enum class OutputKind { Page, Fragment, Picture, Png, Gif };
-
-// The encoding of pages and fragments; picture files are bytes.
-enum class TextEncoding { ShiftJis, Utf8 };
-
+// What the converter writes and how: the page as the HTML export writes it, the fragment the
+// clipboard button copies, the picture file as Save writes it, or a PNG or GIF as 画像出力
+// writes it (a format of files/formats.h that has a writer).
 struct ConvertOptions {
-    OutputKind output = OutputKind::Page;
+    FileKind output = FileKind::Page;
     QString fontSize = QStringLiteral("10");
-    TextEncoding encoding = TextEncoding::ShiftJis;
+    PageEncoding encoding = PageEncoding::ShiftJis;
     // The background of inputs that carry none (images, HTML without bgcolor): white, the
     // editor's start-up background with the shipped palette, unless the user gives another.
     Color background = 0xFFFFFF;
@@ -30,15 +25,6 @@ struct ConvertOptions {
     int scale = 1;
 };
 
-// The largest input file read, of any kind.
-inline constexpr qint64 kMaxInputBytes = kMaxInputFileBytes;
-
-// Recognises the input by its content as every reader of a file as a picture does
-// (files/pictureinput.h), the background given to inputs that carry none; fileName serves only
-// a picture file told by its ".kvq" name.
-Result<InputPicture> readInput(const QByteArray &bytes, const QString &fileName, Color background,
-                               int block = 1);
-
 // The bytes of the output, exactly as the editor writes them.
 Result<QByteArray> outputBytes(const Canvas &canvas, const ConvertOptions &options);
 
@@ -47,7 +33,7 @@ Result<QByteArray> outputBytes(const Canvas &canvas, const ConvertOptions &optio
 Result<ByteSource> outputSource(const Canvas &canvas, const ConvertOptions &options);
 
 // The extension an output of this kind takes, with its dot.
-QString outputExtension(OutputKind kind);
+QString outputExtension(FileKind kind);
 
-// The image kind a file name asks for by its extension (.png, .gif); nothing for others.
-std::optional<OutputKind> imageKindFor(const QString &fileName);
+// The image format (PNG, GIF) a file name asks for by its extension; nothing for others.
+std::optional<FileKind> imageKindFor(const QString &fileName);

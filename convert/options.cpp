@@ -1,72 +1,7 @@
 #include "convert/options.h"
 
-#include <algorithm>
-
-namespace {
-
-// The columns a text takes on a terminal: East Asian wide characters take two.
-int displayWidth(QStringView text) {
-    int width = 0;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        const bool wide = (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0xA4CF) ||
-                          (u >= 0xAC00 && u <= 0xD7A3) || (u >= 0xF900 && u <= 0xFAFF) ||
-                          (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFF60) ||
-                          (u >= 0xFFE0 && u <= 0xFFE6) || u == 0x25A0;
-        width += wide ? 2 : 1;
-    }
-    return width;
-}
-
-// Breaks Japanese text into lines of at most width columns: between wide characters or at a
-// space, never inside a word of Latin letters, before a closing mark or after an opening one.
-QStringList wrapped(const QString &text, int width) {
-    const auto isWide = [](QChar c) { return displayWidth(QStringView(&c, 1)) == 2; };
-    const QString noBreakBefore = QStringLiteral("。、）」』，．・");
-    const QString noBreakAfter = QStringLiteral("（「『");
-    // The text cut into pieces that are never broken: a wide character, or a run of others.
-    QStringList pieces;
-    for (qsizetype i = 0; i < text.size();) {
-        qsizetype end = i + 1;
-        if (!isWide(text[i]) && text[i] != QLatin1Char(' '))
-            while (end < text.size() && !isWide(text[end]) && text[end] != QLatin1Char(' '))
-                ++end;
-        pieces << text.mid(i, end - i);
-        i = end;
-    }
-    QStringList lines;
-    QString line;
-    for (qsizetype k = 0; k < pieces.size(); ++k) {
-        // A piece goes with the marks that may not start a line after it.
-        QString unit = pieces[k];
-        while (k + 1 < pieces.size() && noBreakBefore.contains(pieces[k + 1]))
-            unit += pieces[++k];
-        while (noBreakAfter.contains(unit.back()) && k + 1 < pieces.size())
-            unit += pieces[++k];
-        if (!line.isEmpty() && displayWidth(line) + displayWidth(unit) > width) {
-            lines << line.trimmed();
-            line.clear();
-            if (unit == QLatin1String(" "))
-                continue;
-        }
-        line += unit;
-    }
-    if (!line.trimmed().isEmpty())
-        lines << line.trimmed();
-    return lines;
-}
-
-QString optionColumn(const OptionText &option) {
-    QStringList names;
-    for (const QString &name : option.names)
-        names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
-    QString column = names.join(QStringLiteral(", "));
-    if (!option.valueName.isEmpty())
-        column += QLatin1Char(' ') + option.valueName;
-    return column;
-}
-
-} // namespace
+#include "convert/convert.h"
+#include "files/formats.h"
 
 const QList<OptionText> &optionTexts() {
     static const QList<OptionText> texts{
@@ -119,9 +54,12 @@ const QList<OptionText> &optionTexts() {
          QStringLiteral("出力先"),
          QStringLiteral(
              "書き出す先です。入力がひとつのときはファイルの名前を、末尾に「/」を"
-             "つけるとフォルダを指定できます（名前は入力のまま、拡張子を .html、"
-             ".txt（断片）、.kvq、.png、.gif に変えます）。-o\u00A0- で標準出力に書きます（入力が"
-             "ひとつのとき）。-o がなければ、入力と同じフォルダに書きます。")},
+             "つけるとフォルダを指定できます（名前は入力のまま、拡張子を %1、"
+             "%2（断片）、%3、%4、%5 に変えます）。-o\u00A0- で標準出力に書きます（入力が"
+             "ひとつのとき）。-o がなければ、入力と同じフォルダに書きます。")
+             .arg(outputExtension(FileKind::Page), outputExtension(FileKind::Fragment),
+                  outputExtension(FileKind::Picture), outputExtension(FileKind::Png),
+                  outputExtension(FileKind::Gif))},
         {{QStringLiteral("force")},
          {},
          QStringLiteral("すでにあるファイルを置き換えます。つけなければ置き換えません。"
@@ -139,59 +77,49 @@ const QList<OptionText> &optionTexts() {
 }
 
 QString helpText() {
-    constexpr int kWidth = 79;
-    int column = 0;
-    for (const OptionText &option : optionTexts())
-        column = std::max(column, displayWidth(optionColumn(option)));
-    column += 4; // two spaces before the names, two after
+    const int column = optionsColumn(optionTexts());
     QString text = QStringLiteral("使い方: kvq-convert [オプション] 入力ファイル...\n"
                                   "\n");
-    const auto paragraph = [&](const QString &words) {
-        text += wrapped(words, kWidth).join(QLatin1Char('\n')) + QLatin1String("\n\n");
-    };
-    paragraph(QStringLiteral(
-        "KVQ 画像（.kvq）、BMP、PNG、GIF、JPEG の画像、ドット絵の HTML を、ドット絵の "
-        "HTML ページ、HTML の断片、KVQ 画像、PNG か GIF の画像に変換します。入力の形式は中身で"
-        "見分けます。"));
+    text += helpParagraph(
+        QStringLiteral("%1 を、%2 ページ、%3、%4、%5 か %6 の画像に変換します。入力の形式は中身で"
+                       "見分けます。")
+            .arg(readableFormatNames(), fileFormat(FileKind::Page).name,
+                 fileFormat(FileKind::Fragment).name, fileFormat(FileKind::Picture).name,
+                 fileFormat(FileKind::Png).name, fileFormat(FileKind::Gif).name));
     const auto group = [&](const QString &heading, bool outputKinds) {
-        text += heading + QLatin1Char('\n');
-        for (const OptionText &option : optionTexts()) {
-            if (option.outputKind != outputKinds)
-                continue;
-            const QString names = QStringLiteral("  ") + optionColumn(option);
-            const QStringList lines = wrapped(option.description, kWidth - column);
-            text += names + QString(column - displayWidth(names), QLatin1Char(' ')) +
-                    lines.join(QLatin1Char('\n') + QString(column, QLatin1Char(' '))) +
-                    QLatin1Char('\n');
-        }
-        text += QLatin1Char('\n');
+        QList<OptionText> listed;
+        for (const OptionText &option : optionTexts())
+            if (option.outputKind == outputKinds)
+                listed << option;
+        text += heading + QLatin1Char('\n') + optionLines(listed, column) + QLatin1Char('\n');
     };
     group(QStringLiteral("出力の種類（どれかひとつを指定します）:"), true);
     group(QStringLiteral("オプション:"), false);
-    paragraph(QStringLiteral(
+    text += helpParagraph(QStringLiteral(
         "ドット絵の HTML は、ブラウザで見えるとおりに読みます。「■」（「●」「◆」「█」も）ひとつ"
         "が 1 マス、<BR> が行の終わりです（PRE の中では改行が行の終わり）。マスの色は FONT の "
         "color や style の color、背景色は BODY の bgcolor で、色は #RRGGBB、RRGGBB、#RGB、"
         "色の名前（red など）、rgb(…) で書けます。色の「120080」は RGB(0x12, 0x00, 0x80) として"
         "読みます（ボタン文字のシステムカラーもこのコードで書かれます）。"));
-    paragraph(QStringLiteral(
+    text += helpParagraph(QStringLiteral(
         "「　」と &nbsp; は背景色のマスです。枠だけの「□」「○」「◇」も背景色のマスとして読み、"
         "警告を出します。長さのそろわない行は背景色で埋めて、警告を出します。"));
-    paragraph(QStringLiteral(
+    text += helpParagraph(QStringLiteral(
         "読むのは \"■\" の行のまとまりひとつで、見出し、文字、画像、横線などは読み飛ばし、"
         "何を読み飛ばしたかを警告で知らせます。まとまりがいくつもあるページでは --block で"
         "選びます。表やスクリプトで描かれたもの、フレームのページは、わけを示して読みません。"));
-    paragraph(QStringLiteral(
+    text += helpParagraph(QStringLiteral(
         "文字コードは、Shift_JIS、UTF-8、BOM のある UTF-16、EUC-JP、ISO-2022-JP を中身から"
         "見分け、META の charset があればそれに従います（sjis、cp932、windows-31j などの別名"
         "も）。"));
-    paragraph(QStringLiteral(
-        "画像は、PNG、GIF、JPEG と、どの色数の BMP（RLE、ビットフィールドも）も読みます。透明な"
-        "ところは背景色に重ねます。途中で切れた画像や壊れた画像は、わけを示して読みません。"));
-    text += wrapped(QStringLiteral("終了ステータスは、すべて変換できたとき 0、変換できなかった"
-                                   "入力があるとき 1、コマンドラインが誤っているとき 2 です。"),
-                    kWidth)
-                .join(QLatin1Char('\n')) +
-            QLatin1Char('\n');
+    text += helpParagraph(
+        QStringLiteral("画像は、%1 を読みます（BMP はどの色数も、RLE、ビットフィールドも）。透明な"
+                       "ところは背景色に重ねます。途中で切れた画像や壊れた画像は、わけを示して"
+                       "読みません。")
+            .arg(imageFormatNames()));
+    text +=
+        helpParagraph(QStringLiteral("終了ステータスは、すべて変換できたとき 0、変換できなかった"
+                                     "入力があるとき 1、コマンドラインが誤っているとき 2 です。"));
+    text.chop(1); // one line end after the last paragraph
     return text;
 }

@@ -86,7 +86,7 @@ OutputPlace outputPlaceOf(const QString &output) {
     return {OutputPlace::File, output};
 }
 
-QString outputNameFor(const QString &input, const OutputPlace &place, OutputKind kind) {
+QString outputNameFor(const QString &input, const OutputPlace &place, FileKind kind) {
     switch (place.kind) {
     case OutputPlace::StandardOutput:
         return {};
@@ -109,7 +109,7 @@ QString outputNameFor(const QString &input, const OutputPlace &place, OutputKind
 }
 
 Result<QList<PlannedOutput>> planRun(const QStringList &inputs, const OutputPlace &place,
-                                     OutputKind kind) {
+                                     FileKind kind) {
     QStringList clashes;
     QList<PlannedOutput> plan;
     plan.reserve(inputs.size());

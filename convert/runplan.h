@@ -27,7 +27,7 @@ OutputPlace outputPlaceOf(const QString &output);
 // The output file of one input: beside it or in the folder, the input's name with the
 // extension changed; the -o file itself. Names are kept as they are, bytes that are not UTF-8
 // included.
-QString outputNameFor(const QString &input, const OutputPlace &place, OutputKind kind);
+QString outputNameFor(const QString &input, const OutputPlace &place, FileKind kind);
 
 // Every output of the run, planned before anything is written. Files are compared as files
 // (device and inode), so that names through symbolic links or "x/.." count as the place they
@@ -36,7 +36,7 @@ QString outputNameFor(const QString &input, const OutputPlace &place, OutputKind
 // An output that is the program's own standard output (-o /dev/stdout with standard output
 // redirected to a file) goes to standard output.
 Result<QList<PlannedOutput>> planRun(const QStringList &inputs, const OutputPlace &place,
-                                     OutputKind kind);
+                                     FileKind kind);
 
 // Makes the folder and the folders on its way, by their native names.
 Result<> makeFolder(const QString &path);

@@ -127,8 +127,8 @@ public:
 
 private:
     void changed() {
-        // A fill, rectangle or line comes in order already: not sorting a copy of every cell
-        // takes about 0.3 ms off view_fill 256x128 every_cell (4 ms of 5 under Xvfb).
+        // A fill, rectangle or line comes in order already, and sorting a copy of every cell
+        // showed in a whole-canvas fill (bench/README.md).
         if (std::is_sorted(m_cells.cbegin(), m_cells.cend())) {
             Q_EMIT m_state.regionChanged(CellRegion::of(m_cells));
             return;

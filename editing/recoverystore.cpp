@@ -2,6 +2,7 @@
 
 #include "files/fileio.h"
 #include "files/picturefile.h"
+#include "files/pictureinput.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,21 +34,10 @@ std::unique_ptr<QLockFile> tryLock(const QString &path) {
 
 // A copy is written whole in one go, so anything but a whole picture file is damage.
 Result<Canvas> readCopy(const QString &path) {
-    const Result<QByteArray> bytes = readWholeFile(path, kMaxPictureFileBytes);
-    if (!bytes)
-        return bytes.failure();
-    const QByteArray &b = bytes.value();
-    if (!b.startsWith("JQX"))
-        return Failure{QStringLiteral("ピクチャファイルではありません。")};
-    Result<Canvas> picture = readPicture(b);
-    if (!picture)
-        return picture;
-    const qint64 whole = 8 + 3 * qint64(picture.value().lngImgWid()) * picture.value().lngImgHei();
-    if (b.size() != whole)
-        return Failure{QStringLiteral("長さが合いません（%1 バイト。%2 バイトのはずです）。")
-                           .arg(b.size())
-                           .arg(whole)};
-    return picture;
+    Result<InputPicture> read = readPictureFile(path, ReadRules::recoveryCopy());
+    if (!read)
+        return read.failure();
+    return std::move(read.value().picture);
 }
 
 // Stores of one process made in the same millisecond still name their copies apart.

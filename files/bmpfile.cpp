@@ -1,5 +1,7 @@
 #include "files/bmpfile.h"
 
+#include "files/formats.h"
+
 #include <QtEndian>
 
 namespace {
@@ -21,7 +23,7 @@ Failure refuse(const QString &why) {
 } // namespace
 
 Result<Canvas> decodeBmp(const QByteArray &bytes) {
-    if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M')
+    if (!hasSignature(FileKind::Bmp, bytes))
         return refuse(
             QStringLiteral("BMP ファイルではありません（先頭が \"BM\" ではありません）。"));
     if (bytes.size() < kFileHeaderBytes + kInfoHeaderBytes)

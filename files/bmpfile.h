@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 
-inline constexpr qint64 kMaxBmpFileBytes = kMaxInputFileBytes;
 inline constexpr int kMinBmpSide = 10;
 inline constexpr int kMaxBmpSide = 32;
 

@@ -2,6 +2,8 @@
 // 8 bits, 16, 24 and 32 bits with or without bit fields, RLE4 and RLE8, top-down rows.
 #include "files/imagedecoders.h"
 
+#include "files/formats.h"
+
 #include <QtEndian>
 
 #include <bit>
@@ -9,7 +11,7 @@
 
 namespace {
 
-const QString kBmp = QStringLiteral("BMP");
+const QString kBmp = fileFormat(FileKind::Bmp).name;
 
 enum Compression : quint32 {
     kRgb = 0,
@@ -127,7 +129,7 @@ Result<> decodeRle(const Bytes &file, qint64 at, bool fourBits, const std::vecto
 
 Result<Canvas> decodeAnyBmp(const QByteArray &bytes, Color background) {
     const Bytes file{reinterpret_cast<const uchar *>(bytes.constData()), bytes.size()};
-    if (!bytes.startsWith("BM"))
+    if (!hasSignature(FileKind::Bmp, bytes))
         return damaged(QStringLiteral("先頭が \"BM\" ではありません"));
     if (!file.has(0, 18))
         return Failure{truncatedImage(kBmp)};

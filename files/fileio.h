@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/bytesink.h"
 #include "model/result.h"
 
 #include <QByteArray>
@@ -25,11 +26,6 @@ enum class FifoReader { WaitFor, MustBeThere };
 // (files/filename.h). A failure says why; the caller names the file (cannotWrite).
 Result<> writeWholeFile(const QString &path, const QByteArray &bytes,
                         FifoReader fifo = FifoReader::WaitFor);
-
-// Takes bytes in order, piece by piece; false when it could not take them.
-using ByteSink = std::function<bool(QByteArrayView)>;
-// Hands its bytes in order to the sink it is given; false when the sink refused a piece.
-using ByteSource = std::function<bool(const ByteSink &)>;
 
 // writeWholeFile for bytes handed over a piece at a time, so that they need not lie in memory
 // whole; the same guarantees.

@@ -108,14 +108,6 @@ QByteArray nativeFileName(const QString &name) {
     return bytes;
 }
 
-QStringList nativeArguments(int argc, char **argv) {
-    QStringList arguments;
-    arguments.reserve(argc);
-    for (int i = 0; i < argc; ++i)
-        arguments << fileNameFromNative(QByteArray(argv[i]));
-    return arguments;
-}
-
 QString displayFileName(const QString &name) {
     QString readable = name;
     if (std::any_of(name.cbegin(), name.cend(),

@@ -13,9 +13,6 @@
 QString fileNameFromNative(const QByteArray &bytes);
 QByteArray nativeFileName(const QString &name);
 
-// The program's arguments, each decoded as above.
-QStringList nativeArguments(int argc, char **argv);
-
 // A name as a message shows it: a name that is not UTF-8 is read as Shift_JIS where its bytes
 // are valid Shift_JIS, and other stray bytes show as \xNN; control characters show escaped
 // (\n, \t, \x1B …), so that a name can never move or recolour the terminal's text.

@@ -1,5 +1,7 @@
 #include "files/imagedecoders.h"
 
+#include "files/formats.h"
+
 #include <QScopeGuard>
 
 #include <csetjmp>
@@ -15,9 +17,9 @@
 
 namespace {
 
-const QString kPng = QStringLiteral("PNG");
-const QString kGif = QStringLiteral("GIF");
-const QString kJpeg = QStringLiteral("JPEG");
+const QString kPng = fileFormat(FileKind::Png).name;
+const QString kGif = fileFormat(FileKind::Gif).name;
+const QString kJpeg = fileFormat(FileKind::Jpeg).name;
 
 QString outOfMemory(const QString &format) {
     return damagedImage(format, QStringLiteral("展開するためのメモリが足りません"));
@@ -359,40 +361,4 @@ Result<Canvas> decodeJpeg(const QByteArray &bytes, Color background) {
     if (!jpeg.decode(canvas.cells().data()) || jpeg.errors.warningCode)
         return jpeg.failure();
     return canvas;
-}
-
-namespace {
-
-bool isPng(const QByteArray &bytes) {
-    return bytes.startsWith("\x89PNG\r\n\x1a\n");
-}
-
-bool isGif(const QByteArray &bytes) {
-    return bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a");
-}
-
-bool isJpeg(const QByteArray &bytes) {
-    return bytes.startsWith("\xFF\xD8\xFF");
-}
-
-bool isBmp(const QByteArray &bytes) {
-    return bytes.startsWith("BM");
-}
-
-} // namespace
-
-bool isImage(const QByteArray &bytes) {
-    return isPng(bytes) || isGif(bytes) || isJpeg(bytes) || isBmp(bytes);
-}
-
-Result<Canvas> decodeImage(const QByteArray &bytes, Color background) {
-    if (isPng(bytes))
-        return decodePng(bytes, background);
-    if (isGif(bytes))
-        return decodeGif(bytes, background);
-    if (isJpeg(bytes))
-        return decodeJpeg(bytes, background);
-    if (isBmp(bytes))
-        return decodeAnyBmp(bytes, background);
-    return Failure{QStringLiteral("PNG、GIF、JPEG、BMP のどの画像でもありません。")};
 }

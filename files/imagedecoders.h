@@ -12,11 +12,7 @@
 // and a truncated or damaged one is refused whole, never shown in part. The same bytes always
 // give the same picture. The libraries underneath print nothing.
 
-// Whether the bytes begin with the signature of one of these images.
-bool isImage(const QByteArray &bytes);
-// The image in the bytes, told from its signature; refused when isImage says they are none.
-Result<Canvas> decodeImage(const QByteArray &bytes, Color background);
-
+// The formats' table (files/formats.h) tells which of them some bytes are.
 Result<Canvas> decodePng(const QByteArray &bytes, Color background);
 Result<Canvas> decodeGif(const QByteArray &bytes, Color background);
 Result<Canvas> decodeJpeg(const QByteArray &bytes, Color background);

@@ -98,9 +98,8 @@ Result<QByteArray> writePng(const Canvas &canvas, const ImageOptions &options) {
     if (!png)
         return Failure{pngFailure(SPNG_EMEM)};
     spng_set_option(png.get(), SPNG_ENCODE_TO_BUFFER, 1);
-    // Each row of a cell repeats the one above: the Up filter makes it zeros. Trying every
-    // filter on every row instead takes 152 ms of a 181 x 181 picture of random colours at
-    // scale 8 (kvq-bench-images), Up alone 52 ms.
+    // Each row of a cell repeats the one above: the Up filter alone makes it zeros, three times
+    // faster at scale 8 than trying every filter on every row (bench/README.md).
     spng_set_option(png.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_UP);
     spng_ihdr header{};
     header.width = std::uint32_t(pixelWidth);

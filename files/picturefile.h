@@ -6,7 +6,6 @@
 
 // A picture file is 8 + 3 w h bytes: three magic letters, width, height, then red, green, blue
 // of the background and of every cell. Bytes after the last cell are ignored.
-inline constexpr qint64 kMaxPictureFileBytes = kMaxInputFileBytes;
 inline constexpr int kMaxPictureSide = 255;
 
 // The bytes of the picture file; refuses a side above 255.

@@ -1,67 +1,54 @@
 #include "files/pictureinput.h"
 
-#include "files/bmpfile.h"
 #include "files/fileio.h"
-#include "files/imagedecoders.h"
-#include "files/picturefile.h"
-#include "html/dotartreader.h"
 
 namespace {
 
-Result<InputPicture> pictureFile(const QByteArray &bytes) {
-    Result<Canvas> read = readPicture(bytes);
+Result<InputPicture> anyFormat(const QByteArray &bytes, const QString &fileName,
+                               const ReadOptions &options) {
+    if (bytes.isEmpty())
+        return Failure{QStringLiteral("ファイルが空です。")};
+    const std::optional<FileKind> kind = guessKind(bytes, fileName);
+    if (!kind)
+        return Failure{noKnownFormat()};
+    return fileFormat(*kind).read(bytes, options);
+}
+
+Result<InputPicture> wholePictureFile(const QByteArray &bytes) {
+    if (!hasSignature(FileKind::Picture, bytes))
+        return Failure{QStringLiteral("ピクチャファイルではありません。")};
+    Result<InputPicture> read = fileFormat(FileKind::Picture).read(bytes, {});
     if (!read)
-        return read.failure();
-    return InputPicture{std::move(read).value(), InputKind::Picture, {}};
+        return read;
+    const Canvas &picture = read.value().picture;
+    const qint64 whole = 8 + 3 * qint64(picture.lngImgWid()) * picture.lngImgHei();
+    if (bytes.size() != whole)
+        return Failure{QStringLiteral("長さが合いません（%1 バイト。%2 バイトのはずです）。")
+                           .arg(bytes.size())
+                           .arg(whole)};
+    return read;
 }
 
 } // namespace
 
 Result<InputPicture> pictureFromBytes(const QByteArray &bytes, const QString &fileName,
-                                      const PictureInputOptions &options) {
-    if (bytes.isEmpty())
-        return Failure{QStringLiteral("ファイルが空です。")};
-    if (bytes.startsWith("JQX"))
-        return pictureFile(bytes);
-    if (bytes.startsWith("BM")) {
-        Result<Canvas> read = decodeBmp(bytes);
-        if (read) {
-            // The editor's decoder gives its picture on black; an import keeps the background.
-            read.value().setBackground(options.background);
-            return InputPicture{std::move(read).value(), InputKind::Bmp, {}};
-        }
-        if (!options.images)
-            return read.failure();
+                                      const ReadRules &rules) {
+    switch (rules.accept) {
+    case ReadRules::Accept::AnyFormat:
+        return anyFormat(bytes, fileName, rules.options);
+    case ReadRules::Accept::PictureFile:
+        return fileFormat(FileKind::Picture).read(bytes, rules.options);
+    case ReadRules::Accept::DesignBmp:
+        return readDesignBmp(bytes, rules.options);
+    case ReadRules::Accept::WholePictureFile:
+        return wholePictureFile(bytes);
     }
-    if (options.images && isImage(bytes)) {
-        Result<Canvas> image = decodeImage(bytes, options.background);
-        if (!image)
-            return image.failure();
-        return InputPicture{std::move(image).value(), InputKind::Image, {}};
-    }
-    if (!options.images && isImage(bytes)) {
-        return Failure{QStringLiteral("画像（PNG、GIF、JPEG）は、ここでは読み込めません。")};
-    }
-    if (looksLikeDotArt(bytes)) {
-        Result<DotArtPicture> read =
-            readDotArt(bytes, DotArtOptions{options.background, options.block});
-        if (!read)
-            return read.failure();
-        return InputPicture{std::move(read.value().picture), InputKind::DotArt,
-                            std::move(read.value().warnings)};
-    }
-    if (options.pictureFileByName && fileName.endsWith(QStringLiteral(".kvq"), Qt::CaseInsensitive))
-        return pictureFile(bytes);
-    return Failure{QStringLiteral("KVQ 画像でも、画像（PNG、GIF、JPEG、BMP）でも、ドット絵の HTML "
-                                  "でもありません。")};
+    return Failure{QStringLiteral("読み込みの決まりが正しくありません。")};
 }
 
-Result<InputPicture> readPictureInput(const QString &path, const PictureInputOptions &options) {
+Result<InputPicture> readPictureFile(const QString &path, const ReadRules &rules) {
     const Result<QByteArray> bytes = readWholeFile(path, kMaxInputFileBytes);
     if (!bytes)
-        return Failure{cannotRead(path, bytes.error())};
-    Result<InputPicture> read = pictureFromBytes(bytes.value(), path, options);
-    if (!read)
-        return Failure{cannotRead(path, read.error())};
-    return read;
+        return bytes.failure();
+    return pictureFromBytes(bytes.value(), path, rules);
 }

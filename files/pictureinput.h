@@ -1,46 +1,43 @@
 #pragma once
 
-#include "model/canvas.h"
+#include "files/formats.h"
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 
-// One way to read a file as a picture, told by its content, in this order: a picture file
-// ("JQX" first), a BMP by the editor's import rules ("BM", 24 bits, 10 to 32 pixels a side),
-// any other image (PNG, GIF, JPEG, BMP of any depth), dot-art HTML (a tag first). Anything
-// else is refused as none of them. The File menu's commands, which name the one format they
-// read, keep their own readers.
+// The one door through which a named file becomes a picture, by the rules of the command that
+// asks: the editor's command line and drops, the File menu's Load and BMP読み込み, the converter
+// and the recovery copies all read through it.
 
-// What an input was read as.
-enum class InputKind { Picture, Bmp, Image, DotArt };
+struct ReadRules {
+    enum class Accept {
+        // Told by its content (files/formats.h, guessKind): a picture file, a BMP, any other
+        // image, dot-art HTML; a file named ".kvq" is a picture file whatever its first bytes.
+        AnyFormat,
+        // Every file read as a picture file, as the File menu's Load reads it.
+        PictureFile,
+        // Only the editor's own BMPs (24 bits, 10 to 32 pixels a side), as BMP読み込み reads.
+        DesignBmp,
+        // Only a whole picture file, its magic first and nothing after its last cell: what the
+        // editor writes as a recovery copy, anything else being damage.
+        WholePictureFile,
+    };
+    Accept accept = Accept::AnyFormat;
+    ReadOptions options;
 
-// The caller's rules.
-struct PictureInputOptions {
-    // The background of inputs that carry none (BMPs, images, HTML without bgcolor); the
-    // pixels of images are composed over it.
-    Color background = 0xFFFFFF;
-    // Whether a file whose name ends in ".kvq" is read as a picture file whatever its first
-    // bytes, as the File menu's Load reads any file.
-    bool pictureFileByName = true;
-    // Whether images other than the editor's own BMPs are read; without, they are refused as
-    // such, and every other input is read as before.
-    bool images = true;
-    // Which block of square rows to read from a dot-art page that holds several (1 is the first).
-    int block = 1;
-};
-
-struct InputPicture {
-    Canvas picture;
-    InputKind kind;
-    QStringList warnings; // what reading had to make up for (rows of a page padded)
+    static ReadRules anyFormat(Color background, int block = 1) {
+        return {Accept::AnyFormat, {background, block}};
+    }
+    static ReadRules load() { return {Accept::PictureFile, {}}; }
+    static ReadRules bmpImport(Color background) { return {Accept::DesignBmp, {background, 1}}; }
+    static ReadRules recoveryCopy() { return {Accept::WholePictureFile, {}}; }
 };
 
 // Reads the named file (refusing what is not a regular file, or larger than kMaxInputFileBytes)
-// and then its bytes as below. A failure's message names the file.
-Result<InputPicture> readPictureInput(const QString &path, const PictureInputOptions &options);
+// and then its bytes as below. A failure says why; the caller names the file (cannotRead).
+Result<InputPicture> readPictureFile(const QString &path, const ReadRules &rules);
 
-// The bytes as a picture; fileName serves only pictureFileByName. A failure says why, and the
-// caller names the file (cannotRead).
+// The bytes as a picture by the rules; fileName serves only a picture file told by its name. A
+// failure says why, and the caller names the file (cannotRead).
 Result<InputPicture> pictureFromBytes(const QByteArray &bytes, const QString &fileName,
-                                      const PictureInputOptions &options);
+                                      const ReadRules &rules);

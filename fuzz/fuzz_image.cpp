@@ -8,11 +8,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray bytes = bytesOf(data, size);
-    PictureInputOptions options;
-    options.background = size > 0 ? RGB(data[0], data[size / 2], data[size - 1]) : 0;
-    const Result<InputPicture> read = pictureFromBytes(bytes, QStringLiteral("in.kvq"), options);
+    const ReadRules rules =
+        ReadRules::anyFormat(size > 0 ? RGB(data[0], data[size / 2], data[size - 1]) : 0);
+    const ReadOptions &options = rules.options;
+    const Result<InputPicture> read = pictureFromBytes(bytes, QStringLiteral("in.kvq"), rules);
     const Result<InputPicture> again = pictureFromBytes(QByteArray(bytes.constData(), bytes.size()),
-                                                        QStringLiteral("in.kvq"), options);
+                                                        QStringLiteral("in.kvq"), rules);
     KVQ_CHECK(bool(read) == bool(again));
     if (!read) {
         KVQ_CHECK(!read.error().isEmpty());

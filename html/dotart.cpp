@@ -27,44 +27,31 @@ constexpr std::u16string_view kPageTail = u"</BODY></HTML>";
 
 constexpr qsizetype kCodeChars = 6;
 
-// The forms a text is built in: UTF-16 in a QString, or the bytes of an encoding. Every fixed
-// piece is ASCII but the square, which each form spells its own way; the typed and declared
-// texts go through the form's encoder.
-// Built as bytes straight away, the 181 x 181 random-colour page needs no 2 MB text and no 2 MB
-// for its encoding: kvq-convert .kvq to page, whole process, 8.9 ms -> 6.0 ms.
-struct Utf16 {
-    using Unit = char16_t;
-    static constexpr std::array<Unit, 1> kSquare{u'\u25A0'};
-};
-
+// The encodings a text is written in, as bytes straight away: every fixed piece is ASCII but the
+// square, which each encoding spells its own way; the typed and declared texts go through the
+// encoding's encoder.
 struct ShiftJisBytes {
-    using Unit = char;
-    static constexpr std::array<Unit, 2> kSquare{'\x81', '\xA1'};
+    static constexpr std::array<char, 2> kSquare{'\x81', '\xA1'};
     static QByteArray encoded(const QString &text) { return toShiftJis(text); }
 };
 
 struct Utf8Bytes {
-    using Unit = char;
-    static constexpr std::array<Unit, 3> kSquare{'\xE2', '\x96', '\xA0'};
+    static constexpr std::array<char, 3> kSquare{'\xE2', '\x96', '\xA0'};
     static QByteArray encoded(const QString &text) { return text.toUtf8(); }
 };
 
 template <typename Form>
 constexpr auto kRunStart = [] {
-    std::array<typename Form::Unit, kRunPrefix.size() + Form::kSquare.size()> run{};
+    std::array<char, kRunPrefix.size() + Form::kSquare.size()> run{};
     std::transform(kRunPrefix.begin(), kRunPrefix.end(), run.begin(),
-                   [](char16_t c) { return static_cast<typename Form::Unit>(c); });
+                   [](char16_t c) { return static_cast<char>(c); });
     std::copy(Form::kSquare.begin(), Form::kSquare.end(), run.begin() + kRunPrefix.size());
     return run;
 }();
 
-template <typename Unit> Unit *put(Unit *out, std::u16string_view piece) {
+char *put(char *out, std::u16string_view piece) {
     return std::transform(piece.begin(), piece.end(), out,
-                          [](char16_t c) { return static_cast<Unit>(c); });
-}
-
-void append(QString &text, std::u16string_view piece) {
-    text.append(QStringView(piece.data(), piece.size()));
+                          [](char16_t c) { return static_cast<char>(c); });
 }
 
 qsizetype sideOf(qint32 side) {
@@ -73,8 +60,7 @@ qsizetype sideOf(qint32 side) {
 
 // Whether two different colours have the same code, as a system colour and the composed colour
 // its code spells do; composed colours never do. Codes are compared only then: reading back the
-// code just written stalled every run start (the body of a 181 x 181 all-different page, in a
-// whole kvq-convert run, 0.57 ms -> 0.40 ms sampled).
+// code just written stalled every run start.
 bool sameCode(Color a, Color b) {
     if (static_cast<std::uint32_t>(a) <= 0xFFFFFFu && static_cast<std::uint32_t>(b) <= 0xFFFFFFu)
         return false;
@@ -86,9 +72,9 @@ bool sameCode(Color a, Color b) {
 }
 
 // Writes the body from out on and returns its end. room(out, n) is asked before every run
-// start and row end for room for n more units, and gives where to go on writing.
+// start and row end for room for n more bytes, and gives where to go on writing.
 template <typename Form, typename Room>
-typename Form::Unit *writeBody(typename Form::Unit *out, const Canvas &canvas, Room room) {
+char *writeBody(char *out, const Canvas &canvas, Room room) {
     constexpr auto &runStart = kRunStart<Form>;
     constexpr auto &square = Form::kSquare;
     constexpr qsizetype kRunUnits = runStart.size();
@@ -120,54 +106,9 @@ typename Form::Unit *writeBody(typename Form::Unit *out, const Canvas &canvas, R
     return put(room(out, kClosing.size()), kClosing);
 }
 
-// The most characters the body can take: a run start at every cell.
-qsizetype bodyCapacity(const Canvas &canvas) {
-    const qsizetype w = sideOf(canvas.lngImgWid());
-    const qsizetype h = sideOf(canvas.lngImgHei());
-    return kOpening.size() + w * h * qsizetype(kRunStart<Utf16>.size()) + h * kRowEnd.size() +
-           kClosing.size();
-}
-
-// Appends the body to text, writing straight into its buffer: one allocation for the whole
-// text, none per cell.
-void appendBody(QString &text, const Canvas &canvas) {
-    const qsizetype start = text.size();
-    text.resize(start + bodyCapacity(canvas));
-    char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
-    const auto sized = [](char16_t *out, qsizetype) { return out; };
-    text.resize(writeBody<Utf16>(begin + start, canvas, sized) - begin);
-}
-
-// The span opening's length is not known before the font-size text is escaped.
-qsizetype fragmentCapacity(const Canvas &canvas, const QString &escapedFontSize) {
-    return kSpanOpening.size() + escapedFontSize.size() + kSpanOpeningEnd.size() +
-           bodyCapacity(canvas) + kSpanClosing.size();
-}
-
-void appendFragment(QString &text, const Canvas &canvas, const QString &escapedFontSize) {
-    append(text, kSpanOpening);
-    text.append(escapedFontSize);
-    append(text, kSpanOpeningEnd);
-    appendBody(text, canvas);
-    append(text, kSpanClosing);
-}
-
-// The builders write into one buffer kept from call to call: the page of a large canvas runs
-// to megabytes, and mapping that much fresh memory costs more than filling it. The text handed
-// out shares the buffer; a caller that still holds it when the next text is built keeps it,
-// since the buffer is then copied on write like any shared QString.
-// Keeps html_page 181x181 all_different at 0.6 ms instead of 2.2 ms (a batch of pages notices).
-QString &reusedBuffer(qsizetype capacity) {
-    thread_local QString buffer;
-    buffer.resize(0);
-    buffer.reserve(capacity);
-    return buffer;
-}
-
 // Bytes gathered in a small buffer that goes to the sink each time it fills: a page's bytes
-// never lie in memory whole. Once the sink refuses, the rest is dropped.
-// Fresh memory costs about 1 ms a megabyte to map: kvq-convert 181 x 181 .kvq to page, whole
-// process, 5.9 ms -> 5.2 ms.
+// never lie in memory whole, and fresh memory costs more to map than this buffer to refill.
+// Once the sink refuses, the rest is dropped.
 class ChunkedBytes {
 public:
     explicit ChunkedBytes(const ByteSink &sink) : m_sink(sink) {}
@@ -250,7 +191,13 @@ bool streamFragment(const Canvas &canvas, const QString &fontSize, const ByteSin
     return out.finish();
 }
 
-QByteArray gathered(const std::function<bool(const ByteSink &)> &stream) {
+bool streamBody(const Canvas &canvas, const ByteSink &sink) {
+    ChunkedBytes out(sink);
+    out.putBody<Utf8Bytes>(canvas);
+    return out.finish();
+}
+
+QByteArray gathered(const ByteSource &stream) {
     QByteArray bytes;
     stream([&](QByteArrayView piece) {
         bytes.append(piece);
@@ -259,18 +206,32 @@ QByteArray gathered(const std::function<bool(const ByteSink &)> &stream) {
     return bytes;
 }
 
+// The text of what the writer makes, read back from its UTF-8 bytes: what is shown or copied is
+// what is written, by construction.
+QString decoded(const ByteSource &stream) {
+    return QString::fromUtf8(gathered(stream));
+}
+
 } // namespace
 
 QString Creat_HTML(const Canvas &canvas) {
-    QString &text = reusedBuffer(bodyCapacity(canvas));
-    appendBody(text, canvas);
-    return text;
+    return decoded([&](const ByteSink &sink) { return streamBody(canvas, sink); });
 }
 
 QString escapeHtml(const QString &text) {
     QString out;
     out.reserve(text.size());
-    for (QChar ch : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        // A half of a surrogate pair without its other half is no character in any encoding:
+        // it becomes the replacement character, the same in every encoding the page is in.
+        if (ch.isSurrogate()) {
+            if (ch.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                out.append(text.mid(i++, 2));
+            else
+                out += QChar(QChar::ReplacementCharacter);
+            continue;
+        }
         switch (ch.unicode()) {
         case u'&':
             out += QLatin1String("&amp;");
@@ -311,29 +272,14 @@ Result<> checkFontSize(const QString &fontSize) {
 }
 
 QString buildFragment(const Canvas &canvas, const QString &fontSize) {
-    const QString size = escapeHtml(fontSize);
-    QString &text = reusedBuffer(fragmentCapacity(canvas, size));
-    appendFragment(text, canvas, size);
-    return text;
+    return decoded(
+        [&](const ByteSink &sink) { return streamFragment<Utf8Bytes>(canvas, fontSize, sink); });
 }
 
 QString buildPage(const Canvas &canvas, const QString &fontSize, const QString &charset) {
-    const QString size = escapeHtml(fontSize);
-    const QString declared = escapeHtml(charset);
-    QString &text =
-        reusedBuffer(kHtmlHead.size() + kMetaStart.size() + declared.size() + kMetaEnd.size() +
-                     kPageHeadRest.size() + kCodeChars + kPageHeadEnd.size() +
-                     fragmentCapacity(canvas, size) + kPageTail.size());
-    append(text, kHtmlHead);
-    append(text, kMetaStart);
-    text.append(declared);
-    append(text, kMetaEnd);
-    append(text, kPageHeadRest);
-    text.append(colorCode(canvas.background()));
-    append(text, kPageHeadEnd);
-    appendFragment(text, canvas, size);
-    append(text, kPageTail);
-    return text;
+    return decoded([&](const ByteSink &sink) {
+        return streamPage<Utf8Bytes>(canvas, fontSize, charset, sink);
+    });
 }
 
 bool writePage(const Canvas &canvas, const QString &fontSize, PageEncoding encoding,

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "files/bytesink.h"
 #include "model/canvas.h"
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QString>
 
-#include <functional>
+// The one page writer: pages, fragments and the body are made as bytes, handed to a sink a
+// piece at a time; the texts below are those bytes read back, so that what the editor shows or
+// copies is what it writes.
 
 // The dot-art body: a "■" per cell, row by row, each run of one colour opened by a FONT tag
 // carrying its code; "<BR>" CR LF after every row, "</FONT>" CR LF at the end.
@@ -31,13 +33,9 @@ QString buildPage(const Canvas &canvas, const QString &fontSize,
 // The encodings a page or a fragment is written in as bytes.
 enum class PageEncoding { ShiftJis, Utf8 };
 
-// Takes bytes in order, piece by piece; false when it could not take them.
-using ByteSink = std::function<bool(QByteArrayView)>;
-
 // Hands the page's bytes to sink, declaring its encoding ("Shift_JIS" or "UTF-8"): the bytes of
-// buildPage in that encoding, Shift_JIS as toShiftJis writes it, built as bytes straight away
-// and handed over a piece at a time. False when the sink refused a piece; nothing goes to it
-// after that.
+// buildPage in that encoding, Shift_JIS as toShiftJis writes it. False when the sink refused a
+// piece; nothing goes to it after that.
 bool writePage(const Canvas &canvas, const QString &fontSize, PageEncoding encoding,
                const ByteSink &sink);
 

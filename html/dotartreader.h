@@ -5,8 +5,6 @@
 #include <QByteArray>
 #include <QStringList>
 
-inline constexpr qint64 kMaxDotArtFileBytes = kMaxInputFileBytes;
-
 // How to read a page: the background of a page that names none (a fragment), and which block of
 // square rows to read when the page holds several (1 is the first).
 struct DotArtOptions {

@@ -96,8 +96,8 @@ QList<int> regionOf(const Canvas &canvas, int k) {
     const int w = gridColumns(canvas);
     const int count = canvas.cellCount();
     // Row by row: a cell's run of its row is taken whole, and the cells above and below the
-    // run start the runs still to take. A cell at a time took 1.5 ms of view_fill 256x128
-    // every_cell (of 5); this takes 0.4.
+    // run start the runs still to take; a cell at a time was most of a whole-canvas fill
+    // (bench/README.md).
     std::vector<char> in(static_cast<std::size_t>(count));
     std::vector<int> pending{k};
     qsizetype taken = 0;

@@ -46,7 +46,7 @@ expect "--help after Qt's own option" 0 out "[ファイル]" "$editor" -platform
 expect "unknown option" 2 err "[ファイル]" "$editor" --no-such-option
 expect "unknown option named" 2 err "知らないオプション --no-such-option です。" \
     "$editor" --no-such-option
-expect "value given to a flag" 2 err "オプションには値をつけません。" "$editor" --help=yes
+expect "value given to a flag" 2 err "--help は値をとりません。" "$editor" --help=yes
 expect "two files" 2 err "[ファイル]" "$editor" a.kvq b.kvq
 nodisplay=(env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY)
 expect "unknown option without a window system" 2 err "[ファイル]" "${nodisplay[@]}" "$editor" --bogus

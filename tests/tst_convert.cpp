@@ -6,6 +6,7 @@
 #include "files/bmpfile.h"
 #include "files/filename.h"
 #include "files/picturefile.h"
+#include "files/pictureinput.h"
 #include "html/dotart.h"
 #include "html/shiftjis.h"
 #include "imagefixture.h"
@@ -208,7 +209,7 @@ void TestConvert::recognisesInputs() {
     QFETCH(QString, name);
     QFETCH(int, kind);
     QFETCH(Canvas, expected);
-    const Result<InputPicture> read = readInput(bytes, name, 0x0000AA);
+    const Result<InputPicture> read = pictureFromBytes(bytes, name, ReadRules::anyFormat(0x0000AA));
     QVERIFY_RESULT(read);
     QCOMPARE(int(read.value().kind), kind);
     if (expected.lngImgWid() > 0)
@@ -221,7 +222,8 @@ void TestConvert::composesAlphaOverBackground() {
     QImage image(2, 1, QImage::Format_ARGB32);
     image.setPixel(0, 0, qRgba(255, 0, 0, 0));
     image.setPixel(1, 0, qRgba(255, 0, 0, 128));
-    const Result<InputPicture> read = readInput(encoded(image, "PNG"), "a.png", RGB(0, 0, 255));
+    const Result<InputPicture> read =
+        pictureFromBytes(encoded(image, "PNG"), "a.png", ReadRules::anyFormat(RGB(0, 0, 255)));
     QVERIFY_RESULT(read);
     QVERIFY(read.value().picture ==
             canvasOf(2, 1, {RGB(0, 0, 255), RGB(128, 0, 127)}, RGB(0, 0, 255)));
@@ -317,7 +319,8 @@ void TestConvert::images() {
     const Run run = runConverter(arguments + QStringList{input}, m_dir->path());
     QCOMPARE(run.err, QString());
     QCOMPARE(run.exitCode, 0);
-    const Canvas picture = readInput(bytes, input, kWhite).value().picture;
+    const Canvas picture =
+        pictureFromBytes(bytes, input, ReadRules::anyFormat(kWhite)).value().picture;
     const QImage image = QImage::fromData(contents(path(output)));
     QCOMPARE(image.size(), QSize(picture.lngImgWid(), picture.lngImgHei()) * scale);
     for (int y = 0; y < image.height(); ++y)
@@ -326,8 +329,8 @@ void TestConvert::images() {
             QCOMPARE(image.pixel(x, y), qRgb(redOf(c), greenOf(c), blueOf(c)));
         }
     if (scale == 1 && output.endsWith(QLatin1String(".png"))) {
-        const Result<InputPicture> back =
-            readInput(contents(path(output)), output, picture.background());
+        const Result<InputPicture> back = pictureFromBytes(
+            contents(path(output)), output, ReadRules::anyFormat(picture.background()));
         QVERIFY_RESULT(back);
         QVERIFY(back.value().picture == picture);
     }
@@ -483,7 +486,7 @@ void TestConvert::outputNames() {
     QFETCH(QString, output);
     QFETCH(QByteArray, target);
     const QString name =
-        outputNameFor(fileNameFromNative(input), outputPlaceOf(output), OutputKind::Page);
+        outputNameFor(fileNameFromNative(input), outputPlaceOf(output), FileKind::Page);
     QCOMPARE(nativeFileName(name), target);
 }
 
@@ -727,6 +730,13 @@ void TestConvert::exitCodes_data() {
         << QStringList{"--font-size=", "a.kvq"} << 2 << "「」は数ではありません";
     QTest::newRow("a flag given a value")
         << QStringList{"--force=yes", "a.kvq"} << 2 << "--force は値をとりません";
+    // The mistakes as both programs word them.
+    QTest::newRow("unknown option, worded")
+        << QStringList{"--bogus", "a.kvq"} << 2 << "知らないオプション --bogus です。";
+    QTest::newRow("unknown letter, worded")
+        << QStringList{"-x", "a.kvq"} << 2 << "知らないオプション -x です。";
+    QTest::newRow("value missing, worded")
+        << QStringList{"a.kvq", "--block"} << 2 << "--block のあとに値がありません。";
     QTest::newRow("-h") << QStringList{"-h"} << 0 << QString();
     QTest::newRow("control characters in a value, shown escaped")
         << QStringList{"--encoding", "\x1B[31m", "a.kvq"} << 2 << "「\\x1B[31m」";

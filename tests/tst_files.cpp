@@ -154,6 +154,10 @@ private Q_SLOTS:
     void imagesAsQtReadsThem();
     void damagedImagesRefused_data();
     void damagedImagesRefused();
+    void formatsToldByBytes_data();
+    void formatsToldByBytes();
+    void formatsRefuseTheirSignatureAlone_data();
+    void formatsRefuseTheirSignatureAlone();
     void imagesToldBySignature_data();
     void imagesToldBySignature();
     void inputsToldByContent_data();
@@ -455,7 +459,7 @@ void TestFiles::writeReplacesLongerFile() {
 
     const QByteArray smaller = writePicture(testPicture(10, 10)).value();
     QVERIFY(writeWholeFile(path, smaller));
-    const Result<QByteArray> read = readWholeFile(path, kMaxPictureFileBytes);
+    const Result<QByteArray> read = readWholeFile(path, kMaxInputFileBytes);
     QVERIFY_RESULT(read);
     QCOMPARE(read.value(), smaller);
     QCOMPARE(readPicture(read.value()).value(), testPicture(10, 10));
@@ -779,6 +783,74 @@ void TestFiles::damagedImagesRefused() {
 }
 
 // Only a whole signature makes an image; anything else is refused as none, not as a damaged one.
+void TestFiles::formatsToldByBytes_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("kind"); // -1: none
+    const int none = -1;
+    QTest::newRow("picture file") << QByteArray("JQX\x02\x02") << "a.bin" << int(FileKind::Picture);
+    QTest::newRow("BMP") << QByteArray("BM") << "a.bin" << int(FileKind::Bmp);
+    QTest::newRow("PNG") << QByteArray("\x89PNG\r\n\x1a\n") << "a.bin" << int(FileKind::Png);
+    QTest::newRow("PNG signature cut short") << QByteArray("\x89PNG\r\n") << "a.bin" << none;
+    QTest::newRow("GIF87a") << QByteArray("GIF87a") << "a.bin" << int(FileKind::Gif);
+    QTest::newRow("GIF89a") << QByteArray("GIF89a") << "a.bin" << int(FileKind::Gif);
+    QTest::newRow("GIF of no known version") << QByteArray("GIF88a") << "a.bin" << none;
+    QTest::newRow("JPEG") << QByteArray("\xFF\xD8\xFF") << "a.bin" << int(FileKind::Jpeg);
+    QTest::newRow("JPEG start of image alone") << QByteArray("\xFF\xD8") << "a.bin" << none;
+    QTest::newRow("page") << QByteArray("<HTML>") << "a.bin" << int(FileKind::Page);
+    // A fragment is read as a page: no bytes tell it apart.
+    QTest::newRow("fragment") << QByteArray("<B><SPAN style=\"font-size: 10pt\">") << "a.txt"
+                              << int(FileKind::Page);
+    QTest::newRow("Shift_JIS squares")
+        << QByteArray("\x81\xA1\x81\xA1") << "a.txt" << int(FileKind::Page);
+    QTest::newRow("UTF-16 page") << QByteArray("\xFF\xFE<\0", 4) << "a.bin" << int(FileKind::Page);
+    // Only a picture file is told by its name, whatever its first bytes.
+    QTest::newRow("text named .kvq") << QByteArray("hello") << "a.kvq" << int(FileKind::Picture);
+    QTest::newRow("text named .KVQ") << QByteArray("hello") << "a.KVQ" << int(FileKind::Picture);
+    QTest::newRow("text named .png") << QByteArray("hello") << "a.png" << none;
+    QTest::newRow("text named kvq") << QByteArray("hello") << "kvq" << none;
+    QTest::newRow("empty") << QByteArray() << "a.bin" << none;
+    QTest::newRow("signature past the start") << QByteArray(" JQX") << "a.bin" << none;
+}
+
+// The one place that tells a format by its bytes.
+void TestFiles::formatsToldByBytes() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, name);
+    QFETCH(int, kind);
+    const std::optional<FileKind> told = guessKind(bytes, name);
+    QCOMPARE(told ? int(*told) : -1, kind);
+}
+
+void TestFiles::formatsRefuseTheirSignatureAlone_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("mentions");
+    QTest::newRow("picture file") << int(FileKind::Picture) << QByteArray("JQX")
+                                  << QStringLiteral("短すぎます");
+    QTest::newRow("BMP") << int(FileKind::Bmp) << QByteArray("BM")
+                         << QStringLiteral("BMP ファイルが途中で切れています");
+    QTest::newRow("PNG") << int(FileKind::Png) << QByteArray("\x89PNG\r\n\x1a\n")
+                         << QStringLiteral("PNG");
+    QTest::newRow("GIF") << int(FileKind::Gif) << QByteArray("GIF89a") << QStringLiteral("GIF");
+    QTest::newRow("JPEG") << int(FileKind::Jpeg) << QByteArray("\xFF\xD8\xFF")
+                          << QStringLiteral("JPEG");
+    QTest::newRow("page") << int(FileKind::Page)
+                          << QByteArray("<HTML><BODY bgcolor=\"#FFFFFF\"></BODY></HTML>")
+                          << QStringLiteral("\"■\" がひとつもありません");
+}
+
+// Every format the table reads refuses what only begins like it, with its own reason.
+void TestFiles::formatsRefuseTheirSignatureAlone() {
+    QFETCH(int, kind);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, mentions);
+    QCOMPARE(guessKind(bytes), std::optional<FileKind>(FileKind(kind)));
+    const Result<InputPicture> read = fileFormat(FileKind(kind)).read(bytes, ReadOptions());
+    QVERIFY(!read);
+    QVERIFY2(read.error().contains(mentions), qPrintable(read.error()));
+}
+
 void TestFiles::imagesToldBySignature_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("image");
@@ -804,44 +876,67 @@ void TestFiles::imagesToldBySignature() {
 void TestFiles::inputsToldByContent_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("images");
-    QTest::addColumn<int>("kind"); // -1: refused
+    QTest::addColumn<int>("accept"); // ReadRules::Accept
+    QTest::addColumn<int>("kind");   // -1: refused
     QTest::addColumn<QString>("reason");
     const QByteArray kvq =
         writePicture(Canvas::sized(3, 2, RGB(1, 2, 3), RGB(4, 5, 6)).value()).value();
     const QByteArray png = encodedImage(randomImage(5, 4), "PNG");
+    const QByteArray wideBmp = encodedImage(randomImage(40, 3), "BMP");
     const QByteArray page =
         toShiftJis(buildPage(Canvas::sized(3, 2, RGB(1, 2, 3), 0).value(), "10"));
     BmpSpec small;
-    QTest::newRow("picture file") << kvq << "a.bin" << true << int(InputKind::Picture) << QString();
+    const int any = int(ReadRules::Accept::AnyFormat);
+    const int load = int(ReadRules::Accept::PictureFile);
+    const int bmp = int(ReadRules::Accept::DesignBmp);
+    const int copy = int(ReadRules::Accept::WholePictureFile);
+    QTest::newRow("picture file") << kvq << "a.bin" << any << int(InputKind::Picture) << QString();
     QTest::newRow("BMP by the editor's rules")
-        << makeBmp(small) << "a.png" << true << int(InputKind::Bmp) << QString();
+        << makeBmp(small) << "a.png" << any << int(InputKind::Bmp) << QString();
+    QTest::newRow("BMP too wide for the editor, as an image")
+        << wideBmp << "a.bmp" << any << int(InputKind::Image) << QString();
     QTest::newRow("PNG named .kvq")
-        << png << "photo.kvq" << true << int(InputKind::Image) << QString();
+        << png << "photo.kvq" << any << int(InputKind::Image) << QString();
     QTest::newRow("page named .kvq")
-        << page << "page.kvq" << true << int(InputKind::DotArt) << QString();
-    QTest::newRow("text") << QByteArray("hello, world") << "notes.txt" << true << -1
+        << page << "page.kvq" << any << int(InputKind::DotArt) << QString();
+    QTest::newRow("empty") << QByteArray() << "a.kvq" << any << -1 << QStringLiteral("空です");
+    QTest::newRow("text") << QByteArray("hello, world") << "notes.txt" << any << -1
                           << QStringLiteral("ドット絵の HTML でもありません");
     QTest::newRow("text named .kvq, as Load reads it")
-        << QByteArray("hello, world") << "notes.kvq" << true << -1 << QStringLiteral("108 × 111");
-    QTest::newRow("without images: picture file")
-        << kvq << "a.kvq" << false << int(InputKind::Picture) << QString();
-    QTest::newRow("without images: page")
-        << page << "a.html" << false << int(InputKind::DotArt) << QString();
-    QTest::newRow("without images: PNG")
-        << png << "a.png" << false << -1 << QStringLiteral("ここでは読み込めません");
+        << QByteArray("hello, world") << "notes.kvq" << any << -1 << QStringLiteral("108 × 111");
+
+    // Load reads every file as a picture file, whatever it holds or is named.
+    QTest::newRow("Load: picture file")
+        << kvq << "a.bin" << load << int(InputKind::Picture) << QString();
+    QTest::newRow("Load: page") << page << "a.html" << load << -1
+                                << QStringLiteral("途中で切れています");
+    QTest::newRow("Load: PNG") << png << "a.png" << load << -1
+                               << QStringLiteral("途中で切れています");
+    // BMP読み込み reads only the design's BMPs.
+    QTest::newRow("BMP import: BMP by the editor's rules")
+        << makeBmp(small) << "a.bmp" << bmp << int(InputKind::Bmp) << QString();
+    QTest::newRow("BMP import: BMP too wide")
+        << wideBmp << "a.bmp" << bmp << -1 << QStringLiteral("40 × 3");
+    QTest::newRow("BMP import: PNG")
+        << png << "a.bmp" << bmp << -1 << QStringLiteral("BMP ファイルではありません");
+    // A recovery copy is a whole picture file, its magic first.
+    QTest::newRow("copy: whole picture file")
+        << kvq << "a.kvq" << copy << int(InputKind::Picture) << QString();
+    QTest::newRow("copy: a byte after the last cell")
+        << kvq + 'x' << "a.kvq" << copy << -1 << QStringLiteral("長さが合いません");
+    QTest::newRow("copy: other magic") << QByteArray("XYZ") + kvq.mid(3) << "a.kvq" << copy << -1
+                                       << QStringLiteral("ピクチャファイルではありません");
 }
 
-// One reader tells every input by its content, whatever its name, with the caller's rules.
+// One door reads every input, by the rules of the command that asks.
 void TestFiles::inputsToldByContent() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, name);
-    QFETCH(bool, images);
+    QFETCH(int, accept);
     QFETCH(int, kind);
     QFETCH(QString, reason);
-    PictureInputOptions options;
-    options.images = images;
-    const Result<InputPicture> read = pictureFromBytes(bytes, name, options);
+    const ReadRules rules{ReadRules::Accept(accept), {}};
+    const Result<InputPicture> read = pictureFromBytes(bytes, name, rules);
     if (kind < 0) {
         QVERIFY(!read);
         QVERIFY2(read.error().contains(reason), qPrintable(read.error()));

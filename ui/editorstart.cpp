@@ -10,8 +10,7 @@
 
 #include <csignal>
 
-int runEditor(const QString &file, const QString &appFolder,
-              const std::function<void(QWidget *window)> &shown) {
+void prepareEditorStart() {
     QGuiApplication::setDesktopFileName(QStringLiteral(KVQ_APP_ID));
     // The title bar and the task switcher take the window's icon at 48 pixels; larger ones come
     // from the installed icon theme through the desktop entry, and decoding one here would slow
@@ -21,14 +20,15 @@ int runEditor(const QString &file, const QString &appFolder,
     // A program that stops reading the FIFO a file is saved into must not end the editor: the
     // write fails and says so instead.
     std::signal(SIGPIPE, SIG_IGN);
+}
 
+int runEditor(const QString &file, const QString &appFolder,
+              const std::function<void(QWidget *window)> &shown) {
+    prepareEditorStart();
     Form1 window(appFolder);
-#ifndef KVQ_PROBE_WITHOUT_RECOVERY
-    // Declared after the window, so that it keeps the last copy before the window goes. The
-    // start-up benchmark builds a probe without it, to time start-up with and without it.
+    // Declared after the window, so that it keeps the last copy before the window goes.
     Recovery recovery(window);
     recovery.keepOnTermination();
-#endif
     window.show();
     if (shown)
         shown(&window);

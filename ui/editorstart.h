@@ -6,6 +6,10 @@
 
 class QWidget;
 
+// What every start of the editor's window does first, once the application object stands: the
+// window's icon and fonts, and a reader that goes away from a FIFO no longer ending the editor.
+void prepareEditorStart();
+
 // The editor's start once the application object stands: the window's icon and fonts, the
 // window on screen, the file named on the command line opened, then the event loop until the
 // window closes. appFolder is the program's folder unless given (see Form1); shown, when set, is

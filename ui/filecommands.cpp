@@ -1,13 +1,10 @@
 #include "ui/filecommands.h"
 
 #include "editing/editorstate.h"
-#include "files/bmpfile.h"
 #include "files/fileio.h"
 #include "files/filename.h"
-#include "files/picturefile.h"
 #include "files/pictureinput.h"
 #include "html/dotart.h"
-#include "html/shiftjis.h"
 #include "ui/appfolder.h"
 #include "ui/messages.h"
 
@@ -21,30 +18,12 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <type_traits>
 #include <utility>
 
 namespace {
 
-const QString kKvqFilter = QStringLiteral("Velmora ファイル (*.kvq)|*.kvq|");
-const QString kBmpFilter = QStringLiteral("BMP ファイル (*.BMP)|*.bmp|");
-const QString kHtmlFilter = QStringLiteral("HTML ファイル (*.html)|*.html|");
-
-// Reads a file whole and decodes it; when either fails, the user is told, with the file's name.
-template <typename Decode>
-auto readDecoded(QWidget *window, const QString &path, qint64 maxBytes, Decode decode)
-    -> std::optional<std::decay_t<decltype(decode(QByteArray()).value())>> {
-    const Result<QByteArray> bytes = readWholeFile(path, maxBytes);
-    if (!bytes) {
-        showError(window, cannotRead(path, bytes.error()));
-        return std::nullopt;
-    }
-    auto decoded = decode(bytes.value());
-    if (!decoded) {
-        showError(window, cannotRead(path, decoded.error()));
-        return std::nullopt;
-    }
-    return std::move(decoded).value();
+QString filterOf(FileKind kind) {
+    return fileFormat(kind).filter;
 }
 
 // The font-size box holds a number for the page's SPAN; other text would make the browser ignore
@@ -87,10 +66,11 @@ std::optional<QString> FileCommands::chooseFile(CommonDialog::Mode mode, const Q
 
 void FileCommands::Save_Image() {
     const std::optional<QString> path =
-        chooseFile(CommonDialog::Mode::Save, documentFile(QStringLiteral("new.kvq")), kKvqFilter);
+        chooseFile(CommonDialog::Mode::Save, documentFile(QStringLiteral("new.kvq")),
+                   filterOf(FileKind::Picture));
     if (!path)
         return;
-    const Result<QByteArray> bytes = writePicture(m_state.canvas());
+    const Result<ByteSource> bytes = fileFormat(FileKind::Picture).write(m_state.canvas(), {});
     if (!bytes) {
         showError(m_window, bytes.error());
         return;
@@ -102,32 +82,31 @@ void FileCommands::Save_Image() {
 }
 
 void FileCommands::loadPicture() {
-    if (const std::optional<QString> path = chooseFile(CommonDialog::Mode::Open, {}, kKvqFilter))
-        openPictureFile(*path);
+    if (const std::optional<QString> path =
+            chooseFile(CommonDialog::Mode::Open, {}, filterOf(FileKind::Picture)))
+        open(*path, ReadRules::load());
 }
 
 void FileCommands::Open_BMP() {
-    if (const std::optional<QString> path = chooseFile(CommonDialog::Mode::Open, {}, kBmpFilter))
+    if (const std::optional<QString> path =
+            chooseFile(CommonDialog::Mode::Open, {}, filterOf(FileKind::Bmp)))
         Load_BMP(*path);
 }
 
 void FileCommands::Load_BMP(const QString &path) {
-    importPicture(path, kMaxBmpFileBytes, decodeBmp, true);
-}
-
-void FileCommands::openPictureFile(const QString &path) {
-    if (importPicture(path, kMaxPictureFileBytes, readPicture, false))
-        m_state.markClean();
+    open(path, ReadRules::bmpImport(m_state.canvas().background()));
 }
 
 void FileCommands::openFile(const QString &path) {
     // Told by its content, as the converter tells it; an image keeps the editor's background,
     // as BMP import does, and its transparent pixels show it.
-    PictureInputOptions options;
-    options.background = m_state.canvas().background();
-    const Result<InputPicture> read = readPictureInput(path, options);
+    open(path, ReadRules::anyFormat(m_state.canvas().background()));
+}
+
+void FileCommands::open(const QString &path, const ReadRules &rules) {
+    const Result<InputPicture> read = readPictureFile(path, rules);
     if (!read) {
-        showError(m_window, read.error());
+        showError(m_window, cannotRead(path, read.error()));
         return;
     }
     const InputPicture &input = read.value();
@@ -144,24 +123,19 @@ void FileCommands::openFile(const QString &path) {
                       .arg(displayFileName(path), input.warnings.join(QLatin1Char('\n'))));
 }
 
-bool FileCommands::importPicture(const QString &path, qint64 maxBytes, Decoder decode,
-                                 bool keepBackground) {
-    const std::optional<Canvas> picture = readDecoded(m_window, path, maxBytes, decode);
-    if (!picture)
-        return false;
-    if (keepBackground)
-        m_state.importImage(*picture);
-    else
-        m_state.setCanvas(*picture);
-    Q_EMIT pictureSaved();
-    return true;
-}
-
-bool FileCommands::writeFile(const QString &path, const QByteArray &bytes) {
-    const Result<> written = writeWholeFile(path, bytes, FifoReader::MustBeThere);
+bool FileCommands::writeFile(const QString &path, const ByteSource &bytes) {
+    const Result<> written = writeWholeFileFrom(path, bytes, FifoReader::MustBeThere);
     if (!written)
         showError(m_window, cannotWrite(path, written.error()));
     return bool(written);
+}
+
+bool FileCommands::writePage(const QString &path, const QString &fontSize) {
+    // The page the converter writes, by the same writer.
+    const Result<ByteSource> page =
+        fileFormat(FileKind::Page)
+            .write(m_state.canvas(), WriteOptions{fontSize, PageEncoding::ShiftJis});
+    return page && writeFile(path, page.value());
 }
 
 void FileCommands::exportHtml() {
@@ -169,9 +143,10 @@ void FileCommands::exportHtml() {
     if (!fontSizeUsable(m_window, size))
         return;
     const std::optional<QString> path =
-        chooseFile(CommonDialog::Mode::Save, documentFile(QStringLiteral("new.html")), kHtmlFilter);
+        chooseFile(CommonDialog::Mode::Save, documentFile(QStringLiteral("new.html")),
+                   filterOf(FileKind::Page));
     if (path)
-        writeFile(*path, toShiftJis(buildPage(m_state.canvas(), size)));
+        writePage(*path, size);
 }
 
 QString FileCommands::previewPath() const {
@@ -184,7 +159,7 @@ void FileCommands::previewHtml() {
         return;
     const QString path = previewPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (writeFile(path, toShiftJis(buildPage(m_state.canvas(), size))) && !openDocument(path))
+    if (writePage(path, size) && !openDocument(path))
         showError(m_window, QStringLiteral("プレビューのページを「%1」に書き出しましたが、開ける"
                                            "アプリケーションが見つかりませんでした。このファイルを"
                                            "ブラウザーで開いてください。")

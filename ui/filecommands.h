@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/canvas.h"
+#include "files/bytesink.h"
 #include "ui/commondialog.h"
 
 #include <QObject>
@@ -11,6 +11,7 @@
 
 class EditorState;
 class QWidget;
+struct ReadRules;
 
 // The main window's file commands: Save, Load, BMP import, HTML export, preview, the clipboard,
 // help, and a file named on the command line. Each reports its failures over the window and
@@ -60,15 +61,14 @@ Q_SIGNALS:
     void pictureSaved();
 
 private:
-    // Reads a file and replaces the picture with what the decoder makes of it; a file that
-    // cannot be read or decoded is reported and changes nothing. An image import keeps the
-    // editor's background; a picture file brings its own. True when the picture was replaced.
-    using Decoder = Result<Canvas> (*)(const QByteArray &bytes);
-    bool importPicture(const QString &path, qint64 maxBytes, Decoder decode, bool keepBackground);
-    // A picture file read whole is the saved state of the picture.
-    void openPictureFile(const QString &path);
+    // Reads a file by the command's rules and replaces the picture with it; a file that cannot
+    // be read is reported and changes nothing. An image keeps the editor's background; a
+    // picture file brings its own and is the saved state of the picture.
+    void open(const QString &path, const ReadRules &rules);
     // Writes the file whole, or tells the user why not; true when it was written.
-    bool writeFile(const QString &path, const QByteArray &bytes);
+    bool writeFile(const QString &path, const ByteSource &bytes);
+    // Writes the page of the picture in Shift_JIS, or tells the user why not.
+    bool writePage(const QString &path, const QString &fontSize);
     QString documentFile(const QString &name) const;
     bool openDocument(const QString &path);
 

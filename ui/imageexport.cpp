@@ -2,6 +2,7 @@
 
 #include "editing/editorstate.h"
 #include "files/fileio.h"
+#include "files/formats.h"
 #include "ui/appfolder.h"
 #include "ui/filecommands.h"
 #include "ui/messages.h"
@@ -13,12 +14,6 @@
 #include <QFormLayout>
 #include <QPushButton>
 #include <QSpinBox>
-
-namespace {
-
-const QString kImageFilter = QStringLiteral("PNG 画像 (*.png)|*.png|GIF 画像 (*.gif)|*.gif|");
-
-} // namespace
 
 ImageExport::ImageExport(QWidget *window, const EditorState &state, FileCommands &files,
                          const QString &appFolder)
@@ -57,9 +52,9 @@ void ImageExport::run() {
     if (!options)
         return;
     m_last = *options;
-    std::optional<QString> path =
-        m_files.chooseFile(CommonDialog::Mode::SaveAsking,
-                           documentFolder(m_appFolder) + QStringLiteral("/new.png"), kImageFilter);
+    std::optional<QString> path = m_files.chooseFile(
+        CommonDialog::Mode::SaveAsking, documentFolder(m_appFolder) + QStringLiteral("/new.png"),
+        fileFormat(FileKind::Png).filter + fileFormat(FileKind::Gif).filter);
     if (!path)
         return;
     const bool gif = path->endsWith(QLatin1String(".gif"), Qt::CaseInsensitive);

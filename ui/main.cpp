@@ -1,4 +1,5 @@
-#include "files/filename.h"
+#include "cli/commandline.h"
+#include "files/formats.h"
 #include "model/version.h"
 #include "ui/editorstart.h"
 #include "ui/fonts.h"
@@ -20,50 +21,44 @@ struct CommandLine {
     QString error; // why the command line cannot be read
 };
 
-void describe(QCommandLineParser &parser) {
-    parser.addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
-                                        QStringLiteral("この説明を表示して終わります。")));
-    QCommandLineOption helpAll(QStringLiteral("help-all"),
-                               QStringLiteral("この説明を表示して終わります。"));
-    helpAll.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOption(helpAll);
-    parser.addOption(QCommandLineOption({QStringLiteral("v"), QStringLiteral("version")},
-                                        QStringLiteral("版を表示して終わります。")));
-    parser.addPositionalArgument(QStringLiteral("ファイル"),
-                                 QStringLiteral("起動するときに開くファイルです。"),
-                                 QStringLiteral("[ファイル]"));
+const QList<OptionText> &optionTexts() {
+    static const QList<OptionText> texts{
+        {{QStringLiteral("h"), QStringLiteral("help")},
+         {},
+         QStringLiteral("この説明を表示して終わります。")},
+        {{QStringLiteral("v"), QStringLiteral("version")},
+         {},
+         QStringLiteral("版を表示して終わります。")},
+    };
+    return texts;
 }
 
 // The help, written here rather than by Qt: Qt's own lines are English where its translation
 // is missing, and it aligns Japanese names by characters, not by the columns they take.
 QString helpText() {
-    return QStringLiteral(
-        "使い方: kvq-editor [オプション] [ファイル]\n"
-        "\n"
-        "ドット絵を描いて、1 マスを 1 つの「■」で表した HTML に書き出すエディタです。\n"
-        "ファイルを指定すると、起動したときにそのファイルを開きます。開けるのは KVQ 画像\n"
-        "（.kvq）、BMP、PNG、GIF、JPEG の画像、ドット絵の HTML です。\n"
-        "\n"
-        "オプション:\n"
-        "  -h, --help     この説明を表示して終わります。\n"
-        "  -v, --version  版を表示して終わります。\n");
+    return QStringLiteral("使い方: kvq-editor [オプション] [ファイル]\n"
+                          "\n") +
+           helpParagraph(
+               QStringLiteral("ドット絵を描いて、1 マスを 1 つの「■」で表した HTML に書き出す"
+                              "エディタです。ファイルを指定すると、起動したときにその"
+                              "ファイルを開きます。開けるのは %1 です。")
+                   .arg(readableFormatNames())) +
+           QStringLiteral("オプション:\n") +
+           optionLines(optionTexts(), optionsColumn(optionTexts()));
 }
 
 CommandLine readCommandLine(const QStringList &arguments) {
     QCommandLineParser parser;
-    describe(parser);
-    if (!parser.parse(arguments)) {
-        // Qt's own texts for these are English, and no translation is loaded yet.
-        const QStringList unknown = parser.unknownOptionNames();
-        if (unknown.isEmpty())
-            return {CommandLine::Wrong, {}, QStringLiteral("オプションには値をつけません。")};
-        const QString dashes =
-            unknown.constFirst().size() == 1 ? QStringLiteral("-") : QStringLiteral("--");
-        return {CommandLine::Wrong,
-                {},
-                QStringLiteral("知らないオプション %1 です。")
-                    .arg(displayFileName(dashes + unknown.constFirst()))};
-    }
+    parser.addPositionalArgument(QStringLiteral("ファイル"),
+                                 QStringLiteral("起動するときに開くファイルです。"),
+                                 QStringLiteral("[ファイル]"));
+    QList<QCommandLineOption> options = qtOptions(optionTexts());
+    // Qt's own name for the whole help, answered as --help is.
+    QCommandLineOption helpAll(QStringLiteral("help-all"), optionTexts().constFirst().description);
+    helpAll.setFlags(QCommandLineOption::HiddenFromHelp);
+    options << helpAll;
+    if (const Result<> parsed = parseOptions(parser, options, arguments); !parsed)
+        return {CommandLine::Wrong, {}, parsed.error()};
     if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
         return {CommandLine::Help, {}, {}};
     if (parser.isSet(QStringLiteral("version")))
@@ -93,54 +88,6 @@ int answer(const CommandLine &command) {
                   helpText());
         return 2;
     }
-}
-
-// The arguments without the options QApplication takes for itself (-platform offscreen …), so
-// that the rest is read before any window system is asked for.
-QStringList withoutQtOptions(const QStringList &arguments) {
-    static const QStringList valued{"platform",
-                                    "platformpluginpath",
-                                    "platformtheme",
-                                    "plugin",
-                                    "qmljsdebugger",
-                                    "display",
-                                    "geometry",
-                                    "title",
-                                    "name",
-                                    "style",
-                                    "stylesheet",
-                                    "session",
-                                    "qwindowgeometry",
-                                    "qwindowicon",
-                                    "qwindowtitle",
-                                    "fn",
-                                    "font",
-                                    "bg",
-                                    "background",
-                                    "fg",
-                                    "foreground",
-                                    "btn",
-                                    "button",
-                                    "visual",
-                                    "im",
-                                    "inputstyle"};
-    static const QStringList flags{"reverse", "nograb", "dograb", "sync", "widgetcount"};
-    QStringList ours;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &arg = arguments[i];
-        if (arg == QLatin1String("--")) {
-            ours << arguments.mid(i);
-            break;
-        }
-        const QString name = arg.startsWith(QLatin1String("--")) ? arg.mid(2)
-                             : arg.startsWith(QLatin1Char('-'))  ? arg.mid(1)
-                                                                 : QString();
-        if (i > 0 && valued.contains(name) && i + 1 < arguments.size())
-            ++i;
-        else if (i == 0 || !flags.contains(name))
-            ours << arg;
-    }
-    return ours;
 }
 
 } // namespace
