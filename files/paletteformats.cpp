@@ -142,7 +142,7 @@ PaletteFormat formatOf(const QList<QByteArray> &lines, const QString &fileName) 
         return PaletteFormat::Gimp;
     if (first == "JASC-PAL")
         return PaletteFormat::Jasc;
-    if (fileName.endsWith(QLatin1String(".hex"), Qt::CaseInsensitive))
+    if (paletteFormatFor(fileName) == PaletteFormat::Hex)
         return PaletteFormat::Hex;
     const bool anyCode = std::ranges::any_of(
         lines, [](const QByteArray &line) { return hexCode(line.trimmed()).has_value(); });
@@ -154,18 +154,53 @@ PaletteFormat formatOf(const QList<QByteArray> &lines, const QString &fileName) 
 
 } // namespace
 
+const QList<PaletteFileFormat> &paletteFileFormats() {
+    static const QList<PaletteFileFormat> formats{
+        {PaletteFormat::Jasc,
+         QStringLiteral("JASC-PAL パレット"),
+         {QStringLiteral("pal")},
+         QStringLiteral("JASC-PAL パレット (*.pal)|*.pal|")},
+        {PaletteFormat::Gimp,
+         QStringLiteral("GIMP パレット"),
+         {QStringLiteral("gpl")},
+         QStringLiteral("GIMP パレット (*.gpl)|*.gpl|")},
+        {PaletteFormat::Hex,
+         QStringLiteral("HEX パレット"),
+         {QStringLiteral("hex")},
+         QStringLiteral("HEX パレット (*.hex)|*.hex|")},
+        {PaletteFormat::Design,
+         QStringLiteral("パレットファイル"),
+         {QStringLiteral("txt")},
+         QStringLiteral("def.pal の形式 (*.txt)|*.txt|")},
+    };
+    return formats;
+}
+
+const PaletteFileFormat &paletteFileFormat(PaletteFormat format) {
+    for (const PaletteFileFormat &entry : paletteFileFormats())
+        if (entry.format == format)
+            return entry;
+    Q_UNREACHABLE();
+}
+
 QString paletteFormatName(PaletteFormat format) {
-    switch (format) {
-    case PaletteFormat::Design:
-        return QStringLiteral("パレットファイル");
-    case PaletteFormat::Gimp:
-        return QStringLiteral("GIMP パレット");
-    case PaletteFormat::Jasc:
-        return QStringLiteral("JASC-PAL パレット");
-    case PaletteFormat::Hex:
-        return QStringLiteral("HEX パレット");
-    }
-    return {};
+    return paletteFileFormat(format).name;
+}
+
+QString paletteOpenFilter() {
+    QStringList patterns;
+    for (const PaletteFileFormat &entry : paletteFileFormats())
+        for (const QString &extension : entry.extensions)
+            patterns << QStringLiteral("*.") + extension;
+    const QString all = patterns.join(QLatin1Char(' '));
+    return QStringLiteral("パレットファイル (%1)|%1|すべてのファイル (*)|*|").arg(all);
+}
+
+QString paletteSaveFilter() {
+    QString filter;
+    for (const PaletteFileFormat &entry : paletteFileFormats())
+        filter += entry.filter;
+    return filter;
 }
 
 Result<PaletteFileColors> readPaletteFile(const QByteArray &bytes, const QString &fileName) {
@@ -202,16 +237,14 @@ PaletteColors filledPalette(const PaletteFileColors &read, const PaletteColors &
 
 PaletteFormat paletteFormatFor(const QString &fileName) {
     const QString name = QFileInfo(fileName).fileName();
-    if (name.endsWith(QLatin1String(".gpl"), Qt::CaseInsensitive))
-        return PaletteFormat::Gimp;
-    if (name.endsWith(QLatin1String(".hex"), Qt::CaseInsensitive))
-        return PaletteFormat::Hex;
-    // The design's own file keeps its own format; other .pal files are the JASC-PAL most pixel
-    // tools read.
-    if (name.compare(QLatin1String("def.pal"), Qt::CaseInsensitive) == 0 ||
-        !name.endsWith(QLatin1String(".pal"), Qt::CaseInsensitive))
+    // The design's own file keeps its own format.
+    if (name.compare(QLatin1String("def.pal"), Qt::CaseInsensitive) == 0)
         return PaletteFormat::Design;
-    return PaletteFormat::Jasc;
+    for (const PaletteFileFormat &entry : paletteFileFormats())
+        for (const QString &extension : entry.extensions)
+            if (name.endsWith(QLatin1Char('.') + extension, Qt::CaseInsensitive))
+                return entry.format;
+    return PaletteFormat::Design;
 }
 
 QByteArray writePaletteFile(const PaletteColors &colors, PaletteFormat format,

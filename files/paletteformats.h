@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The palette files other programs and palette sites use, beside the design's own def.pal:
 // GIMP's .gpl, the JASC-PAL text .pal, and .hex (one RRGGBB a line). Text in UTF-8 or ASCII,
@@ -31,8 +32,26 @@ Result<PaletteFileColors> readPaletteFile(const QByteArray &bytes, const QString
 // rest of fill.
 PaletteColors filledPalette(const PaletteFileColors &read, const PaletteColors &fill);
 
-// The kind a palette file of this name is written in: by its extension, the design's otherwise
-// (.pal is the design's: a JASC-PAL file is told by the filter it was asked for).
+// The kinds of palette file, each once: its name in messages, its extensions and its file
+// dialog's filter; a palette is not a picture, so these stand beside the table of picture
+// formats (files/formats.h) rather than in it.
+struct PaletteFileFormat {
+    PaletteFormat format;
+    QString name;           // in messages: "GIMP パレット" …
+    QStringList extensions; // lower case, without the dot; the first names a saved file
+    QString filter;         // the file dialog's "description|patterns|"
+};
+
+// Every kind, in the order the save dialog offers them.
+const QList<PaletteFileFormat> &paletteFileFormats();
+const PaletteFileFormat &paletteFileFormat(PaletteFormat format);
+
+// The file dialog's filters: to open any kind at once (or any file), and to save one.
+QString paletteOpenFilter();
+QString paletteSaveFilter();
+
+// The kind a palette file of this name is written in: by its extension (.pal is JASC-PAL, which
+// most pixel tools read), the design's for def.pal itself and for any other name.
 PaletteFormat paletteFormatFor(const QString &fileName);
 
 // The bytes of a palette file of the kind; a GIMP palette carries the name.

@@ -26,12 +26,6 @@
 
 namespace {
 
-const QString kOpenFilter = QStringLiteral(
-    "パレットファイル (*.pal *.gpl *.hex *.txt)|*.pal *.gpl *.hex *.txt|すべてのファイル (*)|*|");
-const QString kSaveFilter =
-    QStringLiteral("JASC-PAL パレット (*.pal)|*.pal|GIMP パレット (*.gpl)|*.gpl|"
-                   "HEX パレット (*.hex)|*.hex|def.pal の形式 (*.txt)|*.txt|");
-
 QColor shown(Color c) {
     return QColor(redOf(c), greenOf(c), blueOf(c));
 }
@@ -258,7 +252,8 @@ void PaletteEditor::chooseColor() {
 }
 
 void PaletteEditor::loadFile() {
-    const std::optional<QString> path = m_chooser(CommonDialog::Mode::Open, {}, kOpenFilter);
+    const std::optional<QString> path =
+        m_chooser(CommonDialog::Mode::Open, {}, paletteOpenFilter());
     if (!path || path->isEmpty())
         return;
     const Result<QByteArray> bytes = readWholeFile(*path, kMaxPaletteFormatBytes);
@@ -290,8 +285,9 @@ void PaletteEditor::loadFile() {
 }
 
 void PaletteEditor::saveFile() {
-    const std::optional<QString> path = m_chooser(
-        CommonDialog::Mode::SaveAsking, m_saveFolder + QStringLiteral("/palette.pal"), kSaveFilter);
+    const std::optional<QString> path =
+        m_chooser(CommonDialog::Mode::SaveAsking, m_saveFolder + QStringLiteral("/palette.pal"),
+                  paletteSaveFilter());
     if (!path || path->isEmpty())
         return;
     const QByteArray bytes =
