@@ -275,7 +275,8 @@ void viewPress(benchmark::State &state, Size s, Pattern p, bool recovering) {
     e.form->state().setCanvas(bench::makeCanvas(s, p));
     std::unique_ptr<Recovery> recovery;
     if (recovering)
-        recovery = std::make_unique<Recovery>(*e.form, e.folder.path() + QStringLiteral("/data"));
+        recovery = std::make_unique<Recovery>(e.form->state(), e.form.get(),
+                                              e.folder.path() + QStringLiteral("/data"));
     e.settleWindow();
     e.form->state().pressSwatch(5, kLeftButton);
     const int k = (s.height / 2) * s.width + s.width / 2;

@@ -173,7 +173,19 @@ private:
 };
 
 EditorState::EditorState(QObject *parent) : QObject(parent) {
-    connect(&m_history, &History::cleanChanged, this, &EditorState::cleanChanged);
+    connect(&m_history, &History::changed, this, &EditorState::updateSaved);
+}
+
+void EditorState::markSaved() {
+    m_saved = m_canvas; // shares the cells until the next change
+    m_history.closeNewest();
+    updateSaved();
+}
+
+void EditorState::updateSaved() {
+    const bool saved = m_canvas == m_saved;
+    if (std::exchange(m_isSaved, saved) != saved)
+        Q_EMIT savedChanged(saved);
 }
 
 void EditorState::startUp(const PaletteColors &colors) {
@@ -183,6 +195,7 @@ void EditorState::startUp(const PaletteColors &colors) {
     setReadout(colors[kStartSwatch]);
     // 16 x 16 is always within the limit.
     m_canvas = Canvas::sized(16, 16, m_palette.lngPenL(), m_palette.lngPenL()).value();
+    markSaved();
     m_history.clear();
     Q_EMIT backgroundChanged();
     Q_EMIT gridRebuilt();
@@ -207,6 +220,8 @@ void EditorState::setCanvas(const Canvas &canvas) {
 
 void EditorState::swapPicture(Canvas &other) {
     std::swap(m_canvas, other);
+    if (other != m_saved)
+        Q_EMIT unsavedPictureReplaced(other);
     if (m_canvas.background() != other.background())
         Q_EMIT backgroundChanged();
     Q_EMIT gridRebuilt();

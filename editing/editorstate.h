@@ -60,9 +60,11 @@ public:
     void redo() { m_history.redo(); }
     // Bounds the bytes the history keeps (64 MiB unless set), from the next change on.
     void setHistoryLimit(qsizetype bytes) { m_history.setMaxBytes(bytes); }
-    // The picture as it is now is the saved one (see History::markClean()).
-    void markClean() { m_history.markClean(); }
-    bool isClean() const { return m_history.isClean(); }
+    // The picture as it is now is the saved one: saved, loaded, imported or started with.
+    void markSaved();
+    // Whether the picture, background included, equals the saved one, however it got there.
+    bool isSaved() const { return m_isSaved; }
+    const Canvas &savedPicture() const { return m_saved; }
 
 Q_SIGNALS:
     // Cells changed colour; the grid's size did not change.
@@ -76,7 +78,10 @@ Q_SIGNALS:
     // The palette's colours changed by applying a palette, or by undoing or redoing that.
     void paletteApplied();
     // The picture became the saved one again, or stopped being it.
-    void cleanChanged(bool clean);
+    void savedChanged(bool saved);
+    // A load, import, rebuild, restore or its undo put another picture in place of previous,
+    // which differed from the saved one.
+    void unsavedPictureReplaced(const Canvas &previous);
 
 private:
     // The steps of the history, one kind of change each.
@@ -88,6 +93,8 @@ private:
     class PaletteStep;
 
     void setReadout(Color c);
+    // Compares the picture with the saved one after each change, and says when that flips.
+    void updateSaved();
     // Makes the picture the given one and keeps the one before in its place.
     void swapPicture(Canvas &other);
 
@@ -96,6 +103,8 @@ private:
     bool m_blnReplace = false;
     QString m_readout;
     History m_history;
+    Canvas m_saved;
+    bool m_isSaved = true;
     int m_stroke = 0; // the open stroke's number, or 0
     int m_strokesBegun = 0;
 };

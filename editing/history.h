@@ -8,7 +8,7 @@
 #include <memory>
 
 // The undo history of the picture: a list of steps and a position in it, keeping at most a bound
-// of bytes by dropping the oldest steps first. It may mark one position as the saved state.
+// of bytes by dropping the oldest steps first.
 class History : public QObject {
     Q_OBJECT
 public:
@@ -27,20 +27,17 @@ public:
     void push(std::unique_ptr<HistoryStep> step);
     void undo();
     void redo();
-    // Forgets every step; the picture as it is counts as saved.
+    // Forgets every step.
     void clear();
+    // The newest step takes no more merges: a later change is a step of its own, so that undo
+    // comes back to the picture as it is now (the saved one, say) on its way.
+    void closeNewest() { m_newestClosed = m_index > 0; }
 
     bool canUndo() const { return m_index > 0; }
     bool canRedo() const { return m_index < count(); }
     int count() const { return static_cast<int>(m_steps.size()); }
     // The steps that stand: undo() takes back step index() - 1.
     int index() const { return m_index; }
-
-    // The saved state: markClean() makes the position as it is the saved one; undoing or redoing
-    // back to it makes the history clean again. The mark is lost for good when the step it
-    // stands behind is dropped by the bound or discarded by a new change.
-    void markClean();
-    bool isClean() const { return m_cleanIndex == m_index; }
 
     // The picture state the steps keep, and that plus their bookkeeping: what the bound counts.
     qsizetype stateBytes() const { return m_stateBytes; }
@@ -50,19 +47,16 @@ public:
     void setMaxBytes(qsizetype bytes) { m_maxBytes = bytes; }
 
 Q_SIGNALS:
-    void cleanChanged(bool clean);
+    // A step was made, merged, undone or redone, or the steps were forgotten.
+    void changed();
 
 private:
-    static constexpr int kNoCleanIndex = -1;
-
     void dropUndone();
     void dropOldest();
-    // Says so when the cleanness differs from what it was before the change.
-    void reportClean(bool wasClean);
 
     std::deque<std::unique_ptr<HistoryStep>> m_steps;
     int m_index = 0;
-    int m_cleanIndex = 0;
+    bool m_newestClosed = false;
     qsizetype m_stateBytes = 0;
     qsizetype m_maxBytes = kDefaultMaxBytes;
 };

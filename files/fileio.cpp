@@ -6,9 +6,14 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <mutex>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,7 +39,7 @@ QString reasonFor(int error, const QString &systemText) {
     case ENOTDIR:
         return QStringLiteral("途中にフォルダではなくファイルがあります。");
     case EFBIG:
-        return QStringLiteral("ファイルの大きさの上限を超えます。");
+        return QStringLiteral("ファイルの大きさの上限を超えました。");
     case ENAMETOOLONG:
         return QStringLiteral("名前が長すぎます。");
     case ENXIO:
@@ -45,6 +50,10 @@ QString reasonFor(int error, const QString &systemText) {
 }
 
 } // namespace
+
+QString reasonForError(int error) {
+    return reasonFor(error, QString::fromLocal8Bit(std::strerror(error)));
+}
 
 QString cannotRead(const QString &path, const QString &why) {
     return QStringLiteral("「%1」を読み込めませんでした。\n%2").arg(displayFileName(path), why);
@@ -183,32 +192,203 @@ Result<> writeInto(const QByteArray &name, const ByteSource &bytes, FifoReader f
     return {};
 }
 
-// A fresh file beside target, created with the permissions a new file gets (the umask applies);
-// the descriptor, or -1 with errno set.
-int createTemporaryBeside(const QByteArray &target, QByteArray &temporary) {
+// Named temporary files of the writes under way, for the termination signals to remove: a
+// signal that ends the program leaves no litter. A write takes a slot for itself; the slot holds
+// a path while it is named, and the handler only reads the named ones.
+constexpr int kTemporarySlots = 8;
+constexpr std::size_t kSlotBytes = 4096;
+char g_temporaries[kTemporarySlots][kSlotBytes];
+std::atomic<bool> g_temporaryTaken[kTemporarySlots];
+std::atomic<bool> g_temporaryNamed[kTemporarySlots];
+constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
+struct sigaction g_before[std::size(kTerminationSignals)];
+std::mutex g_handlerLock;
+
+void onTermination(int signal, siginfo_t *info, void *context) {
+    std::size_t i = 0;
+    while (i + 1 < std::size(kTerminationSignals) && kTerminationSignals[i] != signal)
+        ++i;
+    const struct sigaction &before = g_before[i];
+    // A program that handles the signal itself ends in its own time, and a write under way
+    // removes its own temporary file on the way.
+    if (before.sa_flags & SA_SIGINFO) {
+        before.sa_sigaction(signal, info, context);
+        return;
+    }
+    if (before.sa_handler == SIG_IGN)
+        return;
+    if (before.sa_handler != SIG_DFL) {
+        before.sa_handler(signal);
+        return;
+    }
+    for (int slot = 0; slot < kTemporarySlots; ++slot)
+        if (g_temporaryNamed[slot].load())
+            ::unlink(g_temporaries[slot]);
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+// Puts the handler in front of whatever handles the termination signals now; done again for
+// each file, since a program may have set its own handlers since.
+void guardTerminationSignals() {
+    const std::lock_guard lock(g_handlerLock);
+    for (std::size_t i = 0; i < std::size(kTerminationSignals); ++i) {
+        struct sigaction now {};
+        if (::sigaction(kTerminationSignals[i], nullptr, &now) != 0)
+            continue;
+        if ((now.sa_flags & SA_SIGINFO) && now.sa_sigaction == onTermination)
+            continue;
+        g_before[i] = now;
+        struct sigaction ours {};
+        ours.sa_sigaction = onTermination;
+        sigemptyset(&ours.sa_mask);
+        ours.sa_flags = SA_SIGINFO | SA_RESTART;
+        ::sigaction(kTerminationSignals[i], &ours, nullptr);
+    }
+}
+
+// A named temporary file of this write, known to the termination signals while it lives.
+class NamedTemporary {
+public:
+    NamedTemporary() {
+        for (int slot = 0; slot < kTemporarySlots; ++slot) {
+            bool free = false;
+            if (!g_temporaryTaken[slot].compare_exchange_strong(free, true))
+                continue;
+            m_slot = slot;
+            guardTerminationSignals();
+            return;
+        }
+    }
+    ~NamedTemporary() { forget(); }
+    NamedTemporary(const NamedTemporary &) = delete;
+    NamedTemporary &operator=(const NamedTemporary &) = delete;
+
+    // The path is handed to the handler once the file exists, never before: a name tried
+    // that turns out to be taken is another file's.
+    void name(const QByteArray &path) {
+        m_path = path;
+        if (m_slot < 0 || std::size_t(path.size()) >= kSlotBytes)
+            return;
+        std::memcpy(g_temporaries[m_slot], path.constData(), std::size_t(path.size()) + 1);
+    }
+    void made() {
+        if (m_slot >= 0 && std::size_t(m_path.size()) < kSlotBytes)
+            g_temporaryNamed[m_slot].store(true);
+    }
+    const QByteArray &path() const { return m_path; }
+    void remove() {
+        if (!m_path.isEmpty())
+            ::unlink(m_path.constData());
+        forget();
+    }
+    // The file is renamed: nothing of this write is left to remove.
+    void forget() {
+        m_path.clear();
+        if (m_slot < 0)
+            return;
+        g_temporaryNamed[m_slot].store(false);
+        g_temporaryTaken[std::exchange(m_slot, -1)].store(false);
+    }
+
+private:
+    int m_slot = -1;
+    QByteArray m_path;
+};
+
+QByteArray folderOf(const QByteArray &target) {
     const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray() : target.left(slash + 1);
+    return slash < 0 ? QByteArray() : target.left(slash + 1);
+}
+
+// Makes a fresh file beside target under a name of its own, ".NAME.XXXXXX", with link, or by
+// creating it with the permissions a new file gets (the umask applies); the descriptor when
+// created, 0 when linked, -1 with errno set.
+int nameTemporaryBeside(const QByteArray &target, NamedTemporary &temporary,
+                        const std::function<int(const QByteArray &)> &make) {
     // Long names are cut so that the temporary name stays within the system's limit.
-    const QByteArray base = target.mid(slash + 1).left(200);
+    const QByteArray base = target.mid(target.lastIndexOf('/') + 1).left(200);
     static constexpr char kLetters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         QByteArray suffix(6, 'x');
         for (char &c : suffix)
             c = kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
-        temporary = folder + '.' + base + '.' + suffix;
-        const int fd =
-            ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+        temporary.name(folderOf(target) + '.' + base + '.' + suffix);
+        const int made = make(temporary.path());
+        if (made >= 0) {
+            temporary.made();
+            return made;
+        }
+        if (errno != EEXIST)
+            break;
     }
+    const int error = errno;
+    temporary.forget();
+    errno = error;
     return -1;
+}
+
+// An unnamed file in target's folder, which vanishes with the descriptor however the program
+// ends; -1 where the file system has none, or where it could not be given a name later.
+int createUnnamedBeside(const QByteArray &target) {
+    static const bool namable = ::access("/proc/self/fd", X_OK) == 0;
+    if (!namable)
+        return -1;
+    const QByteArray folder = folderOf(target);
+    return ::open(folder.isEmpty() ? "." : folder.constData(),
+                  O_TMPFILE | O_WRONLY | O_NOCTTY | O_CLOEXEC, 0666);
+}
+
+// Links an unnamed file into the folder under path.
+int linkUnnamed(int fd, const QByteArray &path) {
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW);
+}
+
+// Writes the new bytes into the file itself, for a file with several names (hard links), which
+// a rename would split: the new bytes are made whole first and the old ones kept, so that a
+// failed write puts the old ones back.
+Result<> writeInPlace(const QByteArray &target, const ByteSource &bytes) {
+    QByteArray fresh;
+    if (!bytes([&fresh](QByteArrayView piece) {
+            fresh.append(piece.data(), piece.size());
+            return true;
+        }))
+        return writeFailure(EIO, true);
+    const int fd = ::open(target.constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return writeFailure(errno, true);
+    const auto close = qScopeGuard([fd] { ::close(fd); });
+    QByteArray old;
+    for (;;) {
+        char buffer[65536];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return writeFailure(errno, true);
+        if (n == 0)
+            break;
+        old.append(buffer, n);
+    }
+    const auto put = [fd](const QByteArray &contents) {
+        return ::lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, QByteArrayView(contents)) &&
+               ::ftruncate(fd, off_t(contents.size())) == 0 && ::fsync(fd) == 0;
+    };
+    if (put(fresh))
+        return {};
+    const int error = errno;
+    put(old);
+    return writeFailure(error, true);
 }
 
 // Writes the bytes to a temporary file in the target's folder, syncs it and renames it over the
 // target, so that the target holds either its old contents or exactly the new ones, even when
-// the program is killed half way. A symbolic link keeps pointing at the file it named: the file
-// is replaced, not the link.
+// the program is killed half way. The temporary file has no name until it is whole where the
+// file system allows it, so that a kill leaves nothing behind. A symbolic link keeps pointing at
+// the file it named: the file is replaced, not the link. The new file keeps the old one's owner,
+// group and permissions where the system lets it.
 Result<> replaceWhole(const QByteArray &name, const struct stat *old, const ByteSource &bytes) {
     QByteArray target = name;
     if (old) {
@@ -221,25 +401,60 @@ Result<> replaceWhole(const QByteArray &name, const struct stat *old, const Byte
     // A file that may not be written is not replaced either, though its folder would allow it.
     if (existed && ::access(name.constData(), W_OK) != 0)
         return writeFailure(errno, existed);
-    QByteArray temporary;
-    const int fd = createTemporaryBeside(target, temporary);
+    if (existed && old->st_nlink > 1)
+        return writeInPlace(target, bytes);
+    NamedTemporary temporary;
+    int fd = createUnnamedBeside(target);
+    const bool unnamed = fd >= 0;
+    if (!unnamed)
+        fd = nameTemporaryBeside(target, temporary, [](const QByteArray &path) {
+            return ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
+                          0666);
+        });
     if (fd < 0)
         return writeFailure(errno, existed);
     const auto discard = [&](int error) {
-        ::unlink(temporary.constData());
+        temporary.remove();
         return writeFailure(error, existed);
     };
-    // The new file keeps the old one's permissions, as an edit in place would.
-    if ((existed && ::fchmod(fd, old->st_mode & 07777) != 0) || !writeAll(fd, bytes) ||
-        ::fsync(fd) != 0) {
+    if (existed) {
+        // Root replacing another user's file gives it back to that user; anyone else keeps what
+        // the system lets them keep (a group of their own).
+        if (old->st_uid != ::geteuid() || old->st_gid != ::getegid())
+            if (::fchown(fd, old->st_uid, old->st_gid) != 0)
+                (void)::fchown(fd, uid_t(-1), old->st_gid);
+        if (::fchmod(fd, old->st_mode & 07777) != 0) {
+            const int error = errno;
+            ::close(fd);
+            return discard(error);
+        }
+    }
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
         const int error = errno;
         ::close(fd);
         return discard(error);
     }
+    if (unnamed) {
+        // A new file takes its name at once; an old one is replaced through a name beside it.
+        int linked = existed ? -1 : linkUnnamed(fd, target);
+        if (linked != 0 && (existed || errno == EEXIST))
+            linked = nameTemporaryBeside(
+                target, temporary, [fd](const QByteArray &path) { return linkUnnamed(fd, path); });
+        if (linked < 0) {
+            const int error = errno;
+            ::close(fd);
+            return discard(error);
+        }
+        if (temporary.path().isEmpty()) {
+            ::close(fd);
+            return {};
+        }
+    }
     if (::close(fd) != 0)
         return discard(errno);
-    if (::rename(temporary.constData(), target.constData()) != 0)
+    if (::rename(temporary.path().constData(), target.constData()) != 0)
         return discard(errno);
+    temporary.forget();
     return {};
 }
 

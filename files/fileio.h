@@ -32,6 +32,9 @@ Result<> writeWholeFile(const QString &path, const QByteArray &bytes,
 Result<> writeWholeFileFrom(const QString &path, const ByteSource &source,
                             FifoReader fifo = FifoReader::WaitFor);
 
+// The reason for a failed system call, in the user's words for the usual causes.
+QString reasonForError(int error);
+
 // The one message for a file that could not be read or written: its name as messages show names
 // (displayFileName), then the reason.
 QString cannotRead(const QString &path, const QString &why);

@@ -32,6 +32,14 @@ Result<InputPicture> readImage(const QByteArray &bytes, const ReadOptions &optio
     return inputOf(decode(bytes, options.background), InputKind::Image);
 }
 
+Result<InputPicture> readJpegImage(const QByteArray &bytes, const ReadOptions &options) {
+    QStringList warnings;
+    Result<Canvas> read = decodeJpeg(bytes, options.background, &warnings);
+    if (!read)
+        return read.failure();
+    return InputPicture{std::move(read).value(), InputKind::Image, std::move(warnings)};
+}
+
 Result<InputPicture> readPage(const QByteArray &bytes, const ReadOptions &options) {
     Result<DotArtPicture> read =
         readDotArt(bytes, DotArtOptions{options.background, options.block});
@@ -131,7 +139,7 @@ const QList<FileFormat> &fileFormats() {
          QStringLiteral("JPEG"),
          {QStringLiteral("jpg"), QStringLiteral("jpeg")},
          {},
-         readImage<decodeJpeg>,
+         readJpegImage,
          nullptr},
         {FileKind::Page,
          InputKind::DotArt,
@@ -214,14 +222,14 @@ bool isImage(const QByteArray &bytes) {
     return kind && fileFormat(*kind).readAs == InputKind::Image;
 }
 
-Result<Canvas> decodeImage(const QByteArray &bytes, Color background) {
+Result<Canvas> decodeImage(const QByteArray &bytes, Color background, QStringList *warnings) {
     switch (guessKind(bytes).value_or(FileKind::Picture)) {
     case FileKind::Png:
         return decodePng(bytes, background);
     case FileKind::Gif:
         return decodeGif(bytes, background);
     case FileKind::Jpeg:
-        return decodeJpeg(bytes, background);
+        return decodeJpeg(bytes, background, warnings);
     case FileKind::Bmp:
         return decodeAnyBmp(bytes, background);
     default:

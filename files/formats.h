@@ -88,4 +88,6 @@ Result<InputPicture> readDesignBmp(const QByteArray &bytes, const ReadOptions &o
 // BMP of any depth).
 bool isImage(const QByteArray &bytes);
 // The image in the bytes, told from its signature; refused when isImage says they are none.
-Result<Canvas> decodeImage(const QByteArray &bytes, Color background);
+// What could be read in spite of a fault goes to warnings, when given.
+Result<Canvas> decodeImage(const QByteArray &bytes, Color background,
+                           QStringList *warnings = nullptr);

@@ -61,6 +61,15 @@ Failure pngFailure(int error) {
     case SPNG_EUSER_WIDTH:
     case SPNG_EUSER_HEIGHT:
         return {damagedImage(kPng, QStringLiteral("画像の大きさが正しくありません"))};
+    case SPNG_ECHUNK_LIMITS:
+    case SPNG_ECHUNK_SIZE:
+    case SPNG_ECHUNK_STDLEN:
+        return {damagedImage(kPng, QStringLiteral("チャンクが大きすぎます"))};
+    case SPNG_ETEXT:
+    case SPNG_ETEXT_KEYWORD:
+    case SPNG_EZTXT:
+    case SPNG_EZTXT_COMPRESSION_METHOD:
+        return {damagedImage(kPng, QStringLiteral("テキストのチャンクが正しくありません"))};
     default:
         return {libraryError(kPng, "libspng", error)};
     }
@@ -89,9 +98,12 @@ int readGifBytes(GifFileType *gif, GifByteType *buffer, int length) {
 
 Failure gifFailure(int error) {
     switch (error) {
-    case D_GIF_ERR_READ_FAILED:
     case D_GIF_ERR_EOF_TOO_SOON:
         return {truncatedImage(kGif)};
+    // What giflib says for an LZW code size past 8 bits, too; a file that ran out is told apart
+    // by its reader.
+    case D_GIF_ERR_READ_FAILED:
+        return {damagedImage(kGif, QStringLiteral("圧縮のコードの大きさが正しくありません"))};
     case D_GIF_ERR_NOT_ENOUGH_MEM:
         return {outOfMemory(kGif)};
     case D_GIF_ERR_NO_COLOR_MAP:
@@ -178,14 +190,25 @@ Result<Canvas> firstGifImage(GifFileType *gif, Color background) {
 
 // JPEG --------------------------------------------------------------------------------------
 
+// A progressive file may hold any number of scans, each a pass over the whole image; a file of
+// endless empty scans would keep the decoder busy for seconds. Real files have about ten; the
+// library's own tools suggest a limit of this order.
+constexpr int kMaxJpegScans = 100;
+// Our own error code for a file past that limit, beside the library's.
+constexpr int kTooManyScans = -1;
+
 // libjpeg reports errors by a call that must not return: it jumps back to the decoder, which
 // then gives the reason. Warnings (data cut short or damaged, which the library would paint
-// over in grey) are kept and refuse the image at the end.
+// over in grey) are kept: most refuse the image at the end, a few let it be read with a warning.
 struct JpegErrors {
     jpeg_error_mgr manager;
+    jpeg_progress_mgr progress;
     std::jmp_buf jump;
     int errorCode = 0;
-    int warningCode = 0;
+    int warningCode = 0;       // the first warning that refuses the image
+    bool extraneous = false;   // stray bytes between markers
+    bool endOfFile = false;    // the data ended, where the end marker should have come at least
+    bool dataRanShort = false; // a scan needed more bits than were left
 };
 
 JpegErrors &errorsOf(j_common_ptr info) {
@@ -197,14 +220,33 @@ JpegErrors &errorsOf(j_common_ptr info) {
     std::longjmp(errorsOf(info).jump, 1);
 }
 
-// Warnings about what does not change a pixel (stray bytes between markers, unusual header
-// versions) are let pass.
+// Warnings about what does not change a pixel (unusual header versions) are let pass; stray
+// bytes between markers and a missing end marker are read with a warning.
 void jpegMessage(j_common_ptr info, int level) {
     const int code = info->err->msg_code;
-    if (level >= 0 || errorsOf(info).warningCode != 0 || code == JWRN_EXTRANEOUS_DATA ||
-        code == JWRN_ADOBE_XFORM || code == JWRN_JFIF_MAJOR || code == JWRN_BOGUS_ICC)
+    JpegErrors &errors = errorsOf(info);
+    if (level >= 0 || code == JWRN_ADOBE_XFORM || code == JWRN_JFIF_MAJOR || code == JWRN_BOGUS_ICC)
         return;
-    errorsOf(info).warningCode = code;
+    if (code == JWRN_EXTRANEOUS_DATA) {
+        errors.extraneous = true;
+        return;
+    }
+    if (code == JWRN_JPEG_EOF) {
+        errors.endOfFile = true;
+        return;
+    }
+    if (code == JWRN_HIT_MARKER)
+        errors.dataRanShort = true;
+    if (errors.warningCode == 0)
+        errors.warningCode = code;
+}
+
+void jpegProgress(j_common_ptr info) {
+    if (info->is_decompressor &&
+        reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxJpegScans) {
+        errorsOf(info).errorCode = kTooManyScans;
+        std::longjmp(errorsOf(info).jump, 1);
+    }
 }
 
 void jpegSilence(j_common_ptr) {}
@@ -218,6 +260,7 @@ struct JpegDecoder {
         errors.manager.error_exit = jpegError;
         errors.manager.emit_message = jpegMessage;
         errors.manager.output_message = jpegSilence;
+        errors.progress.progress_monitor = jpegProgress;
     }
     ~JpegDecoder() { jpeg_destroy_decompress(&info); }
     JpegDecoder(const JpegDecoder &) = delete;
@@ -229,6 +272,7 @@ struct JpegDecoder {
         if (setjmp(errors.jump))
             return false;
         jpeg_create_decompress(&info);
+        info.progress = &errors.progress; // the creation clears every field but the errors
         info.mem->max_memory_to_use = 64L << 20;
         jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
         jpeg_read_header(&info, TRUE);
@@ -271,14 +315,59 @@ struct JpegDecoder {
         }
     }
 
+    // Whether what went wrong still leaves a whole image: only the end marker missing, or stray
+    // bytes between markers.
+    bool readWhole() const {
+        return !errors.errorCode && !errors.warningCode && !errors.dataRanShort &&
+               info.output_scanline == info.output_height;
+    }
+
+    QStringList warnings() const {
+        QStringList said;
+        if (errors.extraneous)
+            said << QStringLiteral("JPEG ファイルのマーカーの間に余分なバイトがあります。"
+                                   "読み飛ばして読み込みました。");
+        if (errors.endOfFile)
+            said << QStringLiteral("JPEG ファイルの終わりの印（EOI マーカー）がありません。"
+                                   "画像は最後まで読み込めました。");
+        return said;
+    }
+
     Failure failure() const {
         // At the end of the data the library reads on as if the image ended there, and what
         // fails next is only a consequence.
         const int code = errors.errorCode ? errors.errorCode : errors.warningCode;
-        if (code == JERR_INPUT_EOF || errors.warningCode == JWRN_JPEG_EOF)
+        if (code == JERR_INPUT_EOF || errors.endOfFile)
             return {truncatedImage(kJpeg)};
-        if (code == JERR_OUT_OF_MEMORY)
+        switch (code) {
+        case kTooManyScans:
+            return {damagedImage(
+                kJpeg, QStringLiteral("スキャンが %1 を超えています").arg(kMaxJpegScans))};
+        case JERR_OUT_OF_MEMORY:
             return {outOfMemory(kJpeg)};
+        case JERR_BAD_PRECISION:
+            return {damagedImage(
+                kJpeg,
+                QStringLiteral("%1 ビットの JPEG には対応していません").arg(info.data_precision))};
+        case JERR_EMPTY_IMAGE:
+        case JERR_IMAGE_TOO_BIG:
+            return {damagedImage(kJpeg, QStringLiteral("画像の大きさが %1 × %2 です")
+                                            .arg(info.image_width)
+                                            .arg(info.image_height))};
+        case JERR_NO_SOI:
+        case JERR_SOI_DUPLICATE:
+        case JERR_SOF_DUPLICATE:
+        case JERR_SOF_NO_SOS:
+        case JERR_SOS_NO_SOF:
+        case JERR_NO_IMAGE:
+            return {damagedImage(kJpeg, QStringLiteral("マーカーの並びが正しくありません"))};
+        case JERR_NO_HUFF_TABLE:
+        case JERR_NO_QUANT_TABLE:
+        case JERR_BAD_HUFF_TABLE:
+            return {damagedImage(kJpeg, QStringLiteral("符号の表がないか、正しくありません"))};
+        default:
+            break;
+        }
         if (!errors.errorCode)
             return {damagedImage(kJpeg, QStringLiteral("画素のデータが壊れています"))};
         return {libraryError(kJpeg, "libjpeg", code)};
@@ -349,16 +438,19 @@ Result<Canvas> decodeGif(const QByteArray &bytes, Color background) {
     return read;
 }
 
-Result<Canvas> decodeJpeg(const QByteArray &bytes, Color background) {
+Result<Canvas> decodeJpeg(const QByteArray &bytes, Color background, QStringList *warnings) {
     JpegDecoder jpeg;
-    if (!jpeg.readHeader(dataOf(bytes), std::size_t(bytes.size())) || jpeg.errors.warningCode)
+    if (!jpeg.readHeader(dataOf(bytes), std::size_t(bytes.size())) || jpeg.errors.warningCode ||
+        jpeg.errors.endOfFile)
         return jpeg.failure();
     Result<Canvas> blank =
         blankImage(jpeg.info.image_width, jpeg.info.image_height, background, kJpeg);
     if (!blank)
         return blank;
     Canvas canvas = std::move(blank).value();
-    if (!jpeg.decode(canvas.cells().data()) || jpeg.errors.warningCode)
+    if (!jpeg.decode(canvas.cells().data()) || !jpeg.readWhole())
         return jpeg.failure();
+    if (warnings)
+        *warnings << jpeg.warnings();
     return canvas;
 }

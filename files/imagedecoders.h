@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Decoders of the images other programs write: PNG, GIF, JPEG and BMP of any depth. Each gives
 // the picture one cell per pixel, each pixel's alpha composed over the background, which also
@@ -15,7 +16,10 @@
 // The formats' table (files/formats.h) tells which of them some bytes are.
 Result<Canvas> decodePng(const QByteArray &bytes, Color background);
 Result<Canvas> decodeGif(const QByteArray &bytes, Color background);
-Result<Canvas> decodeJpeg(const QByteArray &bytes, Color background);
+// What was wrong with a JPEG that could still be read whole (no end marker, stray bytes between
+// its parts) goes to warnings, when given.
+Result<Canvas> decodeJpeg(const QByteArray &bytes, Color background,
+                          QStringList *warnings = nullptr);
 // Every BMP: 1, 2, 4, 8, 16, 24 and 32 bits, RLE4 and RLE8, bit fields, top-down rows, the old
 // OS/2 headers. Pixels an RLE image skips stay in the background.
 Result<Canvas> decodeAnyBmp(const QByteArray &bytes, Color background);

@@ -193,7 +193,7 @@ QString paletteOpenFilter() {
         for (const QString &extension : entry.extensions)
             patterns << QStringLiteral("*.") + extension;
     const QString all = patterns.join(QLatin1Char(' '));
-    return QStringLiteral("パレットファイル (%1)|%1|すべてのファイル (*)|*|").arg(all);
+    return QStringLiteral("パレットファイル (%1)|%1|").arg(all);
 }
 
 QString paletteSaveFilter() {

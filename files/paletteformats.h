@@ -46,7 +46,7 @@ struct PaletteFileFormat {
 const QList<PaletteFileFormat> &paletteFileFormats();
 const PaletteFileFormat &paletteFileFormat(PaletteFormat format);
 
-// The file dialog's filters: to open any kind at once (or any file), and to save one.
+// The file dialog's filters: to open any kind at once, and to save one.
 QString paletteOpenFilter();
 QString paletteSaveFilter();
 

@@ -51,6 +51,14 @@ expect "two files" 2 err "[ファイル]" "$editor" a.kvq b.kvq
 nodisplay=(env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY)
 expect "unknown option without a window system" 2 err "[ファイル]" "${nodisplay[@]}" "$editor" --bogus
 expect "two files without a window system" 2 err "[ファイル]" "${nodisplay[@]}" "$editor" a.kvq b.kvq
+# Without a display the editor says so in one line and ends with 1, not with Qt's abort.
+expect "no display" 1 err "画面が見つからない" "${nodisplay[@]}" "$editor"
+expect "no display, with a file" 1 err "画面が見つからない" "${nodisplay[@]}" "$editor" a.kvq
+expect "no display, X asked for" 1 err "画面が見つからない" \
+    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$editor"
+if [ "$("${nodisplay[@]}" "$editor" 2>&1 | wc -l)" != 1 ]; then
+    echo "FAIL no display prints more than one line"; failed=1
+fi
 if [ "$(QT_QPA_PLATFORM=offscreen "$editor" --version 2>/dev/null)" != "kvq-editor $version" ]; then
     echo "FAIL --version prints more than one line"; failed=1
 fi

@@ -294,7 +294,7 @@ void TestCommands::writeFailures() {
                               : f.path(QStringLiteral("missing/pic.out"));
     f.form->state().pressCell(0, kRightButton);
     f.child<QAction>(menu)->trigger();
-    QVERIFY(!f.form->state().isClean()); // nothing was saved
+    QVERIFY(!f.form->state().isSaved()); // nothing was saved
     QCOMPARE(f.messages.size(), 1);
     QVERIFY2(f.messages[0].contains(QDir::toNativeSeparators(*f.answer)),
              qPrintable(f.messages[0]));
@@ -308,17 +308,17 @@ void TestCommands::loadRoundTrip() {
     UiFixture f;
     const Canvas picture = sample(16, 12);
     f.form->state().setCanvas(picture);
-    QVERIFY(!f.form->state().isClean());
+    QVERIFY(!f.form->state().isSaved());
     f.answer = f.path(QStringLiteral("pic.kvq"));
     f.child<QAction>(QStringLiteral("mnu_Save"))->trigger();
     // The picture saved, and the picture loaded, is the saved state of the history.
-    QVERIFY(f.form->state().isClean());
+    QVERIFY(f.form->state().isSaved());
     QVERIFY(f.form->Creat_Label(10, 10));
     f.form->state().pressCell(0, kLeftButton);
-    QVERIFY(!f.form->state().isClean());
+    QVERIFY(!f.form->state().isSaved());
     f.child<QAction>(QStringLiteral("mnu_LoadKVQ"))->trigger();
     QCOMPARE(f.form->state().canvas(), picture);
-    QVERIFY(f.form->state().isClean());
+    QVERIFY(f.form->state().isSaved());
     // The design's size for 16 x 12, held to the start-up size as the window's least.
     QCOMPARE(twips::fromPixels(f.form->frameGeometry().size()),
              QSize(2550 + 240 * 16, 2715 + 240 * 12).expandedTo(QSize(6390, 6555)));
@@ -894,7 +894,7 @@ void TestCommands::imageExport() {
     });
     f.child<QAction>(QStringLiteral("mnu_Export_Image"))->trigger();
     QCOMPARE(f.dialogCalls.size(), 1);
-    QCOMPARE(f.dialogCalls[0].mode, CommonDialog::Mode::SaveAsking);
+    QCOMPARE(f.dialogCalls[0].mode, CommonDialog::Mode::SaveByFilter);
     QVERIFY(f.dialogCalls[0].fileName.endsWith(QLatin1String("/new.png")));
     QVERIFY(f.dialogCalls[0].filter.startsWith(QStringLiteral("PNG 画像 (*.png)|*.png|GIF")));
     QVERIFY(f.messages.isEmpty());

@@ -10,19 +10,28 @@
 #include "html/dotart.h"
 #include "html/shiftjis.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QTranslator>
 #include <QtTest>
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -170,6 +179,10 @@ private Q_SLOTS:
     void writeFailsPartWay_data();
     void writeFailsPartWay();
     void killedWhileSaving();
+    void killedAtSync_data();
+    void killedAtSync();
+    void ownershipAndLinksKept_data();
+    void ownershipAndLinksKept();
     void targetIsFolder_data();
     void targetIsFolder();
     void readOnlyFolder_data();
@@ -182,6 +195,10 @@ private Q_SLOTS:
     void badPaletteFile();
     void exportKeepsTypedText_data();
     void exportKeepsTypedText();
+    void overwriteQuestion_data();
+    void overwriteQuestion();
+    void openDialogShowsEveryFile_data();
+    void openDialogShowsEveryFile();
 };
 
 void TestFaults::initTestCase() {
@@ -268,6 +285,108 @@ void TestFaults::killedWhileSaving() {
         ++seen[now == small];
     }
     qInfo("the file held the larger picture %d times, the smaller %d times", seen[0], seen[1]);
+}
+
+void TestFaults::killedAtSync_data() {
+    QTest::addColumn<bool>("unnamed"); // the file system has unnamed temporary files
+    QTest::addColumn<int>("signal");
+    for (const bool unnamed : {true, false})
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
+            // Nothing removes a named file when the process is killed outright.
+            if (!unnamed && signal == SIGKILL)
+                continue;
+            QTest::addRow("%s temporary file, %s", unnamed ? "unnamed" : "named", strsignal(signal))
+                << unnamed << signal;
+        }
+}
+
+// A save ended by a signal while its bytes are being synced, the moment before the rename,
+// leaves the old file whole and no temporary file beside it.
+void TestFaults::killedAtSync() {
+    QFETCH(bool, unnamed);
+    QFETCH(int, signal);
+    QTemporaryDir folder;
+    QVERIFY(writeShippedPalette(folder.path()));
+    if (unnamed) {
+        const int probe = ::open(qPrintable(folder.path()), O_TMPFILE | O_WRONLY, 0600);
+        if (probe < 0)
+            QSKIP("this file system has no unnamed temporary files");
+        ::close(probe);
+    }
+    const QString path = folder.filePath(QStringLiteral("picture.kvq"));
+    const QByteArray earlier = pictureBytes(patterned(10, 10, 3));
+    QVERIFY(writeAll(path, earlier));
+    const QStringList before = entries(folder.path());
+    QTemporaryDir marks;
+    const QString mark = marks.filePath(QStringLiteral("syncing"));
+
+    QProcess helper;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KVQ_SLOWSYNC));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                   QStringLiteral(":verify_asan_link_order=0"));
+    env.insert(QStringLiteral("KVQ_SLOWSYNC_MARK"), mark);
+    env.insert(QStringLiteral("KVQ_SLOWSYNC_MS"), QStringLiteral("20000"));
+    if (!unnamed)
+        env.insert(QStringLiteral("KVQ_SLOWSYNC_NO_TMPFILE"), QStringLiteral("1"));
+    helper.setProcessEnvironment(env);
+    startHelper(helper, {QStringLiteral("save"), folder.path(), path, QStringLiteral("-1"),
+                         QStringLiteral("32"), QStringLiteral("32")});
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(mark), 30000);
+    // Held at the sync: a named file is there, an unnamed one is not.
+    QCOMPARE(entries(folder.path()).size(), before.size() + (unnamed ? 0 : 1));
+    ::kill(pid_t(helper.processId()), signal);
+    QVERIFY(helper.waitForFinished(30000));
+    QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(entries(folder.path()), before);
+    QCOMPARE(readAll(path), earlier);
+}
+
+void TestFaults::ownershipAndLinksKept_data() {
+    QTest::addColumn<bool>("otherUser");
+    QTest::addColumn<bool>("hardLink");
+    QTest::newRow("another user's file, as root") << true << false;
+    QTest::newRow("a file with a second name") << false << true;
+    QTest::newRow("another user's file with a second name, as root") << true << true;
+}
+
+// Saving over a file keeps it the same file to its owner and its other names: owner, group and
+// mode stay, and a file with several names is written in place.
+void TestFaults::ownershipAndLinksKept() {
+    QFETCH(bool, otherUser);
+    QFETCH(bool, hardLink);
+    const passwd *nobody = getpwnam("nobody");
+    if (otherUser && (geteuid() != 0 || !nobody))
+        QSKIP("only root can save over another user's file");
+    UiFixture f;
+    const QString path = f.path(QStringLiteral("theirs.kvq"));
+    const QString second = f.path(QStringLiteral("second name.kvq"));
+    QVERIFY(writeAll(path, pictureBytes(patterned(10, 10, 3))));
+    QVERIFY(::chmod(qPrintable(path), 0640) == 0);
+    if (otherUser)
+        QVERIFY(::chown(qPrintable(path), nobody->pw_uid, nobody->pw_gid) == 0);
+    if (hardLink)
+        QVERIFY(::link(qPrintable(path), qPrintable(second)) == 0);
+    struct stat before {};
+    QVERIFY(::stat(qPrintable(path), &before) == 0);
+
+    f.form->state().setCanvas(patterned(12, 9));
+    f.answer = path;
+    f.form->files().Save_Image();
+    QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join(QLatin1Char('\n'))));
+
+    struct stat after {};
+    QVERIFY(::stat(qPrintable(path), &after) == 0);
+    QCOMPARE(readAll(path), pictureBytes(patterned(12, 9)));
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(after.st_mode, before.st_mode);
+    if (hardLink) {
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_nlink, nlink_t(2));
+        QCOMPARE(readAll(second), readAll(path));
+    }
+    QCOMPARE(entries(f.folder.path()).size(), hardLink ? 3 : 2); // def.pal beside them
 }
 
 void TestFaults::targetIsFolder_data() {
@@ -524,6 +643,125 @@ void TestFaults::exportKeepsTypedText() {
     QCOMPARE(f.messages.size(), 1);
     QVERIFY2(f.messages[0].contains(QStringLiteral("数ではありません")), qPrintable(f.messages[0]));
     QVERIFY(!QFile::exists(*f.answer));
+}
+
+// The file dialog itself, as the user meets it, with Qt's Japanese texts.
+struct RealDialog {
+    QTranslator japanese;
+    UiFixture f;
+    RealDialog() {
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        if (japanese.load(QStringLiteral("qtbase_ja"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(&japanese);
+        f.form->files().setFileDialog(
+            [this](CommonDialog::Mode mode, const QString &initialName, const QString &filter) {
+                return CommonDialog::choose(f.form.get(), mode, initialName, filter);
+            });
+    }
+    ~RealDialog() { QCoreApplication::removeTranslator(&japanese); }
+};
+
+template <typename T> T *waitForModal(int ms = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget()))
+            return w;
+        QTest::qWait(10);
+    }
+    return nullptr;
+}
+
+void TestFaults::overwriteQuestion_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Save, Yes replaces") << "mnu_Save"
+                                        << "new.kvq" << true;
+    QTest::newRow("Save, No keeps the file") << "mnu_Save"
+                                             << "new.kvq" << false;
+    QTest::newRow("HTML出力, Yes replaces") << "mnu_Creat_HTML"
+                                            << "new.html" << true;
+    QTest::newRow("HTML出力, No keeps the file") << "mnu_Creat_HTML"
+                                                 << "new.html" << false;
+}
+
+// Saving over a file asks first, in Japanese; No goes back to the dialog and keeps the file
+// byte for byte.
+void TestFaults::overwriteQuestion() {
+    QFETCH(QString, menu);
+    QFETCH(QString, target);
+    QFETCH(bool, yes);
+    RealDialog d;
+    UiFixture &f = d.f;
+    f.form->state().setCanvas(patterned(12, 9));
+    const QString path = f.path(target);
+    const QByteArray earlier = "the first picture, which must not be lost silently";
+    QVERIFY(writeAll(path, earlier));
+
+    // Answered as the user would, each window as it opens: Enter on the proposed name (the
+    // existing file's), then Yes or No; after No the dialog is cancelled.
+    QString question;
+    bool dialogStayed = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal); box && question.isEmpty()) {
+            question = box->text();
+            box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+        } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            if (question.isEmpty() && !dialog->property("entered").toBool()) {
+                dialog->setProperty("entered", true);
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            } else if (!question.isEmpty()) {
+                dialogStayed = true;
+                dialog->reject();
+            }
+        }
+    });
+    answer.start(20);
+    f.child<QAction>(menu)->trigger();
+
+    QVERIFY2(question.contains(QStringLiteral("置き換えますか")), qPrintable(question));
+    QVERIFY2(question.contains(target), qPrintable(question));
+    QVERIFY(f.messages.isEmpty());
+    if (yes) {
+        QVERIFY(readAll(path) != earlier);
+        QVERIFY(!readAll(path).isEmpty());
+    } else {
+        QVERIFY(dialogStayed);
+        QCOMPARE(readAll(path), earlier);
+    }
+}
+
+void TestFaults::openDialogShowsEveryFile_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("designFilter");
+    QTest::newRow("Load") << "mnu_LoadKVQ"
+                          << "Velmora ファイル (*.kvq)";
+    QTest::newRow("BMP読み込み") << "mnu_Open"
+                                 << "BMP ファイル (*.BMP)";
+}
+
+// The design's filter first and selected, every file after it.
+void TestFaults::openDialogShowsEveryFile() {
+    QFETCH(QString, menu);
+    QFETCH(QString, designFilter);
+    RealDialog d;
+    QStringList filters;
+    QString selected;
+    QTimer::singleShot(0, [&] {
+        if (auto *dialog = waitForModal<QFileDialog>()) {
+            filters = dialog->nameFilters();
+            selected = dialog->selectedNameFilter();
+            dialog->reject();
+        }
+    });
+    d.f.child<QAction>(menu)->trigger();
+    QCOMPARE(filters, (QStringList{designFilter, QStringLiteral("すべてのファイル (*)")}));
+    QCOMPARE(selected, designFilter);
+    QVERIFY(d.f.messages.isEmpty());
 }
 
 int main(int argc, char *argv[]) {

@@ -16,9 +16,11 @@
 #include "imagefixture.h"
 #include "testresult.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QImageWriter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -116,6 +118,8 @@ bool writeBytes(const QString &path, const QByteArray &bytes) {
 class TestFiles : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void damagedImages_data();
+    void damagedImages();
     void fileNames_data();
     void fileNames();
     void paletteAccepted_data();
@@ -1201,6 +1205,83 @@ void TestFiles::imagesRefused() {
         gif ? writeGif(canvas, {scale, border}) : writePng(canvas, {scale, border});
     QVERIFY(!bytes);
     QVERIFY2(bytes.error().contains(why), qPrintable(bytes.error()));
+}
+
+namespace {
+
+QByteArray jpegOf(const QImage &image, bool progressive) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return bytes;
+}
+
+// The byte offset of the first marker of the kind (its 0xFF).
+qsizetype markerAt(const QByteArray &jpeg, char kind, bool last = false) {
+    const QByteArray marker = QByteArray("\xFF") + kind;
+    return last ? jpeg.lastIndexOf(marker) : jpeg.indexOf(marker);
+}
+
+} // namespace
+
+void TestFiles::damagedImages_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("refusal"); // empty: read whole
+    QTest::addColumn<QString>("warning"); // empty: none
+    const QByteArray jpeg = jpegOf(randomImage(24, 16), false);
+    QVERIFY(jpeg.endsWith("\xFF\xD9"));
+    QTest::newRow("JPEG without its end marker") << jpeg.chopped(2) << ""
+                                                 << "EOI";
+    QTest::newRow("JPEG with stray bytes before a marker")
+        << QByteArray(jpeg).insert(markerAt(jpeg, '\xDA'), "\x12\x34\x56", 3) << ""
+        << "余分なバイト";
+    QTest::newRow("JPEG cut in its data") << jpeg.left(jpeg.size() * 2 / 3) << "途中で切れています"
+                                          << "";
+    const qsizetype sof = markerAt(jpeg, '\xC0');
+    QByteArray twelveBit = jpeg;
+    twelveBit[sof + 4] = 12;
+    QTest::newRow("12-bit JPEG") << twelveBit << "12 ビットの JPEG には対応していません"
+                                 << "";
+    QByteArray noHeight = jpeg;
+    noHeight[sof + 5] = 0;
+    noHeight[sof + 6] = 0;
+    QTest::newRow("JPEG of height 0") << noHeight << "大きさが 24 × 0"
+                                      << "";
+    // A progressive file whose last scan comes again and again, as endless empty scans would.
+    const QByteArray progressive = jpegOf(randomImage(24, 16), true);
+    const qsizetype lastScan = markerAt(progressive, '\xDA', true);
+    const QByteArray scan = progressive.mid(lastScan, progressive.size() - 2 - lastScan);
+    QTest::newRow("JPEG of endless scans")
+        << progressive.left(progressive.size() - 2) + scan.repeated(300) + "\xFF\xD9"
+        << "スキャンが 100 を超えています"
+        << "";
+    // The LZW code size byte follows the header, the two-colour table and the descriptor.
+    QByteArray gif = makeGif(2, 2, {0, 0xFFFFFF}, {0, 1, 1, 0});
+    QCOMPARE(gif[13 + 6], ',');
+    gif[13 + 6 + 10] = 12;
+    QTest::newRow("GIF with a code size past 8 bits") << gif << "壊れています"
+                                                      << "";
+}
+
+// Damage the libraries report is refused in the user's words, or read with a warning when the
+// image is whole all the same; nothing is read in silence.
+void TestFiles::damagedImages() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, refusal);
+    QFETCH(QString, warning);
+    QStringList warnings;
+    const Result<Canvas> read = decodeImage(bytes, kBackground, &warnings);
+    if (!refusal.isEmpty()) {
+        QVERIFY(!read);
+        QVERIFY2(read.error().contains(refusal), qPrintable(read.error()));
+        return;
+    }
+    QVERIFY2(read, qPrintable(read ? QString() : read.error()));
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings[0].contains(warning), qPrintable(warnings[0]));
 }
 
 QTEST_GUILESS_MAIN(TestFiles)

@@ -130,8 +130,8 @@ private Q_SLOTS:
     void undoAcrossARebuild();
     void historyBound();
     void historyBoundWithPictures();
-    void cleanMark_data();
-    void cleanMark();
+    void savedState_data();
+    void savedState();
     void mergeIntoNewest();
     void paletteStep();
 };
@@ -766,66 +766,103 @@ void TestModel::historyBoundWithPictures() {
     QCOMPARE(state.canvas().cellCount(), 256);
 }
 
-void TestModel::cleanMark_data() {
-    QTest::addColumn<QString>("ops");  // p push, u undo, r redo, m mark clean, c clear
-    QTest::addColumn<int>("maxSteps"); // the bound in steps; 0 for the default bound
-    QTest::addColumn<bool>("clean");
-    QTest::addColumn<QString>("said"); // the cleanChanged signals in order, 1 for clean
+void TestModel::savedState_data() {
+    // p paint a cell, q paint it back, b fill the background, r replace a colour, t paint cells
+    // as a tool does, T paint more cells in the same stroke, n a new picture, l load, i import,
+    // s save, u undo, y redo, z bound the history to nothing (every step dropped at once).
+    QTest::addColumn<QString>("ops");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("said"); // the savedChanged signals in order, 1 for saved
 
-    QTest::newRow("a fresh history") << "" << 0 << true << "";
-    QTest::newRow("a change leaves the saved state") << "p" << 0 << false << "0";
-    QTest::newRow("undone back to it") << "pu" << 0 << true << "01";
-    QTest::newRow("marked after a change") << "pm" << 0 << true << "01";
-    QTest::newRow("redone past the mark and undone to it") << "pmpur" << 0 << false << "01010";
-    QTest::newRow("undone behind the mark and redone") << "pmur" << 0 << true << "0101";
-    QTest::newRow("marking twice says nothing more") << "pmm" << 0 << true << "01";
-    QTest::newRow("lost when the steps after it are discarded") << "ppmuupu" << 0 << false << "010";
-    QTest::newRow("lost when the step before it is dropped") << "mpppuuu" << 2 << false << "0";
-    QTest::newRow("kept when older steps are dropped") << "ppmpu" << 2 << true << "0101";
-    QTest::newRow("a clear is clean") << "ppc" << 0 << true << "01";
+    QTest::newRow("started with") << "" << true << "";
+    QTest::newRow("a cell painted") << "p" << false << "0";
+    QTest::newRow("undone") << "pu" << true << "01";
+    QTest::newRow("redone") << "puy" << false << "010";
+    QTest::newRow("painted back by hand") << "pq" << true << "01";
+    QTest::newRow("painted back after the steps were dropped") << "zpq" << true << "01";
+    QTest::newRow("background") << "bu" << true << "01";
+    QTest::newRow("replace") << "ru" << true << "01";
+    QTest::newRow("tool cells") << "tuy" << false << "010";
+    QTest::newRow("new picture") << "nu" << true << "01";
+    QTest::newRow("saved") << "ps" << true << "01";
+    QTest::newRow("saved, changed, undone to it") << "psbu" << true << "0101";
+    QTest::newRow("undone past the save and redone") << "psuy" << true << "0101";
+    QTest::newRow("a stroke on both sides of a save") << "tsTu" << true << "0101";
+    QTest::newRow("loaded") << "pl" << true << "01";
+    QTest::newRow("load undone") << "lu" << false << "010";
+    QTest::newRow("load undone and redone") << "luy" << true << "0101";
+    QTest::newRow("imported") << "i" << true << "01";
+    QTest::newRow("import undone") << "iu" << false << "010";
 }
 
-// The saved state is a position in the history: reached again by undo or redo, lost for good
-// once no undo or redo can reach it.
-void TestModel::cleanMark() {
+// The picture is saved while it equals the one last saved, loaded, imported or started with,
+// however it got there.
+void TestModel::savedState() {
     QFETCH(QString, ops);
-    QFETCH(int, maxSteps);
-    QFETCH(bool, clean);
+    QFETCH(bool, saved);
     QFETCH(QString, said);
-
-    int value = 0;
-    History history;
-    if (maxSteps > 0)
-        history.setMaxBytes(maxSteps * (History::kStepBookkeepingBytes + qsizetype(sizeof(int))));
+    EditorState state;
+    state.startUp(testPalette());
+    state.pressSwatch(5, kLeftButton);
+    state.pressSwatch(6, kRightButton);
+    const Canvas other = canvasOf(2, 2, {swatch(20), swatch(21), swatch(22), swatch(23)}, 0);
+    const Color startColour = state.canvas().cell(0);
     QString signalled;
-    connect(&history, &History::cleanChanged, this, [&signalled](bool isClean) {
-        signalled += isClean ? QLatin1Char('1') : QLatin1Char('0');
+    connect(&state, &EditorState::savedChanged, this, [&signalled](bool isSaved) {
+        signalled += isSaved ? QLatin1Char('1') : QLatin1Char('0');
     });
     for (QChar op : ops) {
         switch (op.toLatin1()) {
         case 'p':
-            history.push(std::make_unique<AddStep>(value, 1));
+            state.pressCell(0, kLeftButton);
             break;
-        case 'u':
-            history.undo();
+        case 'q':
+            state.paintCells({0}, startColour);
+            break;
+        case 'b':
+            state.fillBackground();
             break;
         case 'r':
-            history.redo();
+            state.Replace_Color(startColour, kRightButton);
             break;
-        case 'm':
-            history.markClean();
+        case 't':
+            state.beginStroke();
+            state.paintCells({1, 2}, swatch(7));
             break;
-        case 'c':
-            history.clear();
+        case 'T':
+            state.paintCells({3, 4}, swatch(7));
+            break;
+        case 'n':
+            QVERIFY(state.Creat_Label(10, 10));
+            break;
+        case 'l':
+            state.setCanvas(other);
+            state.markSaved();
+            break;
+        case 'i':
+            state.importImage(other);
+            state.markSaved();
+            break;
+        case 's':
+            state.markSaved();
+            break;
+        case 'u':
+            state.undo();
+            break;
+        case 'y':
+            state.redo();
+            break;
+        case 'z':
+            state.setHistoryLimit(0);
             break;
         }
     }
-    QCOMPARE(history.isClean(), clean);
+    QCOMPARE(state.isSaved(), saved);
     QCOMPARE(signalled, said);
 }
 
-// A step merged into the newest one is undone with it; the saved state takes nothing in, and a
-// step that does not merge stands alone.
+// A step merged into the newest one is undone with it; a closed step (the saved state) takes
+// nothing in, and a step that does not merge stands alone.
 void TestModel::mergeIntoNewest() {
     int value = 0;
     History history;
@@ -842,11 +879,10 @@ void TestModel::mergeIntoNewest() {
     history.redo();
     QCOMPARE(value, 3);
 
-    history.markClean();
+    history.closeNewest();
     history.push(std::make_unique<AddStep>(value, 1, true));
     QCOMPARE(history.count(), 2);
     history.undo();
-    QVERIFY(history.isClean());
     QCOMPARE(value, 3);
 }
 

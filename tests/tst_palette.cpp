@@ -307,7 +307,7 @@ void TestPalette::saveFile() {
     PaletteEditor *editor = openEditor(f);
     editor->setSelectedColor(RGB(1, 2, 3));
     click(editor, "savePalette");
-    QCOMPARE(f.dialogCalls.last().mode, CommonDialog::Mode::SaveAsking);
+    QCOMPARE(f.dialogCalls.last().mode, CommonDialog::Mode::SaveByFilter);
     QVERIFY(readAll(path).startsWith("GIMP Palette\nName: mine\n"));
     click(editor, "designPalette");
     f.dialogCalls.clear();

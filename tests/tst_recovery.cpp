@@ -14,18 +14,23 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QSocketNotifier>
 #include <QWindow>
 #include <QtTest>
 
 #include <csignal>
 #include <cstdio>
+#include <pwd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -87,6 +92,7 @@ private:
 //   paint S K      pick swatch S for the left pen, paint cell K
 //   background S   pick swatch S, fill the background
 //   new W H        a new W x H picture
+//   open PATH      open the file as a drop or the command line opens it
 //   undo           take the last change back
 //   sync           print the picture, then "synced"
 //   exit | close (the close box) | abort
@@ -119,6 +125,8 @@ int runHelper(int argc, char **argv) {
             state.fillBackground();
         } else if (command == QLatin1String("new")) {
             (void)state.Creat_Label(a, b);
+        } else if (command == QLatin1String("open")) {
+            form->files().openFile(words.value(1));
         } else if (command == QLatin1String("undo")) {
             state.undo();
         } else if (command == QLatin1String("sync")) {
@@ -152,7 +160,9 @@ int runHelper(int argc, char **argv) {
     });
     return runEditor(args.value(4), args[2], [&](QWidget *window) {
         form = static_cast<Form1 *>(window);
-        QObject::connect(form, &Form1::startUpShown, form, [&] {
+        // Ready once the copies of ended runs have been offered, which follows the start-up.
+        auto *recovery = form->findChild<Recovery *>();
+        QObject::connect(recovery, &Recovery::copiesOffered, form, [&] {
             for (const QString &q : answerer.questions)
                 printLine(QStringLiteral("question"), q);
             printLine(QStringLiteral("ready"), QString::number(answerer.questions.size()));
@@ -166,7 +176,7 @@ int runHelper(int argc, char **argv) {
 class Editor {
 public:
     Editor(const QString &home, const QString &appFolder, const QString &answer,
-           const QString &file = QString()) {
+           const QString &file = QString(), rlim_t fileSizeLimit = RLIM_INFINITY) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("HOME"), home);
@@ -176,9 +186,15 @@ public:
                    env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":handle_abort=0"));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.setChildProcessModifier([] {
+        m_process.setChildProcessModifier([fileSizeLimit] {
             rlimit none{};
             setrlimit(RLIMIT_CORE, &none);
+            // As `ulimit -f` sets it; the signal it sends stays as the shell leaves it.
+            rlimit size{};
+            getrlimit(RLIMIT_FSIZE, &size);
+            size.rlim_cur = fileSizeLimit;
+            setrlimit(RLIMIT_FSIZE, &size);
+            std::signal(SIGXFSZ, SIG_DFL);
         });
         QStringList args{QString::fromLatin1(kHelperFlag), appFolder, answer};
         if (!file.isEmpty())
@@ -269,6 +285,13 @@ QString leaveCopy(const QString &folder, const Canvas &picture) {
     return ended.ownPath();
 }
 
+// Offers the copies and waits until the questions are over.
+bool offerAndWait(Recovery &recovery) {
+    QSignalSpy offered(&recovery, &Recovery::copiesOffered);
+    recovery.offerCopies();
+    return !offered.isEmpty() || offered.wait(30000);
+}
+
 bool setModified(const QString &path, const QDateTime &when) {
     QFile file(path);
     return file.open(QIODevice::ReadWrite) &&
@@ -285,6 +308,10 @@ private Q_SLOTS:
     void copyFollowsChanges();
     void savedStateComesFromFiles_data();
     void savedStateComesFromFiles();
+    void replacedWorkIsKept_data();
+    void replacedWorkIsKept();
+    void replacedWorkOutlivesExit_data();
+    void replacedWorkOutlivesExit();
     void offeredCopy_data();
     void offeredCopy();
     void damagedCopy_data();
@@ -292,6 +319,12 @@ private Q_SLOTS:
     void severalCopiesNewestFirst();
     void faultyFolder_data();
     void faultyFolder();
+    void folderAtStart_data();
+    void folderAtStart();
+    void manyCopiesInOneList();
+    void fileSizeLimit();
+    void sweepsOwnTemporaryFiles();
+    void relativeDataHomeIgnored();
     void endings_data();
     void endings();
     void discardAtStart();
@@ -313,7 +346,7 @@ void TestRecovery::cleanup() {
 
 void TestRecovery::copyFollowsChanges() {
     UiFixture f;
-    auto recovery = std::make_unique<Recovery>(*f.form, folder());
+    auto recovery = std::make_unique<Recovery>(f.form->state(), f.form.get(), folder());
     EditorState &state = f.form->state();
     const Canvas startUp = state.canvas();
 
@@ -328,6 +361,10 @@ void TestRecovery::copyFollowsChanges() {
     QTRY_COMPARE(copiesIn(folder()).size(), 1);
     const QString copy = recovery->store().ownPath();
     QCOMPARE(readAll(copy), writePicture(state.canvas()).value());
+    // The folder the editor made is the user's alone.
+    struct stat made {};
+    QVERIFY(::stat(qPrintable(folder()), &made) == 0);
+    QCOMPARE(made.st_mode & 0777, 0700u);
 
     // Back to the picture it started with: the copy goes.
     state.undo();
@@ -367,23 +404,157 @@ void TestRecovery::savedStateComesFromFiles() {
     QFETCH(QString, file);
     QFETCH(QByteArray, bytes);
     UiFixture f;
-    auto recovery = std::make_unique<Recovery>(*f.form, folder());
+    auto recovery = std::make_unique<Recovery>(f.form->state(), f.form.get(), folder());
     EditorState &state = f.form->state();
     state.pressSwatch(0, kLeftButton);
     state.pressCell(1, kLeftButton);
     QTRY_COMPARE(copiesIn(folder()).size(), 1);
 
-    // A picture read from a file is its saved state: no copy, and a clean exit leaves none.
+    const QByteArray painted = writePicture(state.canvas()).value();
+
+    // A picture read from a file is its saved state: no copy of its own. The unsaved picture it
+    // replaced keeps its copy, under another name, and so does an exit.
     QVERIFY(writeAll(f.path(file), bytes));
     f.form->files().openFile(f.path(file));
     QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join(QLatin1Char('\n'))));
-    QVERIFY(copiesIn(folder()).isEmpty());
-    state.pressCell(2, kLeftButton);
     QTRY_COMPARE(copiesIn(folder()).size(), 1);
+    const QString replaced = folder() + QLatin1Char('/') + copiesIn(folder())[0];
+    QVERIFY(replaced != recovery->store().ownPath());
+    QCOMPARE(readAll(replaced), painted);
+    state.pressCell(2, kLeftButton);
+    QTRY_COMPARE(copiesIn(folder()).size(), 2);
     state.undo();
-    QTRY_VERIFY(copiesIn(folder()).isEmpty());
+    QTRY_COMPARE(copiesIn(folder()).size(), 1);
     recovery.reset();
-    QVERIFY(QDir(folder()).isEmpty());
+    QCOMPARE(filesIn(folder(), QStringLiteral("*")), QStringList{QFileInfo(replaced).fileName()});
+}
+
+void TestRecovery::replacedWorkIsKept_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Load") << "mnu_LoadKVQ";
+    QTest::newRow("BMP読み込み") << "mnu_Open";
+    QTest::newRow("New") << "new";
+    QTest::newRow("drop or command line") << "open";
+    QTest::newRow("restore") << "restore";
+}
+
+// Unsaved work that another picture replaces is not left to the undo history alone: its copy
+// stays, is this run's copy again when undo brings it back, and is offered at the next start.
+void TestRecovery::replacedWorkIsKept() {
+    QFETCH(QString, command);
+    UiFixture f;
+    auto recovery = std::make_unique<Recovery>(f.form->state(), f.form.get(), folder());
+    EditorState &state = f.form->state();
+    state.pressSwatch(0, kLeftButton);
+    state.pressCell(1, kLeftButton);
+    const Canvas painted = state.canvas();
+    QTRY_COMPARE(copiesIn(folder()).size(), 1);
+
+    const QString bmp = f.path(QStringLiteral("p.bmp"));
+    QVERIFY(writeAll(bmp, makeBmp(BmpSpec{})));
+    const QString kvq = f.path(QStringLiteral("p.kvq"));
+    QVERIFY(writeAll(kvq, writePicture(Canvas::sized(10, 12, 0x123456, 0xABCDEF).value()).value()));
+    // The picture that takes the place of the painted one is unsaved only after New or a restore.
+    bool replacementUnsaved = true;
+    if (command == QLatin1String("new")) {
+        QVERIFY_RESULT(f.form->Creat_Label(10, 10));
+    } else if (command == QLatin1String("open")) {
+        f.form->files().openFile(kvq);
+        replacementUnsaved = false;
+    } else if (command == QLatin1String("restore")) {
+        QTemporaryDir other;
+        QVERIFY(!leaveCopy(other.path(), Canvas::sized(11, 11, 5, 6).value()).isEmpty());
+        Recovery offering(state, f.form.get(), other.path());
+        Answerer answerer(QStringLiteral("restore"));
+        QVERIFY(offerAndWait(offering));
+        QCOMPARE(answerer.questions.size(), 1);
+    } else {
+        f.answer = command == QLatin1String("mnu_Open") ? bmp : kvq;
+        f.child<QAction>(command)->trigger();
+        replacementUnsaved = false;
+    }
+    QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join(QLatin1Char('\n'))));
+    QVERIFY(state.canvas() != painted);
+    const auto holding = [&](const Canvas &picture) {
+        QStringList found;
+        for (const QString &name : copiesIn(folder()))
+            if (readAll(folder() + QLatin1Char('/') + name) == writePicture(picture).value())
+                found << name;
+        return found;
+    };
+    if (command != QLatin1String("restore")) {
+        QTRY_COMPARE(holding(painted).size(), 1);
+        QTRY_COMPARE(copiesIn(folder()).size(), replacementUnsaved ? 2 : 1);
+
+        // Undone back to it: one copy of it, this run's own (and an unsaved replacement is now
+        // the replaced picture).
+        state.undo();
+        QVERIFY(state.canvas() == painted);
+        QTRY_COMPARE(holding(painted),
+                     QStringList{QFileInfo(recovery->store().ownPath()).fileName()});
+        QCOMPARE(copiesIn(folder()).size(), replacementUnsaved ? 2 : 1);
+        state.redo();
+    }
+    QTRY_COMPARE(holding(painted).size(), 1);
+    recovery.reset();
+
+    // The next start offers it, saying that it was replaced.
+    UiFixture g;
+    Recovery next(g.form->state(), g.form.get(), folder());
+    Answerer answerer(QStringLiteral("later"));
+    QVERIFY(offerAndWait(next));
+    QCOMPARE(answerer.questions.size(), replacementUnsaved ? 2 : 1);
+    const auto replacedQuestion = [&] {
+        for (const QString &q : answerer.questions)
+            if (q.contains(QStringLiteral("置き換えられた")) &&
+                q.contains(QStringLiteral("16 × 16")))
+                return true;
+        return false;
+    };
+    QVERIFY2(replacedQuestion(), qPrintable(answerer.questions.join(QLatin1Char('\n'))));
+}
+
+void TestRecovery::replacedWorkOutlivesExit_data() {
+    QTest::addColumn<QByteArray>("replace");
+    QTest::addColumn<int>("offered"); // the replacement is unsaved too after New
+    QTest::newRow("a file opened over it") << QByteArray("open") << 1;
+    QTest::newRow("a new picture over it") << QByteArray("new 10 10") << 2;
+}
+
+// The whole way: unsaved work replaced, Exit, and the next start offers it as replaced work.
+void TestRecovery::replacedWorkOutlivesExit() {
+    QFETCH(QByteArray, replace);
+    QFETCH(int, offered);
+    const QString home = m_data->path();
+    QTemporaryDir app;
+    QVERIFY(writeAll(app.filePath(QStringLiteral("def.pal")), UiFixture::shippedPalette()));
+    const QString file = app.filePath(QStringLiteral("named.kvq"));
+    QVERIFY(
+        writeAll(file, writePicture(Canvas::sized(10, 12, 0x123456, 0x654321).value()).value()));
+    QString painted;
+    {
+        Editor first(home, app.path(), QStringLiteral("later"));
+        QVERIFY(first.ready().has_value());
+        first.send("paint 0 17");
+        painted = first.sync();
+        first.send(replace == "open" ? "open " + file.toUtf8() : replace);
+        QVERIFY(first.sync() != painted);
+        first.send("exit");
+        QVERIFY(first.finish());
+        QCOMPARE(first.process().exitCode(), 0);
+        QCOMPARE(first.linesOf(QStringLiteral("message")), QStringList());
+    }
+    Editor second(home, app.path(), QStringLiteral("later"));
+    QCOMPARE(second.ready(), QString::number(offered));
+    const QStringList questions = second.linesOf(QStringLiteral("question"));
+    QVERIFY2(std::any_of(questions.begin(), questions.end(),
+                         [](const QString &q) {
+                             return q.contains(QStringLiteral("置き換えられた")) &&
+                                    q.contains(QStringLiteral("16 × 16"));
+                         }),
+             qPrintable(questions.join(QLatin1Char('\n'))));
+    second.send("exit");
+    QVERIFY(second.finish());
 }
 
 void TestRecovery::offeredCopy_data() {
@@ -407,7 +578,8 @@ void TestRecovery::offeredCopy() {
     QVERIFY(!left.isEmpty());
 
     UiFixture f;
-    Recovery recovery(*f.form, folder());
+    Recovery recovery(f.form->state(), f.form.get(), folder());
+    QObject::connect(f.form.get(), &Form1::startUpShown, &recovery, &Recovery::offerCopies);
     const Canvas startUp = f.form->state().canvas();
     Answerer answerer(answer);
     f.form->show();
@@ -427,16 +599,20 @@ void TestRecovery::offeredCopy() {
         QCOMPARE(f.child<QWidget>(QStringLiteral("Picture1"))->size(),
                  twips::toPixels(CanvasView::sizeInTwips(picture)));
         QCOMPARE(copiesIn(folder()), QStringList{QFileInfo(recovery.store().ownPath()).fileName()});
+        // Undone, the restored picture is replaced while unsaved: it keeps a copy of its own.
         f.form->state().undo();
         QVERIFY(f.form->state().canvas() == startUp);
-        QTRY_VERIFY(copiesIn(folder()).isEmpty());
+        QTRY_COMPARE(copiesIn(folder()).size(), 1);
+        QVERIFY(copiesIn(folder())[0] != QFileInfo(recovery.store().ownPath()).fileName());
+        QCOMPARE(readAll(folder() + QLatin1Char('/') + copiesIn(folder())[0]),
+                 writePicture(picture).value());
     } else {
         QVERIFY(f.form->state().canvas() == startUp);
         QCOMPARE(copiesIn(folder()).size(), kept ? 1 : 0);
     }
     // A copy kept for later is let go, so that the next start offers it again.
     RecoveryStore next(folder());
-    QCOMPARE(next.claimEnded().size(), kept ? 1 : 0);
+    QCOMPARE(next.claimEnded().copies.size(), kept ? 1 : 0);
 }
 
 void TestRecovery::damagedCopy_data() {
@@ -454,10 +630,10 @@ void TestRecovery::damagedCopy() {
     QVERIFY(writeAll(left, bytes));
 
     UiFixture f;
-    Recovery recovery(*f.form, folder());
+    Recovery recovery(f.form->state(), f.form.get(), folder());
     const Canvas startUp = f.form->state().canvas();
     Answerer answerer(QStringLiteral("discard"));
-    recovery.offerCopies();
+    QVERIFY(offerAndWait(recovery));
     QCOMPARE(answerer.questions.size(), 1);
     QVERIFY2(answerer.questions[0].contains(QStringLiteral("読み込めません")),
              qPrintable(answerer.questions[0]));
@@ -481,9 +657,9 @@ void TestRecovery::severalCopiesNewestFirst() {
     // The newest is asked first; once one is restored, the rest wait for a later start.
     {
         UiFixture f;
-        Recovery recovery(*f.form, folder());
+        Recovery recovery(f.form->state(), f.form.get(), folder());
         Answerer answerer(QStringLiteral("later"));
-        recovery.offerCopies();
+        QVERIFY(offerAndWait(recovery));
         QCOMPARE(answerer.questions.size(), 3);
         QVERIFY(answerer.questions[0].contains(QStringLiteral("12 × 12")));
         QVERIFY(answerer.questions[1].contains(QStringLiteral("10 × 10")));
@@ -491,8 +667,8 @@ void TestRecovery::severalCopiesNewestFirst() {
     }
     Answerer restore(QStringLiteral("restore"));
     UiFixture g;
-    Recovery second(*g.form, folder());
-    second.offerCopies();
+    Recovery second(g.form->state(), g.form.get(), folder());
+    QVERIFY(offerAndWait(second));
     QCOMPARE(restore.questions.size(), 1);
     QCOMPARE(g.form->state().canvas().lngImgWid(), 12);
     QVERIFY(!QFileInfo::exists(paths[1]));
@@ -501,14 +677,20 @@ void TestRecovery::severalCopiesNewestFirst() {
 
 void TestRecovery::faultyFolder_data() {
     QTest::addColumn<QString>("fault");
-    QTest::newRow("full disk") << "tmpfs";
-    QTest::newRow("file-size limit") << "limit";
-    QTest::newRow("read-only folder") << "read-only";
-    QTest::newRow("a file where the folder goes") << "file";
+    QTest::addColumn<QString>("cause"); // the message names it
+    QTest::newRow("full disk") << "tmpfs"
+                               << "ディスクに空きがありません";
+    QTest::newRow("file-size limit") << "limit"
+                                     << "ファイルの大きさの上限を超えました";
+    QTest::newRow("read-only folder") << "read-only"
+                                      << "ロックファイルを作れません。アクセスする権限がありません";
+    QTest::newRow("a file where the folder goes") << "file"
+                                                  << "途中にフォルダではなくファイルがあります";
 }
 
 void TestRecovery::faultyFolder() {
     QFETCH(QString, fault);
+    QFETCH(QString, cause);
     const QString base = m_data->path();
     QString target = folder();
     std::function<void()> heal;
@@ -561,13 +743,14 @@ void TestRecovery::faultyFolder() {
     });
 
     UiFixture f;
-    auto recovery = std::make_unique<Recovery>(*f.form, target);
+    auto recovery = std::make_unique<Recovery>(f.form->state(), f.form.get(), target);
     EditorState &state = f.form->state();
     // A picture whose copy is larger than the room there is.
     QVERIFY_RESULT(state.Creat_Label(60, 60));
     QTRY_COMPARE(f.messages.size(), 1);
     QVERIFY2(f.messages[0].contains(QStringLiteral("復元用のコピーを残せません")),
              qPrintable(f.messages[0]));
+    QVERIFY2(f.messages[0].contains(cause), qPrintable(f.messages[0]));
     // Editing goes on, and further failures say nothing more.
     for (int k = 0; k < 5; ++k) {
         state.pressSwatch(k, kLeftButton);
@@ -586,6 +769,253 @@ void TestRecovery::faultyFolder() {
     QCOMPARE(readAll(recovery->store().ownPath()), writePicture(state.canvas()).value());
     QCOMPARE(f.messages.size(), 1);
     recovery.reset();
+}
+
+// Every file in the folder by name, with its bytes; folders and links marked as such.
+QMap<QString, QByteArray> contentsOf(const QString &folder) {
+    QMap<QString, QByteArray> found;
+    const QDir dir(folder);
+    for (const QFileInfo &file :
+         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        found[file.fileName()] = file.isSymLink() ? "link to " + file.symLinkTarget().toUtf8()
+                                 : file.isDir()   ? QByteArray("folder")
+                                                  : readAll(file.filePath());
+    return found;
+}
+
+void TestRecovery::folderAtStart_data() {
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("asked");    // what the one question holds; empty for none
+    QTest::addColumn<QString>("told");     // what the one message holds; empty for none
+    QTest::addColumn<bool>("copyGoes");    // 破棄 deletes the ended copy
+    QTest::addColumn<bool>("keepsCopies"); // this run's own work gets a copy
+    QTest::newRow("the user's own files beside a copy") << "user files"
+                                                        << "保存されずに終わった絵"
+                                                        << "" << true << true;
+    QTest::newRow("a folder that is a link to the user's pictures")
+        << "symlink"
+        << ""
+        << "シンボリックリンク" << false << false;
+    QTest::newRow("a folder of another user") << "foreign owner"
+                                              << ""
+                                              << "ほかのユーザー" << false << false;
+    QTest::newRow("an empty lock, as a power cut leaves") << "empty lock"
+                                                          << "保存されずに終わった絵"
+                                                          << "" << true << true;
+    QTest::newRow("a lock of another computer, two days old") << "old foreign lock"
+                                                              << "コンピュータ: faraway"
+                                                              << "" << true << true;
+    QTest::newRow("a lock of another computer, an hour old") << "young foreign lock"
+                                                             << ""
+                                                             << "「faraway」" << false << true;
+    QTest::newRow("a folder that cannot be written") << "read-only"
+                                                     << "保存されずに終わった絵"
+                                                     << "削除できませんでした" << false << false;
+}
+
+// What a start reads, locks and deletes in the folder: only the editor's own copies, and only
+// where the folder is the user's own.
+void TestRecovery::folderAtStart() {
+    QFETCH(QString, setting);
+    QFETCH(QString, asked);
+    QFETCH(QString, told);
+    QFETCH(bool, copyGoes);
+    QFETCH(bool, keepsCopies);
+    const bool root = geteuid() == 0;
+    const QString base = m_data->path();
+    QString target = folder();
+    QVERIFY(QDir().mkpath(target));
+    QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString copy = leaveCopy(target, Canvas::sized(12, 12, 1, 2).value());
+    QVERIFY(!copy.isEmpty());
+    const QString lock = copy.chopped(4) + QStringLiteral(".lock");
+    std::function<void()> heal = [] {};
+    if (setting == QLatin1String("user files")) {
+        QVERIFY(writeAll(target + QStringLiteral("/mine.kvq"),
+                         writePicture(Canvas::sized(3, 3, 4, 5).value()).value()));
+        QVERIFY(writeAll(target + QStringLiteral("/mine.lock"), "not ours"));
+        QVERIFY(writeAll(target + QStringLiteral("/.mine.kvq.abcdef"), "not ours either"));
+    } else if (setting == QLatin1String("symlink")) {
+        const QString pictures = base + QStringLiteral("/pictures");
+        QVERIFY(QDir(base).rename(QStringLiteral("recovery"), QStringLiteral("pictures")));
+        QVERIFY(QFile::link(pictures, target));
+        target = pictures;
+    } else if (setting == QLatin1String("foreign owner")) {
+        const passwd *nobody = getpwnam("nobody");
+        if (!root || !nobody)
+            QSKIP("only root can give a folder to another user");
+        QVERIFY(chown(qPrintable(target), nobody->pw_uid, nobody->pw_gid) == 0);
+    } else if (setting == QLatin1String("empty lock")) {
+        QVERIFY(writeAll(lock, QByteArray()));
+        QVERIFY(setModified(lock, QDateTime::currentDateTime().addSecs(-60)));
+    } else if (setting.endsWith(QLatin1String("foreign lock"))) {
+        QVERIFY(writeAll(lock, "4242\nkvq-editor\nfaraway\n"));
+        QVERIFY(
+            setModified(lock, QDateTime::currentDateTime().addSecs(
+                                  setting.startsWith(QLatin1String("old")) ? -2 * 86400 : -3600)));
+    } else if (setting == QLatin1String("read-only")) {
+        if (root ? QProcess::execute(QStringLiteral("chattr"), {"+i", target}) != 0
+                 : !QFile::setPermissions(target, QFile::ReadOwner | QFile::ExeOwner))
+            QSKIP("cannot make a folder read-only here");
+        heal = [target, root] {
+            if (root)
+                QProcess::execute(QStringLiteral("chattr"), {"-i", target});
+            else
+                QFile::setPermissions(target,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        };
+    }
+    auto healed = qScopeGuard([&] { heal(); });
+    QMap<QString, QByteArray> before = contentsOf(target);
+
+    {
+        UiFixture f;
+        Recovery recovery(f.form->state(), f.form.get(), folder());
+        Answerer answerer(QStringLiteral("discard"));
+        QVERIFY(offerAndWait(recovery));
+        QCOMPARE(answerer.questions.size(), asked.isEmpty() ? 0 : 1);
+        if (!asked.isEmpty())
+            QVERIFY2(answerer.questions[0].contains(asked), qPrintable(answerer.questions[0]));
+        QCOMPARE(f.messages.size(), told.isEmpty() ? 0 : 1);
+        if (!told.isEmpty())
+            QVERIFY2(f.messages[0].contains(told), qPrintable(f.messages[0]));
+        // This run's own work, and no second message about the folder.
+        f.form->state().pressSwatch(0, kLeftButton);
+        f.form->state().pressCell(5, kLeftButton);
+        const bool kept = recovery.keepNow();
+        QCOMPARE(kept, keepsCopies);
+        // Told once about the folder; a folder that cannot be written also says that no copy
+        // can be kept.
+        QCOMPARE(f.messages.size(),
+                 (told.isEmpty() ? 0 : 1) + (setting == QLatin1String("read-only") ? 1 : 0));
+        f.form->state().undo();
+        QVERIFY(recovery.keepNow() || !keepsCopies);
+    }
+
+    // Everything but the ended copy (and its lock) is as it was.
+    QMap<QString, QByteArray> after = contentsOf(target);
+    if (copyGoes) {
+        QVERIFY(!after.contains(QFileInfo(copy).fileName()));
+        before.remove(QFileInfo(copy).fileName());
+        before.remove(QFileInfo(lock).fileName());
+        after.remove(QFileInfo(lock).fileName());
+    }
+    QCOMPARE(after, before);
+}
+
+// Many copies are offered in one list with their sizes, times and previews; 破棄 deletes the
+// chosen ones, 復元 puts one on the canvas, and the rest stay for later.
+void TestRecovery::manyCopiesInOneList() {
+    QStringList paths;
+    for (int side = 10; side < 17; ++side) {
+        paths << leaveCopy(folder(), Canvas::sized(side, side, side, 0).value());
+        QVERIFY(!paths.last().isEmpty());
+        QVERIFY(setModified(paths.last(), QDateTime::currentDateTime().addSecs(side - 100)));
+    }
+    UiFixture f;
+    Recovery recovery(f.form->state(), f.form.get(), folder());
+    QStringList lines;
+    QTimer answer;
+    int step = 0;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != QLatin1String("recoveryList"))
+            return;
+        auto *list = dialog->findChild<QListWidget *>(QStringLiteral("copies"));
+        if (step == 0) {
+            for (int i = 0; i < list->count(); ++i) {
+                lines << list->item(i)->text();
+                QVERIFY(!list->item(i)->icon().isNull());
+            }
+            // The two newest go.
+            list->clearSelection();
+            list->item(0)->setSelected(true);
+            list->item(1)->setSelected(true);
+            dialog->findChild<QPushButton *>(QStringLiteral("discard"))->click();
+            step = 1;
+        } else if (step == 1) {
+            list->clearSelection();
+            list->item(1)->setSelected(true); // 13 x 13
+            dialog->findChild<QPushButton *>(QStringLiteral("restore"))->click();
+            step = 2;
+        }
+    });
+    answer.start(20);
+    QVERIFY(offerAndWait(recovery));
+    QCOMPARE(lines.size(), 7);
+    QVERIFY2(lines[0].startsWith(QStringLiteral("16 × 16")), qPrintable(lines[0]));
+    QVERIFY2(lines[6].startsWith(QStringLiteral("10 × 10")), qPrintable(lines[6]));
+    QCOMPARE(f.form->state().canvas().lngImgWid(), 13);
+    QVERIFY(!QFileInfo::exists(paths[6]) && !QFileInfo::exists(paths[5]));
+    QVERIFY(!QFileInfo::exists(paths[3]));
+    for (int i : {0, 1, 2, 4})
+        QVERIFY(QFileInfo::exists(paths[i]));
+    RecoveryStore next(folder());
+    QCOMPARE(next.claimEnded().copies.size(), 4);
+}
+
+// A limit on the size of files, as `ulimit -f` sets, is a failed write like a full disk: the
+// editor tells it once and goes on, and leaves no cut file behind.
+void TestRecovery::fileSizeLimit() {
+    const QString home = m_data->path();
+    const QString recoveryFolder = home + QStringLiteral("/data/kvq-editor/recovery");
+    QTemporaryDir app;
+    QVERIFY(writeAll(app.filePath(QStringLiteral("def.pal")), UiFixture::shippedPalette()));
+    Editor editor(home, app.path(), QStringLiteral("later"), QString(), 200);
+    QVERIFY(editor.ready().has_value());
+    editor.send("paint 0 17");
+    editor.send("paint 40 255");
+    QVERIFY(editor.waitFor(QStringLiteral("message"), 10000).has_value());
+    const QStringList messages = editor.linesOf(QStringLiteral("message"));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].contains(QStringLiteral("ファイルの大きさの上限を超えました")),
+             qPrintable(messages[0]));
+    // Editing goes on.
+    editor.send("paint 3 4");
+    QVERIFY(!editor.sync().isEmpty());
+    editor.send("exit");
+    QVERIFY(editor.finish());
+    QCOMPARE(editor.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(editor.process().exitCode(), 0);
+    QCOMPARE(editor.linesOf(QStringLiteral("message")).size(), 1);
+    QCOMPARE(filesIn(recoveryFolder, QStringLiteral("*")), QStringList());
+}
+
+// A start removes the temporary files that writes of ended runs left, and no other file: not one
+// a live editor may be writing, not one with a name the editor does not give.
+void TestRecovery::sweepsOwnTemporaryFiles() {
+    QVERIFY(QDir().mkpath(folder()));
+    const QString old = folder() + QStringLiteral("/.20260101-120000000-77-1.kvq.AbCd12");
+    const QString users = folder() + QStringLiteral("/.notes.kvq.AbCd12");
+    QVERIFY(writeAll(old, "cut"));
+    QVERIFY(writeAll(users, "mine"));
+    QVERIFY(setModified(old, QDateTime::currentDateTime().addSecs(-3600)));
+    QVERIFY(setModified(users, QDateTime::currentDateTime().addSecs(-3600)));
+    // A run that still lives, and a temporary file it may be writing now.
+    RecoveryStore live(folder());
+    QVERIFY_RESULT(live.write(Canvas::sized(4, 4, 1, 2).value()));
+    const QString lockOfLive = live.ownPath().chopped(4) + QStringLiteral(".lock");
+    QVERIFY(setModified(lockOfLive, QDateTime::currentDateTime().addSecs(-60)));
+    const QString writing = folder() + QStringLiteral("/.") + QFileInfo(live.ownPath()).fileName() +
+                            QStringLiteral(".Xy98zz");
+    QVERIFY(writeAll(writing, "being written"));
+
+    RecoveryStore next(folder());
+    QCOMPARE(next.claimEnded().copies.size(), 0);
+    QVERIFY(!QFileInfo::exists(old));
+    QVERIFY(QFileInfo::exists(users));
+    QVERIFY(QFileInfo::exists(writing));
+}
+
+void TestRecovery::relativeDataHomeIgnored() {
+    const QByteArray was = qgetenv("XDG_DATA_HOME");
+    auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", was); });
+    qputenv("XDG_DATA_HOME", "relative/data");
+    QCOMPARE(RecoveryStore::defaultFolder(), QDir::homePath() + QStringLiteral("/.local/share/") +
+                                                 QCoreApplication::applicationName() +
+                                                 QStringLiteral("/recovery"));
+    qputenv("XDG_DATA_HOME", "/absolute/data");
+    QVERIFY(RecoveryStore::defaultFolder().startsWith(QStringLiteral("/absolute/data/")));
 }
 
 void TestRecovery::endings_data() {
@@ -738,7 +1168,11 @@ void TestRecovery::offeredWithFileArgument() {
     editor.send("exit");
     QVERIFY(editor.finish());
     QCOMPARE(editor.process().exitCode(), 0);
-    QVERIFY(copiesIn(home + QStringLiteral("/data/kvq-editor/recovery")).isEmpty());
+    // The restored picture, undone while unsaved, is kept for the next start.
+    const QString recoveryFolder = home + QStringLiteral("/data/kvq-editor/recovery");
+    QCOMPARE(copiesIn(recoveryFolder).size(), 1);
+    QCOMPARE(readAll(recoveryFolder + QLatin1Char('/') + copiesIn(recoveryFolder)[0]),
+             writePicture(unsaved).value());
 }
 
 int main(int argc, char *argv[]) {

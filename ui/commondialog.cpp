@@ -32,9 +32,9 @@ QString extensionOf(const QString &qtFilterLine) {
 }
 
 // Save with the question before a file is replaced; a name typed without an extension takes
-// the chosen filter's, before the question is asked.
-std::optional<QString> chooseAsking(QWidget *owner, const QString &initialName,
-                                    const QString &qtFilter) {
+// the chosen filter's first, so that the question is about the file that would be written.
+std::optional<QString> chooseByFilter(QWidget *owner, const QString &initialName,
+                                      const QString &qtFilter) {
     QFileDialog dialog(owner, QString(), initialName, qtFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -51,14 +51,16 @@ std::optional<QString> chooseAsking(QWidget *owner, const QString &initialName,
 
 std::optional<QString> choose(QWidget *owner, Mode mode, const QString &initialName,
                               const QString &filter) {
-    const QString qtFilter = toQtFilter(filter);
-    if (mode == Mode::SaveAsking)
-        return chooseAsking(owner, initialName, qtFilter);
+    if (mode == Mode::SaveByFilter)
+        return chooseByFilter(owner, initialName, toQtFilter(filter));
+    // Opening also shows every file, after the command's own filter, which stays the one
+    // selected: a picture saved without an extension can be found again.
+    const QString qtFilter = toQtFilter(
+        mode == Mode::Open ? filter + QStringLiteral("すべてのファイル (*)|*|") : filter);
+    // Saving over a file asks first, in the dialog's own question; No goes back to the dialog.
     const QString path =
-        mode == Mode::Open
-            ? QFileDialog::getOpenFileName(owner, QString(), initialName, qtFilter)
-            : QFileDialog::getSaveFileName(owner, QString(), initialName, qtFilter, nullptr,
-                                           QFileDialog::DontConfirmOverwrite);
+        mode == Mode::Open ? QFileDialog::getOpenFileName(owner, QString(), initialName, qtFilter)
+                           : QFileDialog::getSaveFileName(owner, QString(), initialName, qtFilter);
     if (path.isEmpty())
         return std::nullopt;
     return path;

@@ -9,12 +9,13 @@ class QWidget;
 // The file dialog the file commands share. The filter is "description|pattern|" pairs.
 namespace CommonDialog {
 
-// SaveAsking is Save with the dialog's own question before a file is replaced; a name typed
-// without an extension takes the chosen filter's.
-enum class Mode { Open, Save, SaveAsking };
+// SaveByFilter is Save where the chosen filter tells the kind of file: a name typed without an
+// extension takes the filter's before the question is asked.
+enum class Mode { Open, Save, SaveByFilter };
 
 // Shows the dialog over owner, starting at initialName; the chosen path, or nothing when the
-// user cancelled. Save over a file asks nothing: the command decides.
+// user cancelled. The open mode adds "すべてのファイル (*)" after the filter; the save mode asks
+// before it replaces an existing file, and No returns to the dialog.
 std::optional<QString> choose(QWidget *owner, Mode mode, const QString &initialName,
                               const QString &filter);
 

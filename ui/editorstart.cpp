@@ -20,6 +20,8 @@ void prepareEditorStart() {
     // A program that stops reading the FIFO a file is saved into must not end the editor: the
     // write fails and says so instead.
     std::signal(SIGPIPE, SIG_IGN);
+    // Nor must a limit on the size of files: a write past it fails and says so, as a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 int runEditor(const QString &file, const QString &appFolder,
@@ -27,8 +29,11 @@ int runEditor(const QString &file, const QString &appFolder,
     prepareEditorStart();
     Form1 window(appFolder);
     // Declared after the window, so that it keeps the last copy before the window goes.
-    Recovery recovery(window);
+    Recovery recovery(window.state(), &window);
+    // Found among the window's children; declared after the window, so that it goes first.
+    recovery.setParent(&window);
     recovery.keepOnTermination();
+    QObject::connect(&window, &Form1::startUpShown, &recovery, &Recovery::offerCopies);
     window.show();
     if (shown)
         shown(&window);

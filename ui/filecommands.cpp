@@ -75,10 +75,8 @@ void FileCommands::Save_Image() {
         showError(m_window, bytes.error());
         return;
     }
-    if (writeFile(*path, bytes.value())) {
-        m_state.markClean();
-        Q_EMIT pictureSaved();
-    }
+    if (writeFile(*path, bytes.value()))
+        m_state.markSaved();
 }
 
 void FileCommands::loadPicture() {
@@ -114,9 +112,7 @@ void FileCommands::open(const QString &path, const ReadRules &rules) {
         m_state.importImage(input.picture);
     else
         m_state.setCanvas(input.picture);
-    if (input.kind == InputKind::Picture)
-        m_state.markClean();
-    Q_EMIT pictureSaved();
+    m_state.markSaved();
     if (!input.warnings.isEmpty())
         showError(m_window,
                   QStringLiteral("「%1」を読み込みました。\n%2")

@@ -56,10 +56,6 @@ public:
     // user's cache folder.
     QString previewPath() const;
 
-Q_SIGNALS:
-    // The picture is now what a file holds: it was saved, loaded or imported.
-    void pictureSaved();
-
 private:
     // Reads a file by the command's rules and replaces the picture with it; a file that cannot
     // be read is reported and changes nothing. An image keeps the editor's background; a

@@ -90,6 +90,23 @@ int answer(const CommandLine &command) {
     }
 }
 
+// Whether the window system Qt would connect to is missing: the X server and the Wayland
+// compositor, which Qt's usual platforms need, are named by nothing in the environment. Qt would
+// abort with an English text instead.
+bool noDisplay(const QStringList &arguments) {
+    QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    for (qsizetype i = 1; i + 1 < arguments.size(); ++i)
+        if (arguments[i] == QLatin1String("-platform") ||
+            arguments[i] == QLatin1String("--platform"))
+            platform = arguments[i + 1];
+    for (const QString &entry : platform.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString name = entry.section(QLatin1Char(':'), 0, 0);
+        if (name != QLatin1String("xcb") && !name.startsWith(QLatin1String("wayland")))
+            return false; // offscreen, vnc, eglfs … need no display
+    }
+    return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -98,11 +115,20 @@ int main(int argc, char *argv[]) {
 
     // Read before any window system is asked for, so that a wrong command line gets its usage
     // and status 2 also where there is no display.
-    const CommandLine command = readCommandLine(withoutQtOptions(nativeArguments(argc, argv)));
+    const QStringList arguments = nativeArguments(argc, argv);
+    const CommandLine command = readCommandLine(withoutQtOptions(arguments));
     if (command.what != CommandLine::Run) {
         QCoreApplication app(argc, argv);
         installJapaneseTranslation(app);
         return answer(command);
+    }
+    if (noDisplay(arguments)) {
+        std::fputs(QStringLiteral("kvq-editor: 画面が見つからないので、ウィンドウを開けません"
+                                  "（DISPLAY も WAYLAND_DISPLAY もありません）。\n")
+                       .toLocal8Bit()
+                       .constData(),
+                   stderr);
+        return 1;
     }
 
     // The font configuration is read while QApplication connects to the window system.

@@ -286,7 +286,7 @@ void PaletteEditor::loadFile() {
 
 void PaletteEditor::saveFile() {
     const std::optional<QString> path =
-        m_chooser(CommonDialog::Mode::SaveAsking, m_saveFolder + QStringLiteral("/palette.pal"),
+        m_chooser(CommonDialog::Mode::SaveByFilter, m_saveFolder + QStringLiteral("/palette.pal"),
                   paletteSaveFilter());
     if (!path || path->isEmpty())
         return;
