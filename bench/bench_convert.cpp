@@ -111,6 +111,60 @@ void readHugeTag(benchmark::State &state) {
     state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024;
 }
 
+// Pages made to be slow or large to read, each as large as an input may be: a page of them is
+// read (or refused) within kPathologicalBudgetMs, the process within kPathologicalPeakMb.
+constexpr double kPathologicalBudgetMs = 500.0;
+constexpr double kPathologicalPeakMb = 100.0;
+
+QByteArray filled(const QByteArray &head, const QByteArray &unit, const QByteArray &tail = {}) {
+    const qsizetype room = kMaxInputFileBytes - head.size() - tail.size();
+    return head + unit.repeated(room / unit.size()) + tail;
+}
+
+QByteArray pathologicalPage(int kind) {
+    const QByteArray square = "\x81\xA1";
+    switch (kind) {
+    case 0: // the most colour rules a sheet keeps, then tags that every rule must be tried on
+        return QByteArray("<style>") +
+               QByteArray("div span b{color:red;background:blue}").repeated(300) + "</style>" +
+               filled({}, "<div><span><b></b></span></div>", square);
+    case 1: // a style sheet of 16 MiB
+        return filled("<style>", ".a .b #c d{color:#123}@media x{a{color:red}}a:hover{color:red}",
+                      "</style>" + square);
+    case 2: // blanks between every two squares
+        return filled({}, square + " ");
+    case 3: // undeclared EUC-JP whose encoding only the scores tell
+        return filled({}, "\xA1\xFB\xA1\xFC\xA4\xA2 ");
+    case 4: // text, and one square at its very end, for the sniffer to find
+        return filled({}, "text ", square);
+    case 5: // style blocks never closed, one after another
+        return filled({}, "<style>a{color:red}");
+    default: // the rules after the tags they colour: the page is read twice
+        return filled(square, "<div><span><b></b></span></div>",
+                      "<style>" +
+                          QByteArray("div span b{color:red;background:blue}").repeated(300) +
+                          "</style>");
+    }
+}
+
+const char *const kPathologicalNames[] = {
+    "sheet_rules_and_tags", "sheet_16MiB",           "blanks_between_squares", "euc_jp_by_scores",
+    "text_then_a_square",   "style_blocks_unclosed", "sheet_after_tags"};
+
+void readPathological(benchmark::State &state, int kind) {
+    const QByteArray page = pathologicalPage(kind);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(looksLikeDotArt(page));
+        const Result<DotArtPicture> read = readDotArt(page);
+        benchmark::DoNotOptimize(read ? read.value().picture.cells().data() : nullptr);
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["budget_ms"] = kPathologicalBudgetMs;
+    state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024;
+    state.counters["peak_budget_mb"] = kPathologicalPeakMb;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -133,5 +187,12 @@ int main(int argc, char **argv) {
     benchmark::RegisterBenchmark("dotart_read/16MiB_tag_8M_attributes", readHugeTag)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+    for (int kind = 0; kind < 7; ++kind)
+        benchmark::RegisterBenchmark(
+            (std::string("dotart_read_pathological/") + kPathologicalNames[kind]).c_str(),
+            readPathological, kind)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(3);
     return bench::runRegistered(argc, argv);
 }

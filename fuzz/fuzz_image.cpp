@@ -31,7 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     // Every decoder on its own, whatever the signature says: a decoder given another format's
     // bytes refuses them with a message.
-    for (auto decode : {decodePng, decodeGif, decodeJpeg, decodeAnyBmp}) {
+    using Decoder = Result<Canvas> (*)(const QByteArray &, Color);
+    const Decoder jpeg = [](const QByteArray &b, Color background) {
+        return decodeJpeg(b, background);
+    };
+    for (const Decoder decode :
+         {Decoder(decodePng), Decoder(decodeGif), jpeg, Decoder(decodeAnyBmp)}) {
         const Result<Canvas> image = decode(bytes, options.background);
         if (image)
             checkCanvasShape(image.value());

@@ -1,5 +1,6 @@
 #include "html/dotart.h"
 
+#include "html/dotart/syntax.h"
 #include "html/shiftjis.h"
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 namespace {
 
 // A run start, "------" standing for the colour code written over it, before its square.
-constexpr std::u16string_view kRunPrefix = u"</FONT><FONT color=\"#------\">";
+constexpr std::u16string_view kRunPrefix = dotart::syntax::kRunStart;
 constexpr qsizetype kCodeOffset = kRunPrefix.find(u'-');
 constexpr std::u16string_view kRowEnd = u"<BR>\r\n";
 constexpr std::u16string_view kOpening = u"<FONT>";
@@ -31,12 +32,15 @@ constexpr qsizetype kCodeChars = 6;
 // square, which each encoding spells its own way; the typed and declared texts go through the
 // encoding's encoder.
 struct ShiftJisBytes {
-    static constexpr std::array<char, 2> kSquare{'\x81', '\xA1'};
+    static constexpr std::array<char, 2> kSquare{dotart::syntax::kShiftJisSquare[0],
+                                                 dotart::syntax::kShiftJisSquare[1]};
     static QByteArray encoded(const QString &text) { return toShiftJis(text); }
 };
 
 struct Utf8Bytes {
-    static constexpr std::array<char, 3> kSquare{'\xE2', '\x96', '\xA0'};
+    static constexpr std::array<char, 3> kSquare{dotart::syntax::kUtf8Square[0],
+                                                 dotart::syntax::kUtf8Square[1],
+                                                 dotart::syntax::kUtf8Square[2]};
     static QByteArray encoded(const QString &text) { return text.toUtf8(); }
 };
 

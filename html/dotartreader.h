@@ -22,16 +22,20 @@ struct DotArtPicture {
 
 // Reads the dot art out of HTML as a browser shows it: pages and fragments the editor writes,
 // and hand-made pages. A cell per "■" ("●", "◆", "█" too; "□", "○", "◇" and blanks such as
-// "　" and &nbsp; are cells of the background) in the colour of the FONT, style or BODY text
-// around it; a row per <BR> (or line, inside PRE); the background from BODY. Everything that is
-// not a row of squares (titles, captions, links, images, rules, layout tables) is skipped and
-// named in a warning; of several blocks of square rows the one options.block names is read.
-// Shift_JIS, UTF-8, UTF-16 with a byte-order mark, and whatever a META declares that Qt can
-// decode (EUC-JP, ISO-2022-JP …). What cannot be a picture is refused with a message saying
-// what the file holds or where reading stopped; the caller names the file (cannotRead).
+// "　" and &nbsp; are cells of the background) in the colour of the FONT, style attribute, style
+// sheet rule or BODY text around it; a run of spaces between marks is one blank cell; a row per
+// <BR> (or line, inside PRE); the background from the nearest element behind the marks that
+// has one, else BODY. Everything that is not a row of squares (titles, captions, links, images,
+// rules, layout tables) is skipped and named in a warning; of several blocks of square rows the
+// one options.block names is read. Shift_JIS, UTF-8, UTF-16 with a byte-order mark, EUC-JP and
+// ISO-2022-JP told by their bytes, and whatever a META declares that Qt can decode. What cannot
+// be a picture is refused with a message saying what the file holds or where reading stopped;
+// the caller names the file (cannotRead).
 Result<DotArtPicture> readDotArt(const QByteArray &bytes, const DotArtOptions &options);
 Result<DotArtPicture> readDotArt(const QByteArray &bytes, Color defaultBackground = 0xFFFFFF);
 
-// Whether the bytes begin like dot-art HTML (a tag or a square, after an optional byte-order
-// mark and blanks), so that a reader of several formats can hand them to readDotArt.
+// Whether the bytes look like dot-art HTML, so that a reader of several formats can hand them to
+// readDotArt: after an optional byte-order mark and blanks they begin with a tag, or with a row
+// of marks, or with text (no control bytes) that holds a square or an outline further on. Text
+// that begins with a square, and goes on as text, is a text about it.
 bool looksLikeDotArt(const QByteArray &bytes);

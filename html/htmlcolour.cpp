@@ -236,13 +236,31 @@ std::optional<Color> colourOf(std::string_view text) {
     if (text.size() == 4 && text.front() == '#') {
         int digit[3];
         for (int i = 0; i < 3; ++i)
-            if ((digit[i] = hexValue(text[static_cast<std::size_t>(i) + 1])) < 0)
+            if ((digit[i] = hexDigit(text[static_cast<std::size_t>(i) + 1])) < 0)
                 return std::nullopt;
         return RGB(digit[0] * 17, digit[1] * 17, digit[2] * 17);
     }
     if (const std::optional<Color> rgb = rgbFunction(text))
         return rgb;
     return namedColour(text);
+}
+
+std::optional<Color> backgroundColourOf(std::string_view value) {
+    std::size_t from = 0;
+    while (from < value.size()) {
+        while (from < value.size() && isBlank(value[from]))
+            ++from;
+        std::size_t to = from;
+        int depth = 0;
+        while (to < value.size() && (depth > 0 || !isBlank(value[to]))) {
+            depth += value[to] == '(' ? 1 : value[to] == ')' ? -1 : 0;
+            ++to;
+        }
+        if (const std::optional<Color> c = colourOf(value.substr(from, to - from)))
+            return c;
+        from = to;
+    }
+    return std::nullopt;
 }
 
 // CSS values that leave the colour as it is around the element.

@@ -9,5 +9,9 @@
 // or rgb(…) with numbers or percentages; blanks and quotes around it do not count.
 std::optional<Color> colourOf(std::string_view text);
 
+// The colour a CSS background value gives, which may name an image and more besides: the word
+// that is a colour.
+std::optional<Color> backgroundColourOf(std::string_view value);
+
 // CSS values that leave the colour as it is around the element (inherit, currentcolor …).
 bool inheritsColour(std::string_view value);

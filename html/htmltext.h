@@ -36,8 +36,11 @@ inline std::string_view::size_type findNoCase(std::string_view text, std::string
     if (lowerNeedle.empty() || lowerNeedle.size() > text.size())
         return std::string_view::npos;
     const char first = lowerNeedle.front();
+    // The second character is compared before the rest: pages are dense with "<", the first of
+    // most needles.
+    const char second = lowerNeedle.size() > 1 ? lowerNeedle[1] : '\0';
     for (std::size_t i = 0; i + lowerNeedle.size() <= text.size(); ++i)
-        if (lower(text[i]) == first &&
+        if (lower(text[i]) == first && (second == '\0' || lower(text[i + 1]) == second) &&
             equalsNoCase(text.substr(i, lowerNeedle.size()), lowerNeedle))
             return i;
     return std::string_view::npos;
@@ -49,15 +52,6 @@ inline std::string_view trimmed(std::string_view text) {
     while (!text.empty() && isBlank(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-inline int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = lower(c);
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 } // namespace htmltext

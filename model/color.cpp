@@ -75,20 +75,6 @@ QString colorCode(Color c) {
     return code;
 }
 
-namespace {
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
-
 std::optional<Color> colorFromCode(std::string_view code) {
     if (!code.empty() && code.front() == '#')
         code.remove_prefix(1);

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -42,6 +43,25 @@ QString colorCode(Color c);
 // as UTF-16.
 void writeColorCode(Color c, char16_t *out);
 void writeColorCode(Color c, char *out);
+
+// The value of every byte as a hexadecimal digit, either case; -1 for a byte that is none. A
+// table, since the dot-art reader decodes six digits for every cell of a page.
+inline constexpr std::array<std::int8_t, 256> kHexDigitValues = [] {
+    std::array<std::int8_t, 256> values{};
+    values.fill(-1);
+    for (int i = 0; i < 10; ++i)
+        values['0' + i] = static_cast<std::int8_t>(i);
+    for (int i = 0; i < 6; ++i) {
+        values['a' + i] = static_cast<std::int8_t>(10 + i);
+        values['A' + i] = static_cast<std::int8_t>(10 + i);
+    }
+    return values;
+}();
+
+// The value of a hexadecimal digit, 0 to 15, or -1 when the character is none.
+inline constexpr int hexDigit(char c) {
+    return kHexDigitValues[static_cast<unsigned char>(c)];
+}
 
 // The composed colour a code spells: "RRGGBB" or "#RRGGBB", six hexadecimal digits in either
 // case; nothing for anything else.

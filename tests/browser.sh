@@ -44,6 +44,29 @@ for entry in blocks:new.html distinct:prev.htm odd:prev.htm; do
         "$checker" shot "$picture" "$work/$picture-firefox.png" || status=1
     fi
 done
+# The reader's corpus pages written for what real pages do, each with the encoding the reader
+# reads it in, and the round trip of the picture read from each: Chromium shows every cell in
+# the colour the reader read.
+corpus="$(dirname "$0")/data/handmade"
+for entry in style-sheet:Shift_JIS holder-background:Shift_JIS text-first:UTF-8 \
+    euc-jp-marks:EUC-JP spaces-in-rows:Shift_JIS button:Shift_JIS; do
+    name="${entry%%:*}"
+    page="$corpus/$name.html"
+    [ -f "$page" ] || page="$corpus/$name.txt"
+    for kind in corpus roundtrip; do
+        shown="$work/$name-$kind.html"
+        if [ "$kind" = corpus ]; then
+            url="$("$checker" corpus "$page" "${entry#*:}" "$shown")"
+        else
+            url="$("$checker" roundtrip "$corpus/$name.kvq" "$shown")"
+        fi
+        echo "browser: $name ($kind) in Chromium"
+        chromium_shows --screenshot="$work/$name-$kind.png" "$url" >/dev/null
+        chromium_shows --dump-dom "$url" >"$work/$name-$kind.dom"
+        "$checker" cells "$corpus/$name.kvq" "$work/$name-$kind.dom" "$work/$name-$kind.png" ||
+            status=1
+    done
+done
 [ -n "$firefox" ] || echo "browser: firefox-esr is not installed; Chromium alone was checked"
 if [ -n "${KVQ_BROWSER_OUT:-}" ]; then
     mkdir -p "$KVQ_BROWSER_OUT" && cp "$work"/*.png "$KVQ_BROWSER_OUT" 2>/dev/null || true

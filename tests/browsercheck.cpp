@@ -1,10 +1,14 @@
 // Writes the page of a named test picture with the library's own builders, and checks what a
-// browser made of it: the cells in a screenshot, and the squares in the dumped page text.
+// browser made of it: the cells in a screenshot, and the squares in the dumped page text. For a
+// page of the reader's corpus and the round trip of its picture, it checks that the browser
+// shows the colours the reader read, cell by cell.
+#include "files/picturefile.h"
 #include "html/dotart.h"
 #include "html/shiftjis.h"
 
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <QUrl>
 
@@ -201,13 +205,177 @@ int checkShot(const Picture &picture, const QString &path) {
     return 0;
 }
 
+// Finds every mark and blank a page shows, and puts its box on the page's root element, where
+// the dumped page holds it: "m" for a mark, "s" for a blank, then left, top, width and height.
+// ASCII alone, so that it reads the same in every encoding the corpus is in.
+const QByteArray kMeasuring = R"(<script>
+(function () {
+  var marks = "\u25A0\u25CF\u25C6\u2588\u25A1\u25CB\u25C7\u3000\u00A0\u2003";
+  var out = [];
+  var walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+  for (var n = walker.nextNode(); n; n = walker.nextNode()) {
+    var parent = n.parentNode.nodeName;
+    if (parent == "SCRIPT" || parent == "STYLE" || parent == "TITLE") continue;
+    for (var i = 0; i < n.data.length; i++) {
+      var c = n.data.charAt(i);
+      var mark = marks.indexOf(c) >= 0;
+      if (!mark && c != " " && c != "\t" && c != "\n" && c != "\r") continue;
+      var range = document.createRange();
+      range.setStart(n, i);
+      range.setEnd(n, i + 1);
+      var box = range.getBoundingClientRect();
+      if (box.width < 1 || box.height < 1) continue;
+      out.push((mark ? "m," : "s,") + box.left + "," + box.top + "," + box.width + "," + box.height);
+    }
+  }
+  document.documentElement.setAttribute("data-kvq-cells", out.join(";"));
+})();
+</script>
+)";
+
+Result<Canvas> pictureIn(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Failure{QStringLiteral("cannot read %1").arg(path)};
+    return readPicture(file.readAll());
+}
+
+int writeMeasured(const QByteArray &page, const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(page + kMeasuring) < 0)
+        return fail(QStringLiteral("cannot write %1").arg(path));
+    std::printf("%s\n", QUrl::fromLocalFile(path).toEncoded().constData());
+    return 0;
+}
+
+// A page of the corpus, as it is, with the measuring script after it. Chromium reads a file
+// from disk that names no encoding as windows-1252, where a server would name it in its header:
+// a META before the page names the one the reader took, so that the cells are what is compared.
+int writeCorpusPage(const QString &page, const QString &charset, const QString &path) {
+    QFile file(page);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read %1").arg(page));
+    return writeMeasured("<meta charset=\"" + charset.toLatin1() + "\">" + file.readAll(), path);
+}
+
+// The page the editor writes of the picture, with the measuring script after it.
+int writeRoundTrip(const QString &kvq, const QString &path) {
+    const Result<Canvas> picture = pictureIn(kvq);
+    if (!picture)
+        return fail(picture.error());
+    return writeMeasured(toShiftJis(buildPage(picture.value(), kFontSize)), path);
+}
+
+struct Box {
+    bool mark;
+    double left, top, width, height;
+};
+
+// The marks and the gaps the browser shows, line by line: a line is the boxes of one top; the
+// blanks at its ends are no gap, and a run of them between marks is one.
+std::vector<std::vector<Box>> linesOf(const QString &dom) {
+    const QRegularExpressionMatch found =
+        QRegularExpression(QStringLiteral("data-kvq-cells=\"([^\"]*)\"")).match(dom);
+    std::vector<std::vector<Box>> lines;
+    if (!found.hasMatch())
+        return lines;
+    for (const QString &entry : found.captured(1).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList f = entry.split(QLatin1Char(','));
+        if (f.size() != 5)
+            continue;
+        const Box box{f[0] == QLatin1String("m"), f[1].toDouble(), f[2].toDouble(), f[3].toDouble(),
+                      f[4].toDouble()};
+        if (lines.empty() || qAbs(lines.back().front().top - box.top) > 0.5) {
+            if (!box.mark)
+                continue;
+            lines.push_back({});
+        }
+        std::vector<Box> &line = lines.back();
+        if (!box.mark && !line.back().mark)
+            continue;
+        line.push_back(box);
+    }
+    for (std::vector<Box> &line : lines)
+        while (!line.empty() && !line.back().mark)
+            line.pop_back();
+    return lines;
+}
+
+// Every cell of the picture shows in its colour: the middle of each mark's box, or of each gap,
+// is the colour of its cell; rows shorter than the picture are its background after their end.
+int checkCells(const QString &kvq, const QString &domPath, const QString &shotPath) {
+    const Result<Canvas> read = pictureIn(kvq);
+    if (!read)
+        return fail(read.error());
+    const Canvas &picture = read.value();
+    QFile domFile(domPath);
+    if (!domFile.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read %1").arg(domPath));
+    const std::vector<std::vector<Box>> lines = linesOf(QString::fromUtf8(domFile.readAll()));
+    const QImage shot = QImage(shotPath).convertToFormat(QImage::Format_RGB32);
+    if (shot.isNull())
+        return fail(QStringLiteral("cannot read %1").arg(shotPath));
+    constexpr int kTolerance = 6;
+    const int width = picture.lngImgWid();
+    if (int(lines.size()) != picture.lngImgHei())
+        return fail(QStringLiteral("%1 rows of marks instead of %2")
+                        .arg(lines.size())
+                        .arg(picture.lngImgHei()));
+    for (int r = 0; r < picture.lngImgHei(); ++r) {
+        const std::vector<Box> &line = lines[std::size_t(r)];
+        if (int(line.size()) > width)
+            return fail(QStringLiteral("row %1 shows %2 cells instead of %3")
+                            .arg(r)
+                            .arg(line.size())
+                            .arg(width));
+        for (int c = 0; c < width; ++c) {
+            const Color expected = picture.cell(r * width + c);
+            if (c >= int(line.size())) {
+                if (expected != picture.background())
+                    return fail(QStringLiteral("row %1 ends before its cell %2").arg(r).arg(c));
+                continue;
+            }
+            const Box &box = line[std::size_t(c)];
+            const int x = int(box.left + box.width / 2);
+            const int y = int(box.top + box.height / 2);
+            if (x < 0 || y < 0 || x >= shot.width() || y >= shot.height())
+                return fail(QStringLiteral("cell %1 of row %2 is off the screen").arg(c).arg(r));
+            const QRgb shown = shot.pixel(x, y);
+            if (distance(shown, rgbOf(expected)) > kTolerance)
+                return fail(QStringLiteral("cell %1 of row %2 shows %3 at %4,%5 instead of %6")
+                                .arg(c)
+                                .arg(r)
+                                .arg(codeOf(shown))
+                                .arg(x)
+                                .arg(y)
+                                .arg(codeOf(rgbOf(expected))));
+        }
+    }
+    std::printf("browsercheck: %d x %d cells, each in the colour read\n", width,
+                picture.lngImgHei());
+    return 0;
+}
+
 } // namespace
 
+// browsercheck corpus PAGE CHARSET FILE: writes corpus PAGE, read in CHARSET, with the measuring
+// script to FILE, prints its URL. browsercheck roundtrip KVQ FILE: the same of the page the editor
+// writes of KVQ. browsercheck cells KVQ DOM SHOT: the page dumped as DOM and shot as SHOT shows
+// KVQ's cells.
+//
 // browsercheck page NAME FILE: writes the page of picture NAME to FILE, prints its URL.
 // browsercheck text NAME FILE: FILE, the page text a browser made, holds one "■" per cell.
 // browsercheck shot NAME FILE: the screenshot FILE shows every cell of NAME as its square.
 int main(int argc, char *argv[]) {
-    const QString mode = argc == 4 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const QString mode = argc >= 4 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (mode == QLatin1String("corpus") && argc == 5)
+        return writeCorpusPage(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                               QString::fromLocal8Bit(argv[4]));
+    if (mode == QLatin1String("roundtrip") && argc == 4)
+        return writeRoundTrip(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (mode == QLatin1String("cells") && argc == 5)
+        return checkCells(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                          QString::fromLocal8Bit(argv[4]));
     Picture picture;
     if (argc != 4 || !pictureNamed(QString::fromLocal8Bit(argv[2]), picture))
         return fail(QStringLiteral("usage: browsercheck page|text|shot blocks|distinct|odd FILE"));

@@ -672,6 +672,74 @@ void TestHtml::readsAsABrowserShows_data() {
     row("tag not closed at the end", sjis("■<br><font color=\"#ff0000"), canvasOf(1, 1, {k}),
         QStringLiteral("1 行目のタグが閉じないままファイルが終わっているので、そのタグを読み飛ばし"
                        "ました。"));
+
+    // Colours from the page's style sheets, by the cascade as far as colour goes.
+    const Color b = RGB(0, 0, 255);
+    row("sheet: the BODY a browser makes", sjis("<style>body{color:#ff0000}</style>■■■<br>■■■"),
+        canvasOf(3, 2, {kRed, kRed, kRed, kRed, kRed, kRed}));
+    row("sheet: an id over a class over an element, wherever they stand",
+        sjis("<span class=a id=b>■</span><span class=a>■</span><span>■</span><style>#b{color:red}"
+             ".a{color:blue}span{color:lime}</style>"),
+        canvasOf(3, 1, {kRed, b, g}));
+    row("sheet: the later of two equal rules",
+        sjis("<style>.a{color:blue} .a{color:red}</style><span class=\"x a\">■</span>"),
+        canvasOf(1, 1, {kRed}));
+    row("sheet: a descendant rule, with the page's BODY as an ancestor",
+        sjis("<style>body.art span{color:blue}</style><body class=art><span>■</span>"
+             "<font>■</font></body>"),
+        canvasOf(2, 1, {b, k}));
+    row("sheet: the page's HTML as an ancestor, the sheet after it",
+        sjis("<html class=night><head><style>.night span{color:blue}</style></head>"
+             "<span>■</span>"),
+        canvasOf(1, 1, {b}));
+    row("sheet: over FONT's own colour, under the style attribute",
+        sjis("<style>font{color:blue}</style><font color=red>■</font>"
+             "<font color=red style=\"color:lime\">■</font>"),
+        canvasOf(2, 1, {b, g}));
+    row("sheet: what is not followed is said",
+        sjis("<style>a:hover{color:red}</style><font color=red>■</font>"), canvasOf(1, 1, {kRed}),
+        QStringLiteral("スタイルシートの「a:hover」の色の指定は、要素の名前、class、id で選ぶもの"
+                       "ではないので読んでいません。"));
+    row("sheet: a sheet that LINK reads", sjis("<link rel=stylesheet href=a.css>■"),
+        canvasOf(1, 1, {k}), QStringLiteral("LINK で読み込むスタイルシートは読めない"));
+
+    // The background of the element that holds the marks is the picture's.
+    const Color dark = RGB(0x1A, 0x1A, 0x1A);
+    row("holder: a DIV's style", sjis("<div style=\"background:#1A1A1A\">■&nbsp;■</div>"),
+        canvasOf(3, 1, {k, dark, k}, dark));
+    row("holder: a table cell's bgcolor, over BODY's",
+        sjis("<body bgcolor=red><table><tr><td bgcolor=#1a1a1a>■■</td></tr></table>"),
+        canvasOf(2, 1, {k, k}, dark));
+    row("holder: a class's background from the sheet",
+        sjis("<style>.art{background-color:#1a1a1a}</style><center class=art>■　■</center>"),
+        canvasOf(3, 1, {k, dark, k}, dark));
+
+    // Blanks between marks show as one narrow space: one blank cell, and a warning.
+    row("spaces: a run of blanks in a row is one blank cell", sjis("■\t ■<br>■■■"),
+        canvasOf(3, 2, {k, w, k, k, k, k}),
+        QStringLiteral("\"■\" の間の空白 1 か所（1 行目）は、ブラウザでは 1 マスより狭いすき間に"
+                       "見えるので、それぞれ背景色の 1 マスとして読みました。"));
+    row("spaces: between tags, in PRE", sjis("<pre>■<b> ■</b>\n■■■</pre>"),
+        canvasOf(3, 2, {k, w, k, k, k, k}), QStringLiteral("1 か所（1 行目）"));
+    row("spaces: at the ends of a row, none", sjis("<br> ■■ <br> ■■ "),
+        canvasOf(2, 2, {k, k, k, k}));
+
+    // Encodings told by every mark and the text around it.
+    const auto euc = [](const char *utf8) {
+        QStringEncoder encoder("EUC-JP");
+        return QByteArray(encoder.encode(QString::fromUtf8(utf8)));
+    };
+    row("EUC-JP by its circles", euc("<title>まる</title>●●<br>○●"), canvasOf(2, 2, {k, k, w, k}),
+        QStringLiteral("文字コードが書かれていないので、記号と文字のバイトの並びから EUC-JP として"
+                       "読みました。"));
+    row("EUC-JP by its full-width blanks", euc("◆　◆<br>"), canvasOf(3, 1, {k, w, k}),
+        QStringLiteral("EUC-JP として読みました。"));
+
+    // Marks in a BUTTON show in it.
+    row("marks in a BUTTON", sjis("<button><font color=red>■■</font></button><br>"),
+        canvasOf(2, 1, {kRed, kRed}), QStringLiteral("フォームの部品 1 つを読み飛ばしました。"));
+    row("marks in a LABEL", sjis("<label for=x><font color=red>■■</font></label><br>"),
+        canvasOf(2, 1, {kRed, kRed}));
 }
 
 // Hand-made pages read as a browser shows them, with a warning wherever the reading is a
@@ -803,6 +871,13 @@ void TestHtml::refuses_data() {
         QStringLiteral("1 行目のコメントが閉じていないので、そこから後を読み飛ばしました。"));
     row("last byte cut off", QByteArray("<b>\x81"),
         QStringLiteral("ファイルの最後のバイト 0x81 は文字の途中で切れています。"));
+    row("a style sheet too long for the page's tags",
+        "<style>" + QByteArray("b{color:red}").repeated(300) + "</style>" +
+            QByteArray("<b></b>").repeated(70000) + sq,
+        QStringLiteral("スタイルシートの色の規則（256 個）と要素が多すぎて、色を決めきれません。"));
+    row("a picture an external script draws", sjis("<h1>絵</h1><script src=\"art.js\"></script>"),
+        QStringLiteral("スクリプトで描かれたドット絵は読めません。ページに \"■\" はなく、<SCRIPT> "
+                       "が別のファイルを読み込んで描いています。"));
 }
 
 // What cannot be a picture is refused with what the file holds, or where reading stopped.
@@ -844,6 +919,12 @@ void TestHtml::looksLikeDotArt_data() {
     QTest::newRow("BMP") << QByteArray("BM\x36\0\0\0", 6) << false;
     QTest::newRow("text") << QByteArray("hello") << false;
     QTest::newRow("UTF-16 text") << QByteArray("\xFF\xFEh\0", 4) << false;
+    QTest::newRow("text, then rows of squares")
+        << toShiftJis(QStringLiteral("Hola<br>\r\n■■■<br>")) << true;
+    QTest::newRow("text with squares in its lines") << QByteArray("My art: \xE2\x96\xA0!") << true;
+    QTest::newRow("UTF-16 text, then a square") << QByteArray("\xFF\xFEh\0\xA0\x25", 6) << true;
+    QTest::newRow("control bytes with a square")
+        << QByteArray("ab\x01\x02\x81\xA1\x81\xA1", 8) << false;
 }
 
 void TestHtml::looksLikeDotArt() {

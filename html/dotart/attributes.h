@@ -1,0 +1,37 @@
+#pragma once
+
+#include "html/dotart/tags.h"
+#include "model/color.h"
+
+#include <optional>
+#include <string_view>
+
+namespace dotart {
+
+// What a tag's attributes say to the picture, gathered one attribute at a time.
+struct TagAttributes {
+    // The colours of the style attribute, over any a style sheet gives; the colours of the
+    // element's own attributes (FONT color, bgcolor, BODY text), under them.
+    std::optional<Color> colour;
+    std::optional<Color> background;
+    std::optional<Color> colourHint;
+    std::optional<Color> backgroundHint;
+    std::optional<Color> text;
+    std::string_view id;
+    std::string_view classes;
+    bool stylesheet = false; // a LINK to a style sheet
+    std::optional<bool> pre;
+    bool painted = false;
+    bool source = false; // a script's src: the script is in a file of its own
+    std::string_view charset;
+
+    // Takes in one attribute of a tag of the kind; a colour that cannot be read comes back, for
+    // the reader to refuse the page with.
+    std::optional<std::string_view> read(const TagInfo &info, std::string_view name,
+                                         std::string_view value);
+
+private:
+    std::optional<std::string_view> readStyle(std::string_view style);
+};
+
+} // namespace dotart

@@ -1,0 +1,266 @@
+#include "html/dotart/stylesheet.h"
+
+#include "html/htmlcolour.h"
+#include "html/htmltext.h"
+
+#include <algorithm>
+
+using namespace htmltext;
+
+namespace dotart {
+
+namespace {
+
+// Rules kept with a colour in them: a page of dot art has a handful, and the bound keeps the
+// matching of every tag short however long the sheet is.
+constexpr int kMaxRules = 256;
+// Parts of a selector, and selectors named in the warning.
+constexpr std::size_t kMaxParts = 8;
+constexpr int kSelectorsNamed = 3;
+
+// The sheet without its comments.
+std::string withoutComments(std::string_view css) {
+    std::string text;
+    text.reserve(css.size());
+    for (std::size_t i = 0; i < css.size();) {
+        if (css.substr(i, 2) == "/*") {
+            const auto close = css.find("*/", i + 2);
+            i = close == std::string_view::npos ? css.size() : close + 2;
+            text += ' ';
+            continue;
+        }
+        text += css[i++];
+    }
+    return text;
+}
+
+// Where the block that opens at `open` ("{") ends, just after its "}".
+std::size_t blockEnd(std::string_view css, std::size_t open) {
+    int depth = 0;
+    for (std::size_t i = open; i < css.size(); ++i) {
+        if (css[i] == '{')
+            ++depth;
+        else if (css[i] == '}' && --depth == 0)
+            return i + 1;
+    }
+    return css.size();
+}
+
+bool nameCharacter(char c) {
+    return isLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+std::string lowered(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), lower);
+    return out;
+}
+
+// Whether the declarations set a colour or a background.
+bool coloursSomething(std::string_view declarations) {
+    return findNoCase(declarations, "color") != std::string_view::npos ||
+           findNoCase(declarations, "background") != std::string_view::npos;
+}
+
+} // namespace
+
+bool StyleSheet::matches(const Compound &compound, const ElementKey &element) {
+    if (!compound.name.empty() && !equalsNoCase(element.name, compound.name))
+        return false;
+    if (!compound.id.empty() && element.id != compound.id)
+        return false;
+    for (const std::string &wanted : compound.classes) {
+        bool found = false;
+        std::string_view rest = element.classes;
+        while (!found && !rest.empty()) {
+            while (!rest.empty() && isBlank(rest.front()))
+                rest.remove_prefix(1);
+            std::size_t n = 0;
+            while (n < rest.size() && !isBlank(rest[n]))
+                ++n;
+            found = rest.substr(0, n) == wanted;
+            rest.remove_prefix(n);
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+void StyleSheet::readRule(std::string_view selectors, std::string_view declarations) {
+    Rule rule;
+    bool important = false;
+    while (!declarations.empty()) {
+        const auto semicolon = declarations.find(';');
+        const std::string_view declaration = declarations.substr(0, semicolon);
+        declarations = semicolon == std::string_view::npos ? std::string_view()
+                                                           : declarations.substr(semicolon + 1);
+        const auto colon = declaration.find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        const std::string_view property = trimmed(declaration.substr(0, colon));
+        std::string_view value = trimmed(declaration.substr(colon + 1));
+        if (const auto bang = findNoCase(value, "!important"); bang != std::string_view::npos) {
+            value = trimmed(value.substr(0, bang));
+            important = true;
+        }
+        if (equalsNoCase(property, "color")) {
+            if (const std::optional<Color> c = colourOf(value))
+                rule.colour = c;
+        } else if (equalsNoCase(property, "background-color") ||
+                   equalsNoCase(property, "background")) {
+            if (const std::optional<Color> c = backgroundColourOf(value))
+                rule.background = c;
+        }
+    }
+    if (!rule.colour && !rule.background)
+        return;
+    m_important = m_important || important;
+    while (!selectors.empty()) {
+        const auto comma = selectors.find(',');
+        const std::string_view selector = trimmed(selectors.substr(0, comma));
+        selectors =
+            comma == std::string_view::npos ? std::string_view() : selectors.substr(comma + 1);
+        if (selector.empty())
+            continue;
+        Rule one = rule;
+        int ids = 0, classes = 0, names = 0;
+        bool followed = true;
+        for (std::size_t i = 0; i < selector.size() && followed;) {
+            if (isBlank(selector[i])) {
+                ++i;
+                continue;
+            }
+            Compound compound;
+            bool any = false;
+            if (selector[i] == '*') {
+                any = true;
+                ++i;
+            }
+            while (i < selector.size() && !isBlank(selector[i]) && followed) {
+                const char c = selector[i];
+                if (nameCharacter(c) && compound.name.empty() && !any && compound.id.empty() &&
+                    compound.classes.empty()) {
+                    std::size_t n = i;
+                    while (n < selector.size() && nameCharacter(selector[n]))
+                        ++n;
+                    compound.name = lowered(selector.substr(i, n - i));
+                    ++names;
+                    i = n;
+                } else if ((c == '.' || c == '#') && i + 1 < selector.size() &&
+                           nameCharacter(selector[i + 1])) {
+                    std::size_t n = i + 1;
+                    while (n < selector.size() && nameCharacter(selector[n]))
+                        ++n;
+                    std::string name(selector.substr(i + 1, n - i - 1));
+                    if (c == '#') {
+                        followed = compound.id.empty();
+                        compound.id = std::move(name);
+                        ++ids;
+                    } else {
+                        compound.classes.push_back(std::move(name));
+                        ++classes;
+                    }
+                    i = n;
+                } else {
+                    followed = false; // pseudo-classes, attributes, child and sibling selectors
+                }
+            }
+            one.parts.push_back(std::move(compound));
+            followed = followed && one.parts.size() <= kMaxParts;
+        }
+        if (!followed || one.parts.empty()) {
+            if (m_unfollowed.size() < kSelectorsNamed)
+                m_unfollowed << QString::fromUtf8(selector.data(),
+                                                  static_cast<qsizetype>(selector.size()));
+            else
+                ++m_moreUnfollowed;
+            continue;
+        }
+        if (static_cast<int>(m_rules.size()) >= kMaxRules) {
+            m_tooMany = true;
+            return;
+        }
+        one.rank = (std::min(ids, 99) * 10000 + std::min(classes, 99) * 100 + std::min(names, 99)) *
+                       (kMaxRules + 1) +
+                   m_order++;
+        const Compound &last = one.parts.back();
+        const auto index = static_cast<std::uint32_t>(m_rules.size());
+        if (!last.id.empty())
+            m_byId[last.id].push_back(index);
+        else if (!last.classes.empty())
+            m_byClass[last.classes.front()].push_back(index);
+        else if (!last.name.empty())
+            m_byName[last.name].push_back(index);
+        else
+            m_anyElement.push_back(index);
+        m_rules.push_back(std::move(one));
+    }
+}
+
+void StyleSheet::read(std::string_view sheet) {
+    const std::string text = withoutComments(sheet);
+    const std::string_view css(text);
+    std::size_t i = 0;
+    while (i < css.size()) {
+        while (i < css.size() && (isBlank(css[i]) || css[i] == ';' || css[i] == '}'))
+            ++i;
+        if (i >= css.size())
+            break;
+        if (css.substr(i, 4) == "<!--" || css.substr(i, 3) == "-->") {
+            i += css[i] == '<' ? 4 : 3; // the comment marks old pages hide their sheets in
+            continue;
+        }
+        if (css[i] == '@') {
+            // An at-rule ends at its ";" or with its block, whichever comes first.
+            const auto end = css.find_first_of(";{", i);
+            if (end == std::string_view::npos || css[end] == ';') {
+                const auto semicolon = end;
+                m_imported = m_imported || startsWithNoCase(css.substr(i), "@import");
+                i = semicolon == std::string_view::npos ? css.size() : semicolon + 1;
+                continue;
+            }
+            const std::size_t blockClose = blockEnd(css, end);
+            if (coloursSomething(css.substr(end, blockClose - end)))
+                ++m_media;
+            i = blockClose;
+            continue;
+        }
+        const auto open = css.find('{', i);
+        if (open == std::string_view::npos)
+            break;
+        const std::size_t end = blockEnd(css, open);
+        const std::string_view body = css.substr(open + 1, end - open - 1);
+        readRule(css.substr(i, open - i), body.substr(0, body.rfind('}')));
+        i = end;
+    }
+}
+
+QStringList StyleSheet::warnings() const {
+    QStringList warnings;
+    if (m_media > 0)
+        warnings << QStringLiteral("スタイルシートの @media などの中にある色の指定 %1 か所は"
+                                   "読んでいません。")
+                        .arg(m_media);
+    if (!m_unfollowed.isEmpty()) {
+        QString named = QStringLiteral("「%1」").arg(m_unfollowed.join(QStringLiteral("」「")));
+        if (m_moreUnfollowed > 0)
+            named += QStringLiteral("など %1 個").arg(m_unfollowed.size() + m_moreUnfollowed);
+        warnings << QStringLiteral("スタイルシートの%1の色の指定は、要素の名前、class、id で"
+                                   "選ぶものではないので読んでいません。")
+                        .arg(named);
+    }
+    if (m_important)
+        warnings << QStringLiteral(
+            "スタイルシートの !important は、ほかの指定と同じ重みで読みました。");
+    if (m_imported)
+        warnings << QStringLiteral("@import で読み込むスタイルシートは読めないので、その色の指定は"
+                                   "読んでいません。");
+    if (m_tooMany)
+        warnings << QStringLiteral("スタイルシートの色の指定は、はじめの %1 個だけを読みました。")
+                        .arg(kMaxRules);
+    return warnings;
+}
+
+} // namespace dotart
