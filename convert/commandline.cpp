@@ -4,6 +4,7 @@
 #include "convert/runplan.h"
 #include "files/fileio.h"
 #include "files/filename.h"
+#include "files/imagewriters.h"
 #include "files/pictureinput.h"
 #include "model/version.h"
 
@@ -110,7 +111,7 @@ Result<> convertOne(const PlannedOutput &item, const CommandLine &line, Reporter
     // The page of a picture without cells is what the editor writes, but it has no "■" to
     // read a picture back from.
     if ((canvas.lngImgWid() == 0 || canvas.lngImgHei() == 0) &&
-        line.options.output != FileKind::Picture)
+        (line.options.output == FileKind::Page || line.options.output == FileKind::Fragment))
         report.warning(QStringLiteral("「%1」: %2 × %3 の画像なので、書き出すページには「■」が"
                                       "ひとつもありません。このページから画像には戻せません。")
                            .arg(displayFileName(item.input))
@@ -139,14 +140,17 @@ Result<CommandLine> parseCommandLine(const QStringList &arguments) {
     int kinds = 0;
     for (const auto &[name, kind] : {std::pair{QStringLiteral("page"), FileKind::Page},
                                      std::pair{QStringLiteral("fragment"), FileKind::Fragment},
-                                     std::pair{QStringLiteral("kvq"), FileKind::Picture}}) {
+                                     std::pair{QStringLiteral("kvq"), FileKind::Picture},
+                                     std::pair{QStringLiteral("png"), FileKind::Png},
+                                     std::pair{QStringLiteral("gif"), FileKind::Gif}}) {
         if (parser.isSet(name)) {
             line.options.output = kind;
             ++kinds;
         }
     }
     if (kinds > 1)
-        return usage(QStringLiteral("--page、--fragment、--kvq はどれかひとつだけ指定できます。"));
+        return usage(QStringLiteral("--page、--fragment、--kvq、--png、--gif はどれかひとつだけ"
+                                    "指定できます。"));
     line.force = parser.isSet(QStringLiteral("force"));
     line.quiet = parser.isSet(QStringLiteral("quiet"));
     line.help = parser.isSet(QStringLiteral("help"));
@@ -191,10 +195,24 @@ Result<CommandLine> parseCommandLine(const QStringList &arguments) {
                     .arg(displayFileName(given)));
         line.options.block = block;
     }
+    if (parser.isSet(QStringLiteral("scale"))) {
+        const QString given = parser.value(QStringLiteral("scale"));
+        bool ok = false;
+        const int scale = given.toInt(&ok);
+        if (!ok || scale < 1 || scale > kMaxImageScale || given.startsWith(QLatin1Char('+')))
+            return usage(QStringLiteral("--scale には 1 から %1 までの数を指定します（「%2」は"
+                                        "使えません）。")
+                             .arg(kMaxImageScale)
+                             .arg(displayFileName(given)));
+        line.options.scale = scale;
+    }
     if (parser.isSet(QStringLiteral("output"))) {
         line.output = parser.value(QStringLiteral("output"));
         if (line.output.isEmpty())
             return usage(QStringLiteral("-o のあとの出力先が空です。"));
+        // An image file named without a kind of output is written as its extension says.
+        if (kinds == 0)
+            line.options.output = imageKindFor(line.output).value_or(line.options.output);
     }
     line.inputs = parser.positionalArguments();
     return line;

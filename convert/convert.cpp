@@ -4,7 +4,7 @@ Result<ByteSource> outputSource(const Canvas &canvas, const ConvertOptions &opti
     const FileFormat &format = fileFormat(options.output);
     if (!format.write)
         return Failure{QStringLiteral("%1は書き出せません。").arg(format.name)};
-    return format.write(canvas, WriteOptions{options.fontSize, options.encoding});
+    return format.write(canvas, WriteOptions{options.fontSize, options.encoding, options.scale});
 }
 
 Result<QByteArray> outputBytes(const Canvas &canvas, const ConvertOptions &options) {
@@ -21,4 +21,12 @@ Result<QByteArray> outputBytes(const Canvas &canvas, const ConvertOptions &optio
 
 QString outputExtension(FileKind kind) {
     return QLatin1Char('.') + fileFormat(kind).extensions.constFirst();
+}
+
+std::optional<FileKind> imageKindFor(const QString &fileName) {
+    for (FileKind kind : {FileKind::Png, FileKind::Gif})
+        for (const QString &extension : fileFormat(kind).extensions)
+            if (fileName.endsWith(QLatin1Char('.') + extension, Qt::CaseInsensitive))
+                return kind;
+    return std::nullopt;
 }

@@ -7,9 +7,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // What the converter writes and how: the page as the HTML export writes it, the fragment the
-// clipboard button copies, or the picture file as Save writes it (a format of files/formats.h
-// that has a writer).
+// clipboard button copies, the picture file as Save writes it, or a PNG or GIF as 画像出力
+// writes it (a format of files/formats.h that has a writer).
 struct ConvertOptions {
     FileKind output = FileKind::Page;
     QString fontSize = QStringLiteral("10");
@@ -19,6 +21,8 @@ struct ConvertOptions {
     Color background = 0xFFFFFF;
     // Which block of dot art to read from a page that holds several (1 is the first).
     int block = 1;
+    // Pixels a cell takes in an image.
+    int scale = 1;
 };
 
 // The bytes of the output, exactly as the editor writes them.
@@ -30,3 +34,6 @@ Result<ByteSource> outputSource(const Canvas &canvas, const ConvertOptions &opti
 
 // The extension an output of this kind takes, with its dot.
 QString outputExtension(FileKind kind);
+
+// The image format (PNG, GIF) a file name asks for by its extension; nothing for others.
+std::optional<FileKind> imageKindFor(const QString &fileName);

@@ -20,6 +20,19 @@ const QList<OptionText> &optionTexts() {
          QStringLiteral("KVQ 画像を書きます。「Save (KVQ Format)」と同じバイト列です。幅か高さが "
                         "255 を超える画像は書けません。"),
          true},
+        {{QStringLiteral("png")},
+         {},
+         QStringLiteral("PNG 画像を書きます。1 マスを --scale のピクセルの正方形にします。-o の"
+                        "名前が .png で終わるときは、つけなくても PNG です。"),
+         true},
+        {{QStringLiteral("gif")},
+         {},
+         QStringLiteral("GIF 画像を書きます（256 色まで）。-o の名前が .gif で終わるときは、"
+                        "つけなくても GIF です。"),
+         true},
+        {{QStringLiteral("scale")},
+         QStringLiteral("N"),
+         QStringLiteral("画像の 1 マスの大きさを、1 から 32 ピクセルで指定します（既定は 1）。")},
         {{QStringLiteral("font-size")},
          QStringLiteral("数"),
          QStringLiteral("SPAN の font-size に入れる文字の大きさです。ポイントの数を半角数字で"
@@ -39,12 +52,14 @@ const QList<OptionText> &optionTexts() {
                         "1。最初のドット絵です）。")},
         {{QStringLiteral("o"), QStringLiteral("output")},
          QStringLiteral("出力先"),
-         QStringLiteral("書き出す先です。入力がひとつのときはファイルの名前を、末尾に「/」を"
-                        "つけるとフォルダを指定できます（名前は入力のまま、拡張子を %1、"
-                        "%2（断片）、%3 に変えます）。-o\u00A0- で標準出力に書きます（入力が"
-                        "ひとつのとき）。-o がなければ、入力と同じフォルダに書きます。")
+         QStringLiteral(
+             "書き出す先です。入力がひとつのときはファイルの名前を、末尾に「/」を"
+             "つけるとフォルダを指定できます（名前は入力のまま、拡張子を %1、"
+             "%2（断片）、%3、%4、%5 に変えます）。-o\u00A0- で標準出力に書きます（入力が"
+             "ひとつのとき）。-o がなければ、入力と同じフォルダに書きます。")
              .arg(outputExtension(FileKind::Page), outputExtension(FileKind::Fragment),
-                  outputExtension(FileKind::Picture))},
+                  outputExtension(FileKind::Picture), outputExtension(FileKind::Png),
+                  outputExtension(FileKind::Gif))},
         {{QStringLiteral("force")},
          {},
          QStringLiteral("すでにあるファイルを置き換えます。つけなければ置き換えません。"
@@ -66,9 +81,11 @@ QString helpText() {
     QString text = QStringLiteral("使い方: kvq-convert [オプション] 入力ファイル...\n"
                                   "\n");
     text += helpParagraph(
-        QStringLiteral("%1 を、%2 ページ、%3、%4に変換します。入力の形式は中身で見分けます。")
+        QStringLiteral("%1 を、%2 ページ、%3、%4、%5 か %6 の画像に変換します。入力の形式は中身で"
+                       "見分けます。")
             .arg(readableFormatNames(), fileFormat(FileKind::Page).name,
-                 fileFormat(FileKind::Fragment).name, fileFormat(FileKind::Picture).name));
+                 fileFormat(FileKind::Fragment).name, fileFormat(FileKind::Picture).name,
+                 fileFormat(FileKind::Png).name, fileFormat(FileKind::Gif).name));
     const auto group = [&](const QString &heading, bool outputKinds) {
         QList<OptionText> listed;
         for (const OptionText &option : optionTexts())

@@ -144,6 +144,33 @@ private:
     Color m_other = 0;
 };
 
+// One palette applied: the step holds the 64 colours not shown.
+class EditorState::PaletteStep : public HistoryStep {
+public:
+    PaletteStep(EditorState &state, const PaletteColors &other) : m_state(state), m_other(other) {}
+    qsizetype stateBytes() const override { return sizeof(m_other); }
+
+    void redo() override { swap(); }
+    void undo() override { swap(); }
+
+private:
+    void swap() {
+        for (int s = 0; s < kPaletteColors; ++s) {
+            const auto i = static_cast<std::size_t>(s);
+            const Color shown = m_state.m_palette.swatches[i];
+            if (shown == m_other[i])
+                continue;
+            m_state.m_palette.swatches[i] = m_other[i];
+            m_other[i] = shown;
+            Q_EMIT m_state.swatchChanged(s);
+        }
+        Q_EMIT m_state.paletteApplied();
+    }
+
+    EditorState &m_state;
+    PaletteColors m_other;
+};
+
 EditorState::EditorState(QObject *parent) : QObject(parent) {
     connect(&m_history, &History::changed, this, &EditorState::updateSaved);
 }
@@ -322,4 +349,16 @@ void EditorState::pickColor(Color c, int button) {
     setReadout(c);
     if (m_palette.setPen(button, c))
         Q_EMIT swatchChanged(Palette::penSwatchFor(button));
+}
+
+PaletteColors EditorState::paletteColors() const {
+    PaletteColors colors;
+    std::copy_n(m_palette.swatches.cbegin(), kPaletteColors, colors.begin());
+    return colors;
+}
+
+void EditorState::applyPalette(const PaletteColors &colors) {
+    if (colors == paletteColors())
+        return;
+    m_history.push(std::make_unique<PaletteStep>(*this, colors));
 }

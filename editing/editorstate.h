@@ -51,6 +51,12 @@ public:
     // Gives the button's pen a colour as a pick of a swatch of that colour would, readout and all.
     void pickColor(Color c, int button);
 
+    // The 64 palette colours, without the pens.
+    PaletteColors paletteColors() const;
+    // Gives swatches 0 to 63 these colours as one step of the history; the pens keep theirs.
+    // The same colours again make no step.
+    void applyPalette(const PaletteColors &colors);
+
     // Take back the newest change to the picture that stands, or make the newest undone one
     // again; pens, readout and replace mode stay as they are.
     void undo() { m_history.undo(); }
@@ -72,6 +78,8 @@ Q_SIGNALS:
     void swatchChanged(int s);
     void readoutChanged(const QString &text);
     void replaceModeChanged(bool on);
+    // The palette's colours changed by applying a palette, or by undoing or redoing that.
+    void paletteApplied();
     // The picture became the saved one again, or stopped being it.
     void savedChanged(bool saved);
     // A load, import, rebuild, restore or its undo put another picture in place of previous,
@@ -83,6 +91,7 @@ private:
     class BackgroundStep;
     class PictureStep;
     class CellsStep;
+    class PaletteStep;
 
     void setReadout(Color c);
     // Compares the picture with the saved one after each change, and says when that flips.

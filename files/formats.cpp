@@ -2,6 +2,7 @@
 
 #include "files/bmpfile.h"
 #include "files/imagedecoders.h"
+#include "files/imagewriters.h"
 #include "files/picturefile.h"
 #include "html/dotartreader.h"
 
@@ -68,6 +69,15 @@ Result<ByteSource> writeFragmentFile(const Canvas &canvas, const WriteOptions &o
     });
 }
 
+template <Result<QByteArray> (*encode)(const Canvas &, const ImageOptions &)>
+Result<ByteSource> writeImageFile(const Canvas &canvas, const WriteOptions &options) {
+    Result<QByteArray> bytes = encode(canvas, ImageOptions{options.scale, false});
+    if (!bytes)
+        return bytes.failure();
+    return ByteSource(
+        [bytes = std::move(bytes).value()](const ByteSink &sink) { return sink(bytes); });
+}
+
 bool isPictureFile(const QString &fileName) {
     for (const QString &extension : fileFormat(FileKind::Picture).extensions)
         if (fileName.endsWith(QLatin1Char('.') + extension, Qt::CaseInsensitive))
@@ -114,16 +124,16 @@ const QList<FileFormat> &fileFormats() {
          InputKind::Image,
          QStringLiteral("PNG"),
          {QStringLiteral("png")},
-         {},
+         QStringLiteral("PNG 画像 (*.png)|*.png|"),
          readImage<decodePng>,
-         nullptr},
+         writeImageFile<writePng>},
         {FileKind::Gif,
          InputKind::Image,
          QStringLiteral("GIF"),
          {QStringLiteral("gif")},
-         {},
+         QStringLiteral("GIF 画像 (*.gif)|*.gif|"),
          readImage<decodeGif>,
-         nullptr},
+         writeImageFile<writeGif>},
         {FileKind::Jpeg,
          InputKind::Image,
          QStringLiteral("JPEG"),

@@ -37,10 +37,11 @@ struct ReadOptions {
     int block = 1;
 };
 
-// How a picture is written as a page or a fragment; picture files are bytes.
+// How a picture is written as a page or a fragment, or as an image; picture files are bytes.
 struct WriteOptions {
     QString fontSize = QStringLiteral("10");
     PageEncoding encoding = PageEncoding::ShiftJis;
+    int scale = 1; // pixels a cell takes on each side of an image
 };
 
 struct FileFormat {

@@ -19,14 +19,22 @@ Failure failAt(int line, const QString &what) {
 
 } // namespace
 
-Result<PaletteColors> readPalette(const QByteArray &bytes) {
-    int values[kValues];
-    int count = 0;
+namespace {
+
+// The values read in sequence, at most kValues of them, and the line reading stopped on.
+struct DesignValues {
+    QList<int> values;
     int line = 1;
+};
+
+Result<DesignValues> readDesignValues(const QByteArray &bytes) {
+    DesignValues read;
+    read.values.reserve(kValues);
+    int &line = read.line;
     // Editors that save text as UTF-8 may put a byte-order mark in front.
     qsizetype i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     const qsizetype n = bytes.size();
-    while (count < kValues && i < n) {
+    while (read.values.size() < kValues && i < n) {
         // One field: up to a comma, a line break or the end.
         const qsizetype fieldStart = i;
         qsizetype start = i;
@@ -55,7 +63,7 @@ Result<PaletteColors> readPalette(const QByteArray &bytes) {
             if (!digits || value > kMaxValue)
                 return failAt(line, QStringLiteral("「%1」は 0 から 255 までの整数ではありません。")
                                         .arg(QString::fromUtf8(field.left(40))));
-            values[count++] = value;
+            read.values.append(value);
         }
         // Past the separator; CR LF is one line break.
         if (i < n) {
@@ -69,16 +77,53 @@ Result<PaletteColors> readPalette(const QByteArray &bytes) {
             ++i;
         }
     }
-    if (count < kValues)
-        return failAt(line, QStringLiteral("値が %1 個しかありません。%2 個（64 色 × 赤・緑・青）"
-                                           "必要です。")
-                                .arg(count)
-                                .arg(kValues));
+    return read;
+}
+
+} // namespace
+
+Result<PaletteColors> readPalette(const QByteArray &bytes) {
+    const Result<DesignValues> read = readDesignValues(bytes);
+    if (!read)
+        return read.failure();
+    const QList<int> &values = read.value().values;
+    if (values.size() < kValues)
+        return failAt(read.value().line,
+                      QStringLiteral("値が %1 個しかありません。%2 個（64 色 × 赤・緑・青）"
+                                     "必要です。")
+                          .arg(values.size())
+                          .arg(kValues));
     PaletteColors colors;
     for (int k = 0; k < kPaletteColors; ++k)
         colors[static_cast<std::size_t>(k)] =
             RGB(values[3 * k], values[3 * k + 1], values[3 * k + 2]);
     return colors;
+}
+
+Result<QList<Color>> readPaletteRecords(const QByteArray &bytes) {
+    const Result<DesignValues> read = readDesignValues(bytes);
+    if (!read)
+        return read.failure();
+    const QList<int> &values = read.value().values;
+    if (values.isEmpty())
+        return Failure{QStringLiteral("パレットファイルに色がひとつもありません。")};
+    if (values.size() % 3 != 0)
+        return failAt(read.value().line,
+                      QStringLiteral("値が %1 個で、赤・緑・青の 3 つずつにそろっていません。")
+                          .arg(values.size()));
+    QList<Color> colors;
+    for (qsizetype k = 0; k + 2 < values.size(); k += 3)
+        colors.append(RGB(values[k], values[k + 1], values[k + 2]));
+    return colors;
+}
+
+QByteArray writePalette(const PaletteColors &colors) {
+    QByteArray text;
+    text.reserve(kPaletteColors * 13);
+    for (Color c : colors)
+        text += QByteArray::number(redOf(c)) + ',' + QByteArray::number(greenOf(c)) + ',' +
+                QByteArray::number(blueOf(c)) + "\r\n";
+    return text;
 }
 
 Result<PaletteColors> loadPaletteFile(const QString &path) {

@@ -72,7 +72,8 @@ work="$1"
 checker="$2"
 shift 2
 # The test environment may ask Qt for its offscreen platform; this run needs the X server.
-(cd "$work" && exec env -u QT_QPA_PLATFORM XDG_DATA_HOME="$work/data" "$@") & pid=$!
+(cd "$work" && exec env -u QT_QPA_PLATFORM XDG_DATA_HOME="$work/data" \
+    XDG_CONFIG_HOME="$work/config" "$@") & pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
 wait_for_window "KVQ EDITOR" || { echo "install: the installed editor showed no window"; exit 1; }
 sleep 1

@@ -1,7 +1,9 @@
 // Checks screenshots of the real editor: the start-up cells at their places in the start-up
 // colour, one cell painted with the mouse, the part of the view in sight, the palette's swatches
 // and single pixels.
+#include "files/fileio.h"
 #include "files/palettefile.h"
+#include "files/paletteformats.h"
 #include "model/shapes.h"
 
 #include <QCoreApplication>
@@ -74,11 +76,15 @@ bool findArea(const QImage &shot, QRgb colour, QRect &area) {
     return false;
 }
 
-// The palette file's colours as the editor reads them.
+// The palette file's colours as the editor reads them: def.pal, or a whole palette file of
+// another kind that the palette dialog loaded.
 QList<QRgb> readPalette(const QString &path) {
     QList<QRgb> colours;
-    if (const Result<PaletteColors> read = loadPaletteFile(path))
-        for (Color c : read.value())
+    const Result<QByteArray> bytes = readWholeFile(path, kMaxPaletteFormatBytes);
+    if (!bytes)
+        return colours;
+    if (const Result<PaletteFileColors> read = readPaletteFile(bytes.value(), path))
+        for (Color c : read.value().colors)
             colours << qRgb(redOf(c), greenOf(c), blueOf(c));
     return colours;
 }

@@ -83,16 +83,28 @@ fi
 EOS
 chmod +x "$work/session.sh"
 status=0
-# Each session keeps its recovery copies in a data folder of its own.
-XDG_DATA_HOME="$work/data" \
+# Each session keeps its recovery copies in a data folder of its own, and finds no palette kept
+# by the user's own editor: a config folder of its own too.
+XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" \
     xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" "$work/session.sh" "$work" "$checker" || status=$?
 # The same under a window manager, in a folder of its own.
 mkdir "$work/desktop"
 cp "$work/kvq-editor" "$work/def.pal" "$work/session.sh" "$work/desktop/"
 cp "$here/screendesk.sh" "$here/screenrecovery.sh" "$work/desktop/"
-XDG_DATA_HOME="$work/desktop/data" xvfb-run -a -s "-screen 0 1600x1200x24 -dpi 96" "$work/desktop/session.sh" "$work/desktop" \
+XDG_DATA_HOME="$work/desktop/data" XDG_CONFIG_HOME="$work/desktop/config" xvfb-run -a -s "-screen 0 1600x1200x24 -dpi 96" "$work/desktop/session.sh" "$work/desktop" \
     "$checker" "$work/desktop/screendesk.sh" || status=$?
+# The palette dialog and the image export, in a folder and a config folder of their own.
+mkdir "$work/palette"
+cp "$work/kvq-editor" "$work/def.pal" "$work/palette/"
+for k in $(seq 0 63); do
+    if [ "$k" -eq 13 ]; then echo "200 30 90	start"; else echo "$((255 - 3 * k)) $((40 + 2 * k)) $((4 * k))	c$k"; fi
+done | { printf 'GIMP Palette\r\nName: テスト\r\n# 13 keeps the start-up colour\r\n'; sed 's/$/\r/'; } \
+    >"$work/palette/spring.gpl"
+XDG_DATA_HOME="$work/palette/data" XDG_CONFIG_HOME="$work/palette/config" \
+    xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" bash "$here/screenpalette.sh" "$work/palette" \
+    "$checker" || status=$?
 if [ -n "${KVQ_SCREENSHOT_OUT:-}" ]; then
+    cp "$work"/palette/*.png "$KVQ_SCREENSHOT_OUT" 2>/dev/null || true
     cp "$work"/*.png "$KVQ_SCREENSHOT_OUT" 2>/dev/null || true
     for f in "$work"/desktop/*.png; do
         cp "$f" "$KVQ_SCREENSHOT_OUT/desktop-$(basename "$f")" 2>/dev/null || true

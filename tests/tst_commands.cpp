@@ -9,9 +9,12 @@
 #include "html/dotart.h"
 #include "html/shiftjis.h"
 #include "ui/appfolder.h"
+#include "ui/imageexport.h"
 #include "ui/twips.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QDropEvent>
@@ -20,7 +23,9 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSpinBox>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QWindow>
 #include <QtTest>
 
@@ -142,6 +147,11 @@ private Q_SLOTS:
     void previewThatCannotBeWritten();
     void previewThatNothingOpens();
     void clipboardHoldsTheFragment();
+
+    void imageExport_data();
+    void imageExport();
+    void imageExportRefused();
+    void imageOptionsDialog();
 };
 
 void TestCommands::dialogSetupAndCancel_data() {
@@ -851,6 +861,125 @@ void TestCommands::clipboardHoldsTheFragment() {
     QCOMPARE(QGuiApplication::clipboard()->text(), expected);
     QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(),
              QStringList(QStringLiteral("text/plain")));
+}
+
+void TestCommands::imageExport_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<bool>("border");
+
+    QTest::newRow("PNG") << QStringLiteral("a.png") << 1 << false;
+    QTest::newRow("PNG, scale 8, border") << QStringLiteral("a.png") << 8 << true;
+    QTest::newRow("GIF, scale 8") << QStringLiteral("絵.GIF") << 8 << false;
+    QTest::newRow("another name is a PNG") << QStringLiteral("a.img") << 2 << false;
+}
+
+// 画像出力… asks for the scale, then for the file with the dialog's question before replacing
+// one, and writes the image the name asks for over what stood there.
+void TestCommands::imageExport() {
+    QFETCH(QString, name);
+    QFETCH(int, scale);
+    QFETCH(bool, border);
+    UiFixture f;
+    EditorState &state = f.form->state();
+    state.pressSwatch(16, kLeftButton);
+    state.pressCell(17, kLeftButton);
+    const QString path = f.path(name);
+    QVERIFY(writeAll(path, "old"));
+    f.answer = path;
+    QList<ImageOptions> asked;
+    f.form->imageExport().setOptionsDialog([&](QWidget *, const ImageOptions &last) {
+        asked << last;
+        return ImageOptions{scale, border};
+    });
+    f.child<QAction>(QStringLiteral("mnu_Export_Image"))->trigger();
+    QCOMPARE(f.dialogCalls.size(), 1);
+    QCOMPARE(f.dialogCalls[0].mode, CommonDialog::Mode::SaveByFilter);
+    QVERIFY(f.dialogCalls[0].fileName.endsWith(QLatin1String("/new.png")));
+    QVERIFY(f.dialogCalls[0].filter.startsWith(QStringLiteral("PNG 画像 (*.png)|*.png|GIF")));
+    QVERIFY(f.messages.isEmpty());
+
+    const QByteArray bytes = readAll(path);
+    QVERIFY(bytes.startsWith(name.endsWith(QLatin1String(".GIF")) ? "GIF8" : "\x89PNG"));
+    const QImage image = QImage::fromData(bytes);
+    const int frame = border ? 1 : 0;
+    QCOMPARE(image.size(), QSize(16 + 2 * frame, 16 + 2 * frame) * scale);
+    const Color painted = state.palette().swatches[16];
+    const QPoint cell17 = QPoint(1 + frame, 1 + frame) * scale;
+    QCOMPARE(image.pixel(cell17 + QPoint(scale - 1, scale - 1)),
+             qRgb(redOf(painted), greenOf(painted), blueOf(painted)));
+    QCOMPARE(image.pixel(cell17 - QPoint(1, 1)), qRgb(255, 255, 255));
+
+    // The scale and the border asked last are offered again.
+    f.form->imageExport().run();
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked[0].scale, 1);
+    QCOMPARE(asked[1].scale, scale);
+    QCOMPARE(asked[1].border, border);
+}
+
+// A GIF of more than 256 colours is refused with a message and leaves the file as it was; a
+// cancel at either question writes nothing.
+void TestCommands::imageExportRefused() {
+    UiFixture f;
+    Canvas many = Canvas::sized(20, 15).value();
+    for (int k = 0; k < many.cellCount(); ++k)
+        many.setCell(k, RGB(k % 256, k / 256, 9));
+    f.form->state().setCanvas(many);
+    const QString path = f.path(QStringLiteral("a.gif"));
+    QVERIFY(writeAll(path, "old"));
+    f.answer = path;
+    std::optional<ImageOptions> options = ImageOptions{};
+    f.form->imageExport().setOptionsDialog(
+        [&](QWidget *, const ImageOptions &) { return options; });
+    f.form->imageExport().run();
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].contains(QStringLiteral("300 色")) &&
+                 f.messages[0].contains(QStringLiteral("256 色まで")),
+             qPrintable(f.messages[0]));
+    QCOMPARE(readAll(path), QByteArray("old"));
+
+    // A folder that is not there: told, nothing written.
+    f.answer = f.path(QStringLiteral("missing/a.png"));
+    f.form->imageExport().run();
+    QCOMPARE(f.messages.size(), 2);
+    QVERIFY2(f.messages[1].contains(QStringLiteral("missing/a.png")), qPrintable(f.messages[1]));
+    QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("missing"))));
+
+    f.answer.reset();
+    f.form->imageExport().run();
+    options.reset();
+    f.form->imageExport().run();
+    QCOMPARE(f.dialogCalls.size(), 3);
+    QCOMPARE(f.messages.size(), 2);
+    QCOMPARE(readAll(path), QByteArray("old"));
+}
+
+// The options dialog starts from the last scale and border and gives what was set in it.
+void TestCommands::imageOptionsDialog() {
+    UiFixture f;
+    for (const bool accept : {true, false}) {
+        int startScale = 0;
+        QTimer::singleShot(0, f.form.get(), [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("画像出力"));
+            auto *scale = dialog->findChild<QSpinBox *>(QStringLiteral("imageScale"));
+            startScale = scale->value();
+            QCOMPARE(scale->maximum(), 32);
+            scale->setValue(8);
+            dialog->findChild<QCheckBox *>(QStringLiteral("imageBorder"))->setChecked(true);
+            QTest::keyClick(dialog, accept ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        const std::optional<ImageOptions> options =
+            ImageExport::askOptions(f.form.get(), ImageOptions{3, false});
+        QCOMPARE(startScale, 3);
+        QCOMPARE(options.has_value(), accept);
+        if (accept) {
+            QCOMPARE(options->scale, 8);
+            QVERIFY(options->border);
+        }
+    }
 }
 
 QTEST_MAIN(TestCommands)

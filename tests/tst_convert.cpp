@@ -138,6 +138,8 @@ private Q_SLOTS:
     void outputs();
 
     void roundTrips();
+    void images_data();
+    void images();
     void badInputs_data();
     void badInputs();
     void existingAndUnwritableOutputs();
@@ -280,6 +282,58 @@ void TestConvert::roundTrips() {
     Canvas imported = decodeBmp(importableBmp()).value();
     imported.setBackground(kWhite);
     QCOMPARE(contents(path("out/b.html")), toShiftJis(buildPage(imported, "10")));
+}
+
+void TestConvert::images_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("scale");
+
+    const QByteArray kvq = golden("roundtrip.kvq");
+    const Canvas picture = readPicture(kvq).value();
+    QTest::newRow("picture file, -o by extension")
+        << "a.kvq" << kvq << QStringList{"-o", "x.png"} << "x.png" << 1;
+    QTest::newRow("page, --png --scale 8") << "a.html" << toShiftJis(buildPage(picture, "10"))
+                                           << QStringList{"--png", "--scale", "8"} << "a.png" << 8;
+    QTest::newRow("fragment, -o by extension, upper case")
+        << "a.txt" << golden("roundtrip-fragment.txt") << QStringList{"-o", "X.GIF"} << "X.GIF"
+        << 1;
+    QTest::newRow("BMP, --gif --scale 8 into a folder")
+        << "b.bmp" << importableBmp() << QStringList{"--gif", "--scale=8", "-o", "out/"}
+        << "out/b.gif" << 8;
+    QTest::newRow("PNG to a PNG") << "p.png" << encoded(QImage(3, 2, QImage::Format_RGB32), "PNG")
+                                  << QStringList{"--scale", "3", "-o", "q.png"} << "q.png" << 3;
+}
+
+// Every input kind comes out as an image of the picture, scale x scale pixels a cell; read
+// back, it is the picture the converter read.
+void TestConvert::images() {
+    QFETCH(QString, input);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+    QFETCH(int, scale);
+    put(path(input), bytes);
+    const Run run = runConverter(arguments + QStringList{input}, m_dir->path());
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    const Canvas picture =
+        pictureFromBytes(bytes, input, ReadRules::anyFormat(kWhite)).value().picture;
+    const QImage image = QImage::fromData(contents(path(output)));
+    QCOMPARE(image.size(), QSize(picture.lngImgWid(), picture.lngImgHei()) * scale);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const Color c = picture.cell(y / scale * picture.lngImgWid() + x / scale);
+            QCOMPARE(image.pixel(x, y), qRgb(redOf(c), greenOf(c), blueOf(c)));
+        }
+    if (scale == 1 && output.endsWith(QLatin1String(".png"))) {
+        const Result<InputPicture> back = pictureFromBytes(
+            contents(path(output)), output, ReadRules::anyFormat(picture.background()));
+        QVERIFY_RESULT(back);
+        QVERIFY(back.value().picture == picture);
+    }
 }
 
 void TestConvert::badInputs_data() {
@@ -654,7 +708,11 @@ void TestConvert::exitCodes_data() {
     QTest::newRow("--version") << QStringList{"--version"} << 0 << QString();
     QTest::newRow("missing input") << QStringList{"missing.kvq"} << 1 << "missing.kvq";
     QTest::newRow("no input") << QStringList{"--page"} << 2 << "入力ファイルがありません";
-    QTest::newRow("unknown option") << QStringList{"--png", "a.kvq"} << 2 << "--png";
+    QTest::newRow("unknown option") << QStringList{"--bmp", "a.kvq"} << 2 << "--bmp";
+    QTest::newRow("scale 0") << QStringList{"--png", "--scale", "0", "a.kvq"} << 2 << "--scale";
+    QTest::newRow("scale 33") << QStringList{"--scale=33", "-o", "a.png", "a.kvq"} << 2
+                              << "1 から 32";
+    QTest::newRow("PNG and GIF") << QStringList{"--png", "--gif", "a.kvq"} << 2 << "ひとつだけ";
     QTest::newRow("two output kinds")
         << QStringList{"--page", "--kvq", "a.kvq"} << 2 << "ひとつだけ";
     QTest::newRow("other encoding")

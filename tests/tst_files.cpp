@@ -6,7 +6,9 @@
 #include "files/fileio.h"
 #include "files/filename.h"
 #include "files/imagedecoders.h"
+#include "files/imagewriters.h"
 #include "files/palettefile.h"
+#include "files/paletteformats.h"
 #include "files/picturefile.h"
 #include "files/pictureinput.h"
 #include "html/dotart.h"
@@ -164,6 +166,18 @@ private Q_SLOTS:
     void imagesToldBySignature();
     void inputsToldByContent_data();
     void inputsToldByContent();
+
+    void paletteFormatsRead_data();
+    void paletteFormatsRead();
+    void paletteFormatsRefused_data();
+    void paletteFormatsRefused();
+    void paletteFormatsWritten_data();
+    void paletteFormatsWritten();
+
+    void imagesWritten_data();
+    void imagesWritten();
+    void imagesRefused_data();
+    void imagesRefused();
 };
 
 void TestFiles::fileNames_data() {
@@ -934,6 +948,263 @@ void TestFiles::inputsToldByContent() {
     }
     QVERIFY_RESULT(read);
     QCOMPARE(int(read.value().kind), kind);
+}
+
+// --- palette files of other programs ---
+
+QList<Color> firstColors(int n) {
+    return testPaletteColors().mid(0, n);
+}
+
+// "r g b" lines of the first n test colours, with the separator and line break given.
+QByteArray rgbLines(int n, const QByteArray &separator, const QByteArray &lineBreak,
+                    const QByteArray &after = {}) {
+    QByteArray text;
+    for (int k = 0; k < n; ++k)
+        text += QByteArray::number(paletteValue(k % kPaletteColors, 0)) + separator +
+                QByteArray::number(paletteValue(k % kPaletteColors, 1)) + separator +
+                QByteArray::number(paletteValue(k % kPaletteColors, 2)) + after + lineBreak;
+    return text;
+}
+
+QByteArray hexLines(int n, const QByteArray &prefix, const QByteArray &lineBreak) {
+    QByteArray text;
+    for (Color c : firstColors(n))
+        text += prefix + colorCode(c).toLatin1() + lineBreak;
+    return text;
+}
+
+void TestFiles::paletteFormatsRead_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("colors"); // the first test colours it gives
+    QTest::addColumn<int>("total");
+
+    const int gimp = int(PaletteFormat::Gimp);
+    const int jasc = int(PaletteFormat::Jasc);
+    const int hex = int(PaletteFormat::Hex);
+    const int design = int(PaletteFormat::Design);
+    QTest::newRow("GIMP, comments, CR LF, a Japanese name")
+        << QStringLiteral("和風.gpl")
+        << "GIMP Palette\r\nName: 和風の色\r\nColumns: 8\r\n# 色の名前つき\r\n" +
+               rgbLines(64, "\t", "\r\n", "\t朱色")
+        << gimp << 64 << 64;
+    QTest::newRow("GIMP, aligned columns, no names, 3 colours")
+        << QStringLiteral("a.txt") << "GIMP Palette\n#\n" + rgbLines(3, "   ", "\n") << gimp << 3
+        << 3;
+    QTest::newRow("GIMP, more than 64")
+        << QStringLiteral("big.gpl") << "GIMP Palette\n" + rgbLines(100, " ", "\n") << gimp << 64
+        << 100;
+    QTest::newRow("JASC-PAL, CR LF")
+        << QStringLiteral("a.pal") << "JASC-PAL\r\n0100\r\n16\r\n" + rgbLines(16, " ", "\r\n")
+        << jasc << 16 << 16;
+    QTest::newRow("JASC-PAL, 256 colours, byte-order mark, LF")
+        << QStringLiteral("a.pal") << "\xEF\xBB\xBFJASC-PAL\n0100\n256\n" + rgbLines(256, " ", "\n")
+        << jasc << 64 << 256;
+    QTest::newRow("hex, lower case, no final break")
+        << QStringLiteral("site.hex") << hexLines(5, "", "\n").toLower().chopped(1) << hex << 5
+        << 5;
+    QTest::newRow("hex by its lines: '#', CR LF, a comment, a blank line")
+        << QStringLiteral("colours.txt")
+        << "; パレット\r\n" + hexLines(4, "#", "\r\n") + "\r\n" +
+               hexLines(10, "#", "\r\n").mid(4 * 9)
+        << hex << 10 << 10;
+    QTest::newRow("design, whole")
+        << QStringLiteral("def.pal") << paletteText() << design << 64 << 64;
+    QTest::newRow("design, two records")
+        << QStringLiteral("short.pal") << rgbLines(2, ",", "\r\n") << design << 2 << 2;
+}
+
+// Each kind reads its first 64 colours, told by its content; a short one fills up from the
+// palette given.
+void TestFiles::paletteFormatsRead() {
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, text);
+    QFETCH(int, format);
+    QFETCH(int, colors);
+    QFETCH(int, total);
+    const Result<PaletteFileColors> read = readPaletteFile(text, fileName);
+    QVERIFY_RESULT(read);
+    QCOMPARE(int(read.value().format), format);
+    QCOMPARE(read.value().colors, firstColors(colors));
+    QCOMPARE(read.value().total, total);
+
+    const PaletteColors filled = filledPalette(read.value(), builtInPalette());
+    QCOMPARE(toList(filled).mid(0, colors), firstColors(colors));
+    QCOMPARE(toList(filled).mid(colors), toList(builtInPalette()).mid(colors));
+}
+
+void TestFiles::paletteFormatsRefused_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("where"); // what the message names
+
+    QTest::newRow("GIMP, a value above 255")
+        << QStringLiteral("a.gpl") << QByteArray("GIMP Palette\n1 2 3\n4 256 6 赤\n")
+        << QStringLiteral("3 行目: 「256」");
+    QTest::newRow("GIMP, no blue")
+        << QStringLiteral("a.gpl") << QByteArray("GIMP Palette\r\n# c\r\n10 20\r\n")
+        << QStringLiteral("3 行目");
+    QTest::newRow("GIMP, no colour")
+        << QStringLiteral("a.gpl") << QByteArray("GIMP Palette\nName: 空\n#\n")
+        << QStringLiteral("色がひとつもありません");
+    QTest::newRow("JASC-PAL, cut short")
+        << QStringLiteral("a.pal") << "JASC-PAL\r\n0100\r\n16\r\n" + rgbLines(5, " ", "\r\n")
+        << QStringLiteral("16 個と書かれていますが、5 個");
+    QTest::newRow("JASC-PAL, no version")
+        << QStringLiteral("a.pal") << "JASC-PAL\n16\n" + rgbLines(16, " ", "\n")
+        << QStringLiteral("2 行目");
+    QTest::newRow("JASC-PAL, a letter")
+        << QStringLiteral("a.pal") << QByteArray("JASC-PAL\n0100\n2\n1 2 3\n4 x 6\n")
+        << QStringLiteral("5 行目: 「x」");
+    QTest::newRow("hex, a short code")
+        << QStringLiteral("a.hex") << QByteArray("ff0000\n00ff0\n") << QStringLiteral("2 行目");
+    QTest::newRow("design, a record cut short")
+        << QStringLiteral("a.pal") << QByteArray("1,2,3\r\n4,5\r\n")
+        << QStringLiteral("3 つずつにそろっていません");
+    QTest::newRow("design, empty") << QStringLiteral("a.pal") << QByteArray("\r\n")
+                                   << QStringLiteral("色がひとつもありません");
+    QTest::newRow("binary") << QStringLiteral("a.pal") << QByteArray("RIFF\x10\0\0\0PAL ", 12)
+                            << QStringLiteral("1 行目");
+}
+
+void TestFiles::paletteFormatsRefused() {
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, where);
+    const Result<PaletteFileColors> read = readPaletteFile(text, fileName);
+    QVERIFY(!read);
+    QVERIFY2(read.error().contains(where), qPrintable(read.error()));
+}
+
+void TestFiles::paletteFormatsWritten_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QByteArray>("start");
+
+    QTest::newRow("JASC-PAL") << QStringLiteral("mine.pal") << int(PaletteFormat::Jasc)
+                              << QByteArray("JASC-PAL\r\n0100\r\n64\r\n0 255 3\r\n");
+    QTest::newRow("GIMP, Japanese name") << QStringLiteral("夕焼け.gpl") << int(PaletteFormat::Gimp)
+                                         << QByteArray("GIMP Palette\nName: 夕焼け\n");
+    QTest::newRow("hex") << QStringLiteral("a.HEX") << int(PaletteFormat::Hex)
+                         << QByteArray("00ff03\n04fb0a\n");
+    QTest::newRow("def.pal") << QStringLiteral("def.pal") << int(PaletteFormat::Design)
+                             << QByteArray("0,255,3\r\n4,251,10\r\n");
+    QTest::newRow("another name") << QStringLiteral("colours.txt") << int(PaletteFormat::Design)
+                                  << QByteArray("0,255,3\r\n");
+}
+
+// A written palette reads back as the same 64 colours in the kind its name asks for.
+void TestFiles::paletteFormatsWritten() {
+    QFETCH(QString, fileName);
+    QFETCH(int, format);
+    QFETCH(QByteArray, start);
+    QCOMPARE(int(paletteFormatFor(fileName)), format);
+    PaletteColors colors;
+    std::ranges::copy(testPaletteColors(), colors.begin());
+    const QByteArray bytes =
+        writePaletteFile(colors, PaletteFormat(format), QFileInfo(fileName).completeBaseName());
+    QVERIFY2(bytes.startsWith(start), bytes.left(80).constData());
+    const Result<PaletteFileColors> read = readPaletteFile(bytes, fileName);
+    QVERIFY_RESULT(read);
+    QCOMPARE(int(read.value().format), format);
+    QCOMPARE(read.value().colors, testPaletteColors());
+}
+
+// --- images written ---
+
+// The pixels an image of the picture shows: scale x scale a cell, the border in the background.
+QImage expectedImage(const Canvas &canvas, int scale, bool border) {
+    const int frame = border ? 1 : 0;
+    const int w = canvas.lngImgWid() + 2 * frame;
+    const int h = canvas.lngImgHei() + 2 * frame;
+    QImage image(w * scale, h * scale, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int cx = x / scale - frame;
+            const int cy = y / scale - frame;
+            const bool inside =
+                cx >= 0 && cy >= 0 && cx < canvas.lngImgWid() && cy < canvas.lngImgHei();
+            const Color c = imageColor(inside ? canvas.cell(cy * canvas.lngImgWid() + cx)
+                                              : canvas.background());
+            image.setPixel(x, y, qRgb(redOf(c), greenOf(c), blueOf(c)));
+        }
+    return image;
+}
+
+void TestFiles::imagesWritten_data() {
+    QTest::addColumn<Canvas>("canvas");
+    QTest::addColumn<bool>("gif");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<bool>("border");
+
+    // A system colour cell comes out as its code spells it, RGB(0x12, 0x00, 0x80).
+    Canvas small = testPicture(5, 3);
+    small.setCell(4, kButtonTextColor);
+    const Canvas many = testPicture(20, 15); // 300 colours
+    for (const bool gif : {false, true}) {
+        const char *kind = gif ? "GIF" : "PNG";
+        for (const int scale : {1, 8}) {
+            QTest::addRow("%s, scale %d", kind, scale) << small << gif << scale << false;
+            QTest::addRow("%s, scale %d, border", kind, scale) << small << gif << scale << true;
+        }
+        QTest::addRow("%s, one cell, scale 32", kind) << testPicture(1, 1) << gif << 32 << false;
+    }
+    QTest::newRow("PNG of 300 colours") << many << false << 1 << false;
+    QTest::newRow("PNG of 300 colours, scale 8, border") << many << false << 8 << true;
+    QTest::newRow("PNG of 0 x 4 with its border")
+        << Canvas::sized(0, 4, 0, RGB(9, 8, 7)).value() << false << 2 << true;
+}
+
+// Qt's own readers show the pixels of every cell; a scale-1 PNG decodes to the same picture.
+void TestFiles::imagesWritten() {
+    QFETCH(Canvas, canvas);
+    QFETCH(bool, gif);
+    QFETCH(int, scale);
+    QFETCH(bool, border);
+    const Result<QByteArray> bytes =
+        gif ? writeGif(canvas, {scale, border}) : writePng(canvas, {scale, border});
+    QVERIFY_RESULT(bytes);
+    QVERIFY(bytes.value().startsWith(gif ? "GIF8" : "\x89PNG"));
+    const QImage read = QImage::fromData(bytes.value()).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!read.isNull());
+    QCOMPARE(read, expectedImage(canvas, scale, border));
+    if (!gif && scale == 1 && !border && !isSystemColor(canvas.cell(4))) {
+        const Result<Canvas> back = decodePng(bytes.value(), canvas.background());
+        QVERIFY_RESULT(back);
+        QCOMPARE(back.value(), canvas);
+    }
+}
+
+void TestFiles::imagesRefused_data() {
+    QTest::addColumn<Canvas>("canvas");
+    QTest::addColumn<bool>("gif");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("GIF of 257 colours")
+        << testPicture(257, 1) << true << 1 << QStringLiteral("257 色");
+    QTest::newRow("GIF of 256 colours and a border of another")
+        << testPicture(16, 16) << true << 1 << QStringLiteral("257 色");
+    QTest::newRow("GIF wider than 65535 pixels")
+        << Canvas::sized(32768, 1).value() << true << 2 << QStringLiteral("65536 × 2");
+    QTest::newRow("scale 0") << testPicture(2, 2) << false << 0 << QStringLiteral("倍率 0");
+    QTest::newRow("scale 33") << testPicture(2, 2) << true << 33 << QStringLiteral("倍率 33");
+    QTest::newRow("no cells") << Canvas::sized(3, 0).value() << false << 1
+                              << QStringLiteral("3 × 0");
+}
+
+void TestFiles::imagesRefused() {
+    QFETCH(Canvas, canvas);
+    QFETCH(bool, gif);
+    QFETCH(int, scale);
+    QFETCH(QString, why);
+    const bool border = QByteArray(QTest::currentDataTag()).contains("border");
+    const Result<QByteArray> bytes =
+        gif ? writeGif(canvas, {scale, border}) : writePng(canvas, {scale, border});
+    QVERIFY(!bytes);
+    QVERIFY2(bytes.error().contains(why), qPrintable(bytes.error()));
 }
 
 namespace {

@@ -133,6 +133,7 @@ private Q_SLOTS:
     void savedState_data();
     void savedState();
     void mergeIntoNewest();
+    void paletteStep();
 };
 
 void TestModel::colorCodes_data() {
@@ -883,6 +884,51 @@ void TestModel::mergeIntoNewest() {
     QCOMPARE(history.count(), 2);
     history.undo();
     QCOMPARE(value, 3);
+}
+
+// Applying a palette is one step: the swatches change, the pens, readout and picture do not;
+// undo brings the old colours back and says which swatches changed.
+void TestModel::paletteStep() {
+    EditorState state;
+    const PaletteColors before = testPalette();
+    state.startUp(before);
+    state.pressSwatch(5, kLeftButton);
+    state.pressSwatch(9, kRightButton);
+    state.pressCell(3, kLeftButton);
+    const Palette pens = state.palette();
+    const Canvas picture = state.canvas();
+    const QString readout = state.readout();
+    PaletteColors after = before;
+    after[5] = RGB(1, 2, 3);
+    after[63] = RGB(4, 5, 6);
+    QSignalSpy swatches(&state, &EditorState::swatchChanged);
+    QSignalSpy applied(&state, &EditorState::paletteApplied);
+
+    state.applyPalette(after);
+    QCOMPARE(state.paletteColors(), after);
+    QCOMPARE(state.palette().lngPenL(), pens.lngPenL());
+    QCOMPARE(state.palette().lngPenR, pens.lngPenR);
+    QCOMPARE(state.palette().swatches[kRightPenSwatch], pens.swatches[kRightPenSwatch]);
+    QCOMPARE(state.canvas(), picture);
+    QCOMPARE(state.readout(), readout);
+    QCOMPARE(swatches.size(), 2);
+    QCOMPARE(swatches.at(1).at(0).toInt(), 63);
+    QCOMPARE(applied.size(), 1);
+
+    state.applyPalette(after); // the same colours again make no step
+    QCOMPARE(applied.size(), 1);
+    swatches.clear();
+    state.undo();
+    QCOMPARE(state.paletteColors(), before);
+    QCOMPARE(state.palette().lngPenL(), pens.lngPenL());
+    QCOMPARE(swatches.size(), 2);
+    QCOMPARE(applied.size(), 2);
+    state.undo(); // the paint before it
+    QCOMPARE(state.canvas().cell(3), picture.cell(4));
+    state.redo();
+    state.redo();
+    QCOMPARE(state.paletteColors(), after);
+    QCOMPARE(state.canvas(), picture);
 }
 
 QTEST_GUILESS_MAIN(TestModel)

@@ -227,6 +227,7 @@ void TestUi::controlsAndMenus() {
                            QStringLiteral("mnu_LoadKVQ=Load (KVQ Format)"),
                            QStringLiteral("mnu_Open=Open (BMP File)"),
                            QStringLiteral("mnu_Creat_HTML=HTML出力"),
+                           QStringLiteral("mnu_Export_Image=画像出力…"),
                            QStringLiteral("mnu_Sep=-"),
                            QStringLiteral("mnu_Exit=(&E)xit"),
                            QStringLiteral("mnu_Edit=(&E)dit"),
@@ -267,7 +268,7 @@ void TestUi::controlsAndMenus() {
                            QStringLiteral("mnu_Help=(&H)elp"),
                            QStringLiteral("mnu_Helper=Help"),
                        }));
-    QVERIFY(!f.child<QAction>(QStringLiteral("mnu_PalEdit"))->isEnabled());
+    QVERIFY(f.child<QAction>(QStringLiteral("mnu_PalEdit"))->isEnabled());
     // Only the tools' and the Edit menu, extensions of the design's, have keys.
     const QList<QAction *> toolItems = f.child<QMenu>(QStringLiteral("mnu_Tool"))->actions() +
                                        f.child<QMenu>(QStringLiteral("mnu_Edit"))->actions();
@@ -671,7 +672,7 @@ void TestUi::replaceMode() {
         QVERIFY(f.child<QPushButton>(name)->isEnabled());
     QVERIFY(f.child<QMenu>(QStringLiteral("mnu_File"))->menuAction()->isEnabled());
     QVERIFY(f.child<QMenu>(QStringLiteral("mnu_Setting"))->menuAction()->isEnabled());
-    QVERIFY(!f.child<QAction>(QStringLiteral("mnu_PalEdit"))->isEnabled());
+    QVERIFY(f.child<QAction>(QStringLiteral("mnu_PalEdit"))->isEnabled());
 }
 
 void TestUi::backgroundFill() {

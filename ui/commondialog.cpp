@@ -1,6 +1,7 @@
 #include "ui/commondialog.h"
 
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace CommonDialog {
@@ -22,8 +23,36 @@ QString toQtFilter(const QString &filter) {
     return lines.join(QStringLiteral(";;"));
 }
 
+namespace {
+
+// The extension of a Qt filter line's first pattern: "png" of "PNG 画像 (*.png)".
+QString extensionOf(const QString &qtFilterLine) {
+    static const QRegularExpression pattern(QStringLiteral("\\(\\*\\.(\\w+)"));
+    return pattern.match(qtFilterLine).captured(1);
+}
+
+// Save with the question before a file is replaced; a name typed without an extension takes
+// the chosen filter's first, so that the question is about the file that would be written.
+std::optional<QString> chooseByFilter(QWidget *owner, const QString &initialName,
+                                      const QString &qtFilter) {
+    QFileDialog dialog(owner, QString(), initialName, qtFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(extensionOf(qtFilter));
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog,
+        [&dialog](const QString &line) { dialog.setDefaultSuffix(extensionOf(line)); });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
 std::optional<QString> choose(QWidget *owner, Mode mode, const QString &initialName,
                               const QString &filter) {
+    if (mode == Mode::SaveByFilter)
+        return chooseByFilter(owner, initialName, toQtFilter(filter));
     // Opening also shows every file, after the command's own filter, which stays the one
     // selected: a picture saved without an extension can be found again.
     const QString qtFilter = toQtFilter(

@@ -9,7 +9,9 @@ class QWidget;
 // The file dialog the file commands share. The filter is "description|pattern|" pairs.
 namespace CommonDialog {
 
-enum class Mode { Open, Save };
+// SaveByFilter is Save where the chosen filter tells the kind of file: a name typed without an
+// extension takes the filter's before the question is asked.
+enum class Mode { Open, Save, SaveByFilter };
 
 // Shows the dialog over owner, starting at initialName; the chosen path, or nothing when the
 // user cancelled. The open mode adds "すべてのファイル (*)" after the filter; the save mode asks

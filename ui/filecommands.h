@@ -48,6 +48,10 @@ public:
     void copyFragment();
     void showHelp();
 
+    // Asks for a file through the file dialog; nothing when the user chose none.
+    std::optional<QString> chooseFile(CommonDialog::Mode mode, const QString &initialName,
+                                      const QString &filter);
+
     // Where the preview page goes: the folder of a portable copy that can write there, else the
     // user's cache folder.
     QString previewPath() const;
@@ -57,8 +61,6 @@ private:
     // be read is reported and changes nothing. An image keeps the editor's background; a
     // picture file brings its own and is the saved state of the picture.
     void open(const QString &path, const ReadRules &rules);
-    std::optional<QString> chooseFile(CommonDialog::Mode mode, const QString &initialName,
-                                      const QString &filter);
     // Writes the file whole, or tells the user why not; true when it was written.
     bool writeFile(const QString &path, const ByteSource &bytes);
     // Writes the page of the picture in Shift_JIS, or tells the user why not.

@@ -9,7 +9,10 @@
 #include "ui/filecommands.h"
 #include "ui/fonts.h"
 #include "ui/form2.h"
+#include "ui/imageexport.h"
+#include "ui/keptpalette.h"
 #include "ui/messages.h"
+#include "ui/paletteeditor.h"
 #include "ui/palettekeys.h"
 #include "ui/placement.h"
 #include "ui/selection.h"
@@ -64,6 +67,8 @@ Form1::Form1(const QString &appFolder, QWidget *parent)
     buildControls();
     buildMenus();
     buildMenuKeys();
+    buildPaletteEditing();
+    buildImageExport();
     connectState();
     startUp();
 }
@@ -291,19 +296,78 @@ void Form1::connectState() {
 
 void Form1::startUp() {
     setWindowTitle(title());
-    mnu_PalEdit->setEnabled(false);
+    m_state.startUp(startUpPalette());
 
+    Text2->setText(QStringLiteral("10"));
+    Command4->setToolTip(QString());
+}
+
+PaletteColors Form1::startUpPalette() {
     const QString palettePath = appFile(QStringLiteral("def.pal"));
     const Result<PaletteColors> colors = loadPaletteFile(palettePath);
-    m_state.startUp(colors ? colors.value() : builtInPalette());
+    m_designPalette = colors ? colors.value() : builtInPalette();
     if (!colors)
         whenPlaced([this, message = colors.error() +
                                     QStringLiteral("\n\n組み込みのパレットで起動します。")] {
             showError(this, message);
         });
+    const Result<std::optional<PaletteColors>> kept = KeptPalette::load();
+    if (!kept) {
+        // Left where it is: the next palette applied replaces it.
+        whenPlaced(
+            [this, message = kept.error() + QStringLiteral("\n\n前に使ったパレットの代わりに、元の"
+                                                           "パレットで起動します。")] {
+                showError(this, message);
+            });
+        return m_designPalette;
+    }
+    return kept.value().value_or(m_designPalette);
+}
 
-    Text2->setText(QStringLiteral("10"));
-    Command4->setToolTip(QString());
+void Form1::buildPaletteEditing() {
+    connect(mnu_PalEdit, &QAction::triggered, this, &Form1::editPalette);
+    // The palette applied last is the one the next start shows; undoing an apply brings the
+    // one before back, there too.
+    connect(&m_state, &EditorState::paletteApplied, this, &Form1::keepPalette);
+}
+
+void Form1::keepPalette() {
+    if (const Result<> kept = KeptPalette::keep(m_state.paletteColors(), m_designPalette); !kept)
+        showError(this, kept.error() + QStringLiteral("\n\n次に起動するときは、このパレット"
+                                                      "になりません。"));
+}
+
+void Form1::editPalette() {
+    if (!isEnabled() || m_state.blnReplace())
+        return;
+    // One at a time; a closed one may wait for its deletion still.
+    for (const PaletteEditor *open : findChildren<PaletteEditor *>())
+        if (open->isVisible())
+            return;
+    auto *dialog = new PaletteEditor(
+        m_state.paletteColors(), m_designPalette, m_state.canvas(),
+        [this](CommonDialog::Mode mode, const QString &name, const QString &filter) {
+            return m_files->chooseFile(mode, name, filter);
+        },
+        documentFolder(m_appFolder), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        const bool same = dialog->colors() == m_state.paletteColors();
+        m_state.applyPalette(dialog->colors());
+        // The design's palette again makes no step when it is shown already, and still
+        // removes a palette kept from before.
+        if (same && dialog->colors() == m_designPalette)
+            keepPalette();
+    });
+    dialog->open();
+}
+
+void Form1::buildImageExport() {
+    m_imageExport = new ImageExport(this, m_state, *m_files, m_appFolder);
+    mnu_Export_Image = new QAction(QStringLiteral("画像出力…"), mnu_File);
+    mnu_Export_Image->setObjectName(QStringLiteral("mnu_Export_Image"));
+    mnu_File->insertAction(mnu_Sep, mnu_Export_Image);
+    connect(mnu_Export_Image, &QAction::triggered, m_imageExport, &ImageExport::run);
 }
 
 Result<> Form1::Creat_Label(const QVariant &lngWid, qint32 lngHei) {

@@ -13,13 +13,14 @@
 class CanvasView;
 class EditCommands;
 class FileCommands;
-class StatusLine;
+class ImageExport;
 class Form2;
 class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class StatusLine;
 class Swatch;
 class Tools;
 class ViewArea;
@@ -38,6 +39,9 @@ public:
 
     EditorState &state() { return m_state; }
     FileCommands &files() { return *m_files; }
+    ImageExport &imageExport() { return *m_imageExport; }
+    // The palette of the design: def.pal's, or the built-in one when def.pal cannot be read.
+    const PaletteColors &designPalette() const { return m_designPalette; }
 
     // Rebuilds the grid and lays the view, the window and the palette out for it.
     Result<> Creat_Label(const QVariant &lngWid, qint32 lngHei);
@@ -45,6 +49,8 @@ public:
 
     // The New command: opens the New dialog.
     void newPicture();
+    // パレット編集: opens the palette dialog over the window; OK applies its palette.
+    void editPalette();
 
     // Runs step once the window is on screen where the window system placed it, so that a
     // message the step shows stands over the window; at once when it is there already.
@@ -76,6 +82,14 @@ private:
     void buildStatusLine();
     // The height the status line takes from the window while it shows, in pixels.
     int statusExtent() const;
+    // パレット編集 and the keeping of the palette applied last.
+    void buildPaletteEditing();
+    // 画像出力…, after HTML出力.
+    void buildImageExport();
+    // The palette at start-up: the one kept from the last run, else def.pal's.
+    PaletteColors startUpPalette();
+    // Keeps the palette shown for the next start, or tells why it cannot.
+    void keepPalette();
     void connectState();
     void startUp();
     void layoutForGrid();
@@ -100,6 +114,8 @@ private:
     QString m_appFolder;
     EditorState m_state;
     FileCommands *m_files = nullptr;
+    ImageExport *m_imageExport = nullptr;
+    PaletteColors m_designPalette{};
     QPointer<Form2> m_newDialog;
     std::vector<std::function<void()>> m_placedSteps; // run once the window is on screen
     std::optional<QPoint> m_userCorner; // where the user or the system last put the frame
@@ -130,7 +146,7 @@ private:
     QAction *mnu_Sep = nullptr;        // separator before Exit
     QAction *mnu_Exit = nullptr;       // end the program
     QMenu *mnu_Setting = nullptr;      // Setting menu
-    QAction *mnu_PalEdit = nullptr;    // palette editing, never enabled
+    QAction *mnu_PalEdit = nullptr;    // palette editing
     QMenu *mnu_Tool = nullptr;         // drawing tools and zoom
     Tools *m_tools = nullptr;          // the tool the canvas's presses go to, and the zoom
     QMenu *mnu_Edit = nullptr;         // selection, clipboard, flips, turns and canvas size
@@ -139,4 +155,7 @@ private:
     QAction *mnu_StatusLine = nullptr; // the status line on and off
     QMenu *mnu_Help = nullptr;         // Help menu
     QAction *mnu_Helper = nullptr;     // open the help page
+
+    // Export of a PNG or GIF image, after HTML出力 in the File menu.
+    QAction *mnu_Export_Image = nullptr;
 };
