@@ -54,7 +54,7 @@ void historyMemory(benchmark::State &state, qint64 presses, double budgetBytes) 
 
 int main(int argc, char **argv) {
     benchmark::RegisterBenchmark("history_memory/181x181/10000_one_cell_steps", historyMemory,
-                                 10000, 1024.0 * 1024)
+                                 10000, 512.0 * 1024)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     // Half as many presses again as the bound holds steps of one cell.

@@ -11,6 +11,11 @@
 // cell and of a 10-cell region, a 直線 or 四角形 preview move (each repainting exactly the cells
 // it changed), one zoom step, and the memory at the largest zoom against 等倍.
 //
+// The Edit menu's rows: a floating selection of the whole picture moved a cell, a flip and a turn
+// of the whole picture, the canvas size changed from 16 x 16 to 181 x 181 (beside view_load of
+// the same picture), a paste of a PNG, a press with the grid shown at 64 pixels a cell, and a
+// copy in all three forms.
+//
 // The floor is an empty main window with the same menus, resized between the same two outer
 // sizes as the editor's window right after every timed rebuild or new picture (counter
 // floor_ms), so that the table can show what a window of that size costs on the machine.
@@ -20,17 +25,26 @@
 #include "bench/runbenchmarks.h"
 #include "bench/widgetbench.h"
 #include "editing/editorstate.h"
+#include "files/picturefile.h"
+#include "model/reshape.h"
 #include "model/shapes.h"
 #include "ui/canvasview.h"
+#include "ui/editcommands.h"
 #include "ui/fonts.h"
 #include "ui/form1.h"
 #include "ui/messages.h"
 #include "ui/recovery.h"
+#include "ui/selection.h"
+#include "ui/tools.h"
 #include "ui/twips.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
 #include <QFile>
+#include <QImage>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QScrollArea>
@@ -61,6 +75,10 @@ constexpr double kPressBudgetMs = 0.5;
 constexpr double kWheelBudgetMs = 4.0;
 constexpr double kFillAllBudgetMs = 5.0;
 constexpr double kPreviewBudgetMs = 1.0;
+constexpr double kSelectionMoveBudgetMs = 2.0;
+constexpr double kReshapeBudgetMs = 5.0;
+constexpr double kPasteBudgetMs = 20.0;
+constexpr double kCopyBudgetMs = 20.0;
 constexpr int kMaxSettleRounds = 100;
 
 // Collects what every paint event in one window covered, in the window's coordinates.
@@ -651,6 +669,179 @@ void viewZoomMemory(benchmark::State &state, Size s) {
     finish(state, 0, true);
 }
 
+Selection &selectionOf(Editor &e) {
+    return e.form->findChild<Tools *>()->selection();
+}
+
+// The cells' part in sight, in the window.
+QRect inSight(Editor &e) {
+    QWidget *viewport = e.area->viewport();
+    const Canvas &c = e.form->state().canvas();
+    return QRect(viewport->mapTo(e.form.get(), QPoint(0, 0)), viewport->size()) &
+           e.inWindow(e.view->cellsRect(QRect(0, 0, c.lngImgWid(), c.lngImgHei())));
+}
+
+// The whole picture selected, lifted and moved a cell right and back by turns, from the move to
+// the end of the repaint of the view in sight.
+void viewSelectionMove(benchmark::State &state, Size s) {
+    Editor &e = editor();
+    setUp(e, bench::makeCanvas(s, Pattern::AllDifferent), "mnu_ToolSelect");
+    Selection &selection = selectionOf(e);
+    selection.selectAll();
+    selection.moveBy({0, 0});
+    e.settleWindow();
+    bool right = true;
+    bool repainted = true;
+    for (auto _ : state) {
+        e.watcher->clear();
+        bool painted;
+        {
+            const Lap lap(state);
+            selection.moveBy({right ? 1 : -1, 0});
+            painted = e.watcher->settle(inSight(e));
+        }
+        right = !right;
+        repainted = repainted && painted;
+    }
+    selection.cancel();
+    useTool(e, "mnu_ToolPen");
+    e.settleWindow();
+    finish(state, kSelectionMoveBudgetMs, repainted);
+}
+
+// A flip or a turn of the whole (square) picture from the Edit menu, to the end of the repaint
+// of the cells in sight that it changed (those on the axis keep their colour).
+void viewReshape(benchmark::State &state, Size s, const char *command,
+                 Canvas (*change)(const Canvas &)) {
+    Editor &e = editor();
+    setUp(e, bench::makeCanvas(s, Pattern::AllDifferent), "mnu_ToolPen");
+    bool repainted = true;
+    for (auto _ : state) {
+        const Canvas &now = e.form->state().canvas();
+        const Canvas next = change(now);
+        QList<int> changed;
+        for (int k = 0; k < now.cellCount(); ++k)
+            if (now.cell(k) != next.cell(k))
+                changed << k;
+        const QRegion mustPaint =
+            e.view->pixelsOf(CellRegion::of(changed)).translated(e.inWindow(QRect()).topLeft()) &
+            inSight(e);
+        e.watcher->clear();
+        bool painted;
+        {
+            const Lap lap(state);
+            useTool(e, command);
+            painted = e.watcher->settle(mustPaint);
+        }
+        repainted = repainted && painted && e.form->state().canvas() == next;
+    }
+    finish(state, kReshapeBudgetMs, repainted);
+}
+
+// キャンバスサイズ from the start-up grid to a larger one, anchored in the middle, as the dialog's
+// OK applies it, to the end of the repaint of the window. Its budget is a Load of the same
+// picture from the same start, its file's bytes read and the picture set, timed alike in the
+// same iterations (budget_ms).
+void viewCanvasSize(benchmark::State &state, Size s) {
+    Editor &e = editor();
+    bool repainted = true;
+    double loadMs = 0;
+    const auto fromStart = [&e] {
+        e.form->state().setCanvas(bench::makeCanvas({16, 16}, Pattern::AllDifferent));
+        e.settleWindow();
+        e.watcher->clear();
+        return e.outerSize();
+    };
+    for (auto _ : state) {
+        QSize fromOuter = fromStart();
+        bool painted;
+        {
+            const Lap lap(state);
+            const Canvas &now = e.form->state().canvas();
+            e.form->state().setCanvas(
+                resizedCanvas(now, s.width, s.height, {1, 1}, now.background()).value());
+            painted = e.settleAfter(fromOuter);
+        }
+        repainted = repainted && painted;
+        floorLap(state, fromOuter, e.outerSize());
+        const QByteArray file = writePicture(e.form->state().canvas()).value();
+        fromOuter = fromStart();
+        const auto start = Clock::now();
+        e.form->state().setCanvas(readPicture(file).value());
+        repainted = repainted && e.settleAfter(fromOuter);
+        loadMs += secondsSince(start) * 1e3;
+    }
+    finish(state, 0, repainted);
+    state.counters["budget_ms"] = benchmark::Counter(loadMs, benchmark::Counter::kAvgIterations);
+}
+
+// 貼り付け of a PNG of the given size from the clipboard, read and floating over the picture,
+// to the end of the repaint of the view in sight.
+void viewPastePng(benchmark::State &state, Size s) {
+    Editor &e = editor();
+    setUp(e, bench::makeCanvas(s, Pattern::OneColour), "mnu_ToolPen");
+    auto *edit = e.form->findChild<EditCommands *>();
+    QMimeData *png = edit->mimeDataFor(bench::makeCanvas(s, Pattern::AllDifferent));
+    png->removeFormat(EditCommands::kCellsMimeType);
+    png->removeFormat(QStringLiteral("text/plain"));
+    QGuiApplication::clipboard()->setMimeData(png);
+    bool repainted = true;
+    for (auto _ : state) {
+        e.watcher->clear();
+        bool painted;
+        {
+            const Lap lap(state);
+            useTool(e, "mnu_Paste");
+            painted = e.watcher->settle(inSight(e));
+        }
+        repainted = repainted && painted && selectionOf(e).isFloating();
+        selectionOf(e).cancel();
+        e.settleWindow();
+    }
+    useTool(e, "mnu_ToolPen");
+    finish(state, kPasteBudgetMs, repainted);
+}
+
+// コピー of the whole picture: the three forms made and put on the clipboard.
+void viewCopy(benchmark::State &state, Size s) {
+    Editor &e = editor();
+    setUp(e, bench::makeCanvas(s, Pattern::AllDifferent), "mnu_ToolPen");
+    for (auto _ : state) {
+        const Lap lap(state);
+        useTool(e, "mnu_Copy");
+    }
+    const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+    finish(state, kCopyBudgetMs,
+           copied && copied->hasText() && copied->hasFormat(QStringLiteral("image/png")) &&
+               copied->hasFormat(EditCommands::kCellsMimeType));
+}
+
+// One press with the grid shown at the largest zoom, as view_press: exactly the cell's box.
+void viewPressGrid(benchmark::State &state, Size s) {
+    Editor &e = editor();
+    setUp(e, bench::makeCanvas(s, Pattern::AllDifferent), "mnu_ToolPen");
+    for (int i = 0; i < 20; ++i)
+        useTool(e, "mnu_ZoomIn");
+    useTool(e, "mnu_Grid");
+    const int k = 3 * s.width + 3;
+    const QRect cell = e.view->cellRect(k);
+    e.area->ensureVisible(cell.center().x(), cell.center().y());
+    e.settleWindow();
+    bool exact = true;
+    for (auto _ : state) {
+        e.watcher->clear();
+        {
+            const Lap lap(state);
+            paintCell(e, k, cell);
+        }
+        exact = exact && e.watcher->painted() == QRegion(e.inWindow(cell));
+    }
+    useTool(e, "mnu_Grid");
+    useTool(e, "mnu_ZoomReset");
+    e.settleWindow();
+    finish(state, kPressBudgetMs, exact);
+}
+
 void timed(const std::string &name, auto body, auto... args) {
     benchmark::RegisterBenchmark(name.c_str(), body, args...)
         ->Unit(benchmark::kMicrosecond)
@@ -690,6 +881,15 @@ int main(int argc, char **argv) {
     timed("view_line_preview/" + bench::sizeName(large) + "/move", viewPreview, large, true);
     timed("view_rectangle_preview/" + bench::sizeName(large) + "/move", viewPreview, large, false);
     timed("view_zoom_step/" + bench::sizeName(large) + "/all_different", viewZoom, large);
+    const std::string big = bench::sizeName(large);
+    timed("view_selection_move/" + big + "/whole_picture", viewSelectionMove, large);
+    timed("view_flip/" + big + "/all_different", viewReshape, large, "mnu_FlipH", &flippedAcross);
+    timed("view_rotate/" + big + "/all_different", viewReshape, large, "mnu_RotateRight",
+          &rotatedRight);
+    timed("view_canvas_size/16x16_to_" + big, viewCanvasSize, large);
+    timed("view_paste_png/" + big, viewPastePng, large);
+    timed("view_copy/" + big + "/three_forms", viewCopy, large);
+    timed("view_press_grid_64px/" + big, viewPressGrid, large);
     benchmark::RegisterBenchmark(("view_zoom_memory/" + bench::sizeName(large)).c_str(),
                                  viewZoomMemory, large)
         ->Unit(benchmark::kMillisecond)

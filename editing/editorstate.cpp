@@ -3,55 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-// One cell painted. The step holds the colour the cell does not show: the pen's while undone,
-// the one painted over while it stands.
-class EditorState::PaintStep : public HistoryStep {
-public:
-    PaintStep(EditorState &state, int k, Color other) : m_state(state), m_k(k), m_other(other) {}
-    qsizetype stateBytes() const override { return sizeof(m_k) + sizeof(m_other); }
-
-    void redo() override { swap(); }
-    void undo() override { swap(); }
-
-private:
-    void swap() {
-        const Color shown = m_state.m_canvas.cell(m_k);
-        m_state.m_canvas.setCell(m_k, m_other);
-        m_other = shown;
-        Q_EMIT m_state.regionChanged(CellRegion::of({m_k}));
-    }
-
-    EditorState &m_state;
-    int m_k;
-    Color m_other;
-};
-
-// One replace: every listed cell went from one colour to the other.
-class EditorState::ReplaceStep : public HistoryStep {
-public:
-    ReplaceStep(EditorState &state, QList<int> ascending, Color from, Color to)
-        : m_state(state), m_cells(std::move(ascending)), m_from(from), m_to(to) {}
-    qsizetype stateBytes() const override {
-        return m_cells.size() * qsizetype(sizeof(int)) + qsizetype(sizeof(m_from) + sizeof(m_to));
-    }
-
-    void redo() override { paint(m_to); }
-    void undo() override { paint(m_from); }
-
-private:
-    void paint(Color c) {
-        const std::span<Color> cells = m_state.m_canvas.cells();
-        for (int k : m_cells)
-            cells[static_cast<std::size_t>(k)] = c;
-        Q_EMIT m_state.regionChanged(CellRegion::of(m_cells));
-    }
-
-    EditorState &m_state;
-    QList<int> m_cells;
-    Color m_from;
-    Color m_to;
-};
-
 // One background fill; the step holds the background not shown.
 class EditorState::BackgroundStep : public HistoryStep {
 public:
@@ -92,57 +43,105 @@ private:
     Canvas m_other;
 };
 
-// Cells painted with one colour by a tool: a line, a rectangle, a fill or a whole stroke. The
-// cells are kept in the order they were painted with the colours they had; a step of an open
-// stroke takes in the next step of the same stroke.
+// Cells given colours: one press of the pen, a replace, a tool's stroke, fill, line or shape, a
+// reshaped selection. One cell pressed alone is kept in a compact form: its index and the colour
+// it does not show (the pen's while undone, the one painted over while it stands), so that ten
+// thousand presses take a few hundred KiB. Any other change keeps its cells with the colours
+// before and after, each list holding one colour when every cell had or takes the same; a step
+// of an open stroke takes in the next step of the same stroke.
 class EditorState::CellsStep : public HistoryStep {
 public:
-    CellsStep(EditorState &state, QList<int> cells, QList<Color> before, Color after, int stroke)
-        : m_state(state), m_cells(std::move(cells)), m_before(std::move(before)), m_after(after),
-          m_stroke(stroke) {}
+    // One cell, k, takes c.
+    CellsStep(EditorState &state, int k, Color c) : m_state(&state), m_k(k), m_other(c) {}
+    CellsStep(EditorState &state, QList<int> cells, QList<Color> before, QList<Color> after,
+              int stroke)
+        : m_many(new Many{state, std::move(cells), std::move(before), std::move(after), stroke}),
+          m_k(kMany) {}
+    ~CellsStep() override {
+        if (m_k == kMany)
+            delete m_many;
+    }
+    CellsStep(const CellsStep &) = delete;
+    CellsStep &operator=(const CellsStep &) = delete;
+
     qsizetype stateBytes() const override {
-        return m_cells.size() * qsizetype(sizeof(int) + sizeof(Color)) + qsizetype(sizeof(m_after));
+        if (m_k != kMany)
+            return sizeof(m_k) + sizeof(m_other);
+        return m_many->cells.size() * qsizetype(sizeof(int)) +
+               (m_many->before.size() + m_many->after.size()) * qsizetype(sizeof(Color));
     }
     bool mergeWith(const HistoryStep &other) override {
         const auto *next = dynamic_cast<const CellsStep *>(&other);
-        if (!m_stroke || !next || next->m_stroke != m_stroke || next->m_after != m_after)
+        if (m_k != kMany || !next || next->m_k != kMany)
             return false;
-        m_cells += next->m_cells;
-        m_before += next->m_before;
+        Many &mine = *m_many;
+        const Many &theirs = *next->m_many;
+        if (!mine.stroke || theirs.stroke != mine.stroke || mine.after.size() != 1 ||
+            theirs.after != mine.after)
+            return false;
+        if (mine.before.size() != 1 || theirs.before != mine.before) {
+            mine.before = perCell(mine.before, mine.cells.size());
+            mine.before += perCell(theirs.before, theirs.cells.size());
+        }
+        mine.cells += theirs.cells;
         return true;
     }
 
-    void redo() override {
-        const std::span<Color> cells = m_state.m_canvas.cells();
-        for (int k : m_cells)
-            cells[static_cast<std::size_t>(k)] = m_after;
-        changed();
-    }
-    void undo() override {
-        const std::span<Color> cells = m_state.m_canvas.cells();
-        for (qsizetype i = m_cells.size() - 1; i >= 0; --i)
-            cells[static_cast<std::size_t>(m_cells[i])] = m_before[i];
-        changed();
-    }
+    void redo() override { paint(false); }
+    void undo() override { paint(true); }
 
 private:
-    void changed() {
-        // A fill, rectangle or line comes in order already, and sorting a copy of every cell
-        // showed in a whole-canvas fill (bench/README.md).
-        if (std::is_sorted(m_cells.cbegin(), m_cells.cend())) {
-            Q_EMIT m_state.regionChanged(CellRegion::of(m_cells));
-            return;
-        }
-        QList<int> ascending = m_cells;
-        std::sort(ascending.begin(), ascending.end());
-        Q_EMIT m_state.regionChanged(CellRegion::of(std::move(ascending)));
+    static constexpr int kMany = -1;
+    struct Many {
+        EditorState &state;
+        QList<int> cells;
+        QList<Color> before; // one a cell, or one for all
+        QList<Color> after;
+        int stroke;
+    };
+
+    static QList<Color> perCell(const QList<Color> &colors, qsizetype cells) {
+        return colors.size() == cells ? colors : QList<Color>(cells, colors.first());
     }
 
-    EditorState &m_state;
-    QList<int> m_cells;
-    QList<Color> m_before;
-    Color m_after;
-    int m_stroke;
+    void paint(bool back) {
+        if (m_k != kMany) {
+            const Color shown = m_state->m_canvas.cell(m_k);
+            m_state->m_canvas.setCell(m_k, m_other);
+            m_other = shown;
+            Q_EMIT m_state->regionChanged(CellRegion::of({m_k}));
+            return;
+        }
+        const Many &many = *m_many;
+        const QList<Color> &colors = back ? many.before : many.after;
+        const std::span<Color> cells = many.state.m_canvas.cells();
+        // No cell is listed twice, so the order does not matter.
+        if (colors.size() == 1) {
+            for (int k : many.cells)
+                cells[static_cast<std::size_t>(k)] = colors.first();
+        } else {
+            for (qsizetype i = 0; i < many.cells.size(); ++i)
+                cells[static_cast<std::size_t>(many.cells[i])] = colors[i];
+        }
+        // A fill, rectangle or line comes in order already, and sorting a copy of every cell
+        // showed in a whole-canvas fill (bench/README.md).
+        if (std::is_sorted(many.cells.cbegin(), many.cells.cend())) {
+            Q_EMIT many.state.regionChanged(CellRegion::of(many.cells));
+            return;
+        }
+        QList<int> ascending = many.cells;
+        std::sort(ascending.begin(), ascending.end());
+        Q_EMIT many.state.regionChanged(CellRegion::of(std::move(ascending)));
+    }
+
+    // The compact form needs the state, the cell and a colour; the other form keeps them all
+    // in its block, and m_k tells the two apart.
+    union {
+        EditorState *m_state;
+        Many *m_many;
+    };
+    int m_k;
+    Color m_other = 0;
 };
 
 // One palette applied: the step holds the 64 colours not shown.
@@ -218,6 +217,35 @@ void EditorState::setCanvas(const Canvas &canvas) {
     m_history.push(std::make_unique<PictureStep>(*this, canvas));
 }
 
+void EditorState::changePicture(const Canvas &picture) {
+    if (picture.lngImgWid() != m_canvas.lngImgWid() ||
+        picture.lngImgHei() != m_canvas.lngImgHei() ||
+        picture.background() != m_canvas.background() ||
+        picture.cellCount() != m_canvas.cellCount()) {
+        setCanvas(picture);
+        return;
+    }
+    QList<int> changed;
+    QList<Color> before;
+    QList<Color> after;
+    const std::span<const Color> now = std::as_const(m_canvas).cells();
+    const std::span<const Color> next = picture.cells();
+    for (std::size_t k = 0; k < now.size(); ++k)
+        if (now[k] != next[k]) {
+            changed.append(static_cast<int>(k));
+            before.append(now[k]);
+            after.append(next[k]);
+        }
+    if (changed.isEmpty())
+        return;
+    if (changed.size() == 1) {
+        m_history.push(std::make_unique<CellsStep>(*this, changed.first(), after.first()));
+        return;
+    }
+    m_history.push(std::make_unique<CellsStep>(*this, std::move(changed), std::move(before),
+                                               std::move(after), 0));
+}
+
 void EditorState::swapPicture(Canvas &other) {
     std::swap(m_canvas, other);
     if (other != m_saved)
@@ -237,11 +265,8 @@ void EditorState::pressSwatch(int s, int button) {
     if (s < 0 || s >= kSwatchCount)
         return;
     setReadout(m_palette.swatches[static_cast<std::size_t>(s)]);
-    const int penSwatch = button == kLeftButton ? kLeftPenSwatch : kRightPenSwatch;
-    const Color before = m_palette.swatches[penSwatch];
-    m_palette.pick(s, button);
-    if (m_palette.swatches[penSwatch] != before)
-        Q_EMIT swatchChanged(penSwatch);
+    if (m_palette.setPen(button, m_palette.swatches[static_cast<std::size_t>(s)]))
+        Q_EMIT swatchChanged(Palette::penSwatchFor(button));
 }
 
 void EditorState::pressCell(int k, int button) {
@@ -254,7 +279,7 @@ void EditorState::pressCell(int k, int button) {
     const Color pen = m_palette.penFor(button);
     if (m_canvas.cell(k) == pen)
         return;
-    m_history.push(std::make_unique<PaintStep>(*this, k, pen));
+    m_history.push(std::make_unique<CellsStep>(*this, k, pen));
 }
 
 void EditorState::Replace_Color(Color old, int button) {
@@ -268,7 +293,8 @@ void EditorState::Replace_Color(Color old, int button) {
             changed.append(k);
     }
     if (!changed.isEmpty())
-        m_history.push(std::make_unique<ReplaceStep>(*this, std::move(changed), old, pen));
+        m_history.push(std::make_unique<CellsStep>(*this, std::move(changed), QList<Color>{old},
+                                                   QList<Color>{pen}, 0));
 }
 
 void EditorState::fillBackground() {
@@ -298,9 +324,17 @@ void EditorState::paintCells(const QList<int> &cells, Color c) {
         changed.append(k);
         before.append(m_canvas.cell(k));
     }
-    if (!changed.isEmpty())
-        m_history.push(
-            std::make_unique<CellsStep>(*this, std::move(changed), std::move(before), c, m_stroke));
+    if (changed.isEmpty())
+        return;
+    if (changed.size() == 1 && !m_stroke) {
+        m_history.push(std::make_unique<CellsStep>(*this, changed.first(), c));
+        return;
+    }
+    // Cells of one colour before, as a fill's always are, keep it once.
+    if (std::all_of(before.cbegin(), before.cend(), [&](Color b) { return b == before.first(); }))
+        before.resize(1);
+    m_history.push(std::make_unique<CellsStep>(*this, std::move(changed), std::move(before),
+                                               QList<Color>{c}, m_stroke));
 }
 
 void EditorState::beginStroke() {
@@ -313,11 +347,8 @@ void EditorState::endStroke() {
 
 void EditorState::pickColor(Color c, int button) {
     setReadout(c);
-    const int penSwatch = button == kLeftButton ? kLeftPenSwatch : kRightPenSwatch;
-    if (button != kLeftButton)
-        m_palette.lngPenR = c;
-    if (std::exchange(m_palette.swatches[penSwatch], c) != c)
-        Q_EMIT swatchChanged(penSwatch);
+    if (m_palette.setPen(button, c))
+        Q_EMIT swatchChanged(Palette::penSwatchFor(button));
 }
 
 PaletteColors EditorState::paletteColors() const {

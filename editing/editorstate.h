@@ -29,6 +29,9 @@ public:
     Result<> Creat_Label(const QVariant &lngWid, qint32 lngHei);
     // Replaces the whole picture, background included, as a load does.
     void setCanvas(const Canvas &canvas);
+    // Makes the picture the given one as one step: the cells that differ when its size and
+    // background are the same (repainted alone), else the whole picture, as setCanvas does.
+    void changePicture(const Canvas &picture);
     // Replaces size and cells with an imported image's; the background stays.
     void importImage(const Canvas &image);
 
@@ -85,8 +88,6 @@ Q_SIGNALS:
 
 private:
     // The steps of the history, one kind of change each.
-    class PaintStep;
-    class ReplaceStep;
     class BackgroundStep;
     class PictureStep;
     class CellsStep;

@@ -1,6 +1,7 @@
 #include "model/palette.h"
 
 #include <algorithm>
+#include <utility>
 
 Palette Palette::startUp(const PaletteColors &colors) {
     Palette p;
@@ -11,12 +12,9 @@ Palette Palette::startUp(const PaletteColors &colors) {
     return p;
 }
 
-void Palette::pick(int s, int button) {
-    const Color c = swatches[static_cast<std::size_t>(s)];
-    if (button == kLeftButton) {
-        swatches[kLeftPenSwatch] = c;
-    } else {
-        swatches[kRightPenSwatch] = c;
+bool Palette::setPen(int button, Color c) {
+    if (button != kLeftButton)
         lngPenR = c;
-    }
+    Color &shown = swatches[static_cast<std::size_t>(penSwatchFor(button))];
+    return std::exchange(shown, c) != c;
 }

@@ -30,8 +30,14 @@ struct Palette {
     static Palette startUp(const PaletteColors &colors);
 
     // A press on swatch s with the given button: copies its colour into the button's pen.
-    void pick(int s, int button);
+    void pick(int s, int button) { setPen(button, swatches[static_cast<std::size_t>(s)]); }
+    // The button's pen and the swatch that shows it take c; says whether the swatch changed.
+    bool setPen(int button, Color c);
 
+    // The pen rule: the left button paints with the left pen, every other with the right one.
+    static int penSwatchFor(int button) {
+        return button == kLeftButton ? kLeftPenSwatch : kRightPenSwatch;
+    }
     Color penFor(int button) const { return button == kLeftButton ? lngPenL() : lngPenR; }
     bool operator==(const Palette &) const = default;
 };

@@ -88,6 +88,45 @@ QList<int> rectangleOnCanvas(const Canvas &canvas, QPoint corner, QPoint opposit
     return cells;
 }
 
+QList<QPoint> ellipseCells(QSize box, bool filled) {
+    const int w = box.width();
+    const int h = box.height();
+    if (w < 1 || h < 1)
+        return {};
+    // Semi-axes from the centre to the outermost cells' centres, and a little more, so that a
+    // 3 x 3 box gives a cross rather than the whole square.
+    const double a = (w - 1) / 2.0 + 0.3;
+    const double b = (h - 1) / 2.0 + 0.3;
+    const auto inside = [&](int x, int y) {
+        if (x < 0 || x >= w || y < 0 || y >= h)
+            return false;
+        // The middle row and column are whole, so that a thin box is touched on every side.
+        if (x == (w - 1) / 2 || x == w / 2 || y == (h - 1) / 2 || y == h / 2)
+            return true;
+        const double dx = (x - (w - 1) / 2.0) / a;
+        const double dy = (y - (h - 1) / 2.0) / b;
+        return dx * dx + dy * dy <= 1.0;
+    };
+    QList<QPoint> cells;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (inside(x, y) && (filled || !inside(x - 1, y) || !inside(x + 1, y) ||
+                                 !inside(x, y - 1) || !inside(x, y + 1)))
+                cells.append({x, y});
+    return cells;
+}
+
+QList<int> ellipseOnCanvas(const Canvas &canvas, QPoint corner, QPoint opposite, bool filled) {
+    const QPoint topLeft(std::min(corner.x(), opposite.x()), std::min(corner.y(), opposite.y()));
+    const QSize box(std::abs(corner.x() - opposite.x()) + 1,
+                    std::abs(corner.y() - opposite.y()) + 1);
+    QList<int> cells;
+    for (QPoint p : ellipseCells(box, filled))
+        if (const int k = cellIndexAt(canvas, topLeft + p); k >= 0)
+            cells.append(k);
+    return cells;
+}
+
 QList<int> regionOf(const Canvas &canvas, int k) {
     if (k < 0 || k >= canvas.cellCount())
         return {};

@@ -193,8 +193,9 @@ void TestTools::menuAndKeys() {
     QStringList order;
     for (QAction *menu : menus)
         order << menu->objectName();
-    QCOMPARE(order, QStringList({QStringLiteral("mnu_File"), QStringLiteral("mnu_Setting"),
-                                 QStringLiteral("mnu_Tool"), QStringLiteral("mnu_Help")}));
+    QCOMPARE(order, QStringList({QStringLiteral("mnu_File"), QStringLiteral("mnu_Edit"),
+                                 QStringLiteral("mnu_Setting"), QStringLiteral("mnu_Tool"),
+                                 QStringLiteral("mnu_Help")}));
     const QList<std::pair<const char *, QKeySequence>> keys = {
         {"mnu_ToolPen", QKeySequence(Qt::Key_B)},
         {"mnu_ToolTrace", QKeySequence(Qt::Key_D)},
@@ -202,6 +203,9 @@ void TestTools::menuAndKeys() {
         {"mnu_ToolEyedropper", QKeySequence(Qt::Key_I)},
         {"mnu_ToolLine", QKeySequence(Qt::Key_L)},
         {"mnu_ToolRectangle", QKeySequence(Qt::Key_R)},
+        {"mnu_ToolEllipse", QKeySequence(Qt::Key_O)},
+        {"mnu_ToolSelect", QKeySequence(Qt::Key_S)},
+        {"mnu_Grid", QKeySequence(Qt::CTRL | Qt::Key_G)},
         {"mnu_ZoomIn", QKeySequence(Qt::CTRL | Qt::Key_Plus)},
         {"mnu_ZoomOut", QKeySequence(Qt::CTRL | Qt::Key_Minus)},
         {"mnu_ZoomReset", QKeySequence(Qt::CTRL | Qt::Key_0)}};

@@ -230,6 +230,24 @@ void TestUi::controlsAndMenus() {
                            QStringLiteral("mnu_Export_Image=画像出力…"),
                            QStringLiteral("mnu_Sep=-"),
                            QStringLiteral("mnu_Exit=(&E)xit"),
+                           QStringLiteral("mnu_Edit=(&E)dit"),
+                           QStringLiteral("mnu_Undo=元に戻す(&U)\tCtrl+Z"),
+                           QStringLiteral("mnu_Redo=やり直し(&R)\tCtrl+Y"),
+                           QStringLiteral("mnu_EditSep1=-"),
+                           QStringLiteral("mnu_Cut=切り取り(&T)"),
+                           QStringLiteral("mnu_Copy=コピー(&C)"),
+                           QStringLiteral("mnu_Paste=貼り付け(&P)"),
+                           QStringLiteral("mnu_PasteNew=新しい絵として貼り付け(&N)"),
+                           QStringLiteral("mnu_Delete=削除(&D)"),
+                           QStringLiteral("mnu_SelectAll=すべて選択(&A)"),
+                           QStringLiteral("mnu_EditSep2=-"),
+                           QStringLiteral("mnu_FlipH=左右反転(&H)"),
+                           QStringLiteral("mnu_FlipV=上下反転(&V)"),
+                           QStringLiteral("mnu_RotateRight=右へ 90° 回転(&I)"),
+                           QStringLiteral("mnu_RotateLeft=左へ 90° 回転(&L)"),
+                           QStringLiteral("mnu_EditSep3=-"),
+                           QStringLiteral("mnu_CanvasSize=キャンバスサイズ(&S)…"),
+                           QStringLiteral("mnu_Crop=切り抜き(&K)"),
                            QStringLiteral("mnu_Setting=(&S)etting"),
                            QStringLiteral("mnu_PalEdit=パレット編集"),
                            QStringLiteral("mnu_Tool=(&T)ool"),
@@ -239,16 +257,21 @@ void TestUi::controlsAndMenus() {
                            QStringLiteral("mnu_ToolEyedropper=スポイト"),
                            QStringLiteral("mnu_ToolLine=直線"),
                            QStringLiteral("mnu_ToolRectangle=四角形"),
+                           QStringLiteral("mnu_ToolEllipse=楕円"),
+                           QStringLiteral("mnu_ToolSelect=範囲選択"),
                            QStringLiteral("mnu_ToolSep=-"),
+                           QStringLiteral("mnu_Grid=グリッド"),
                            QStringLiteral("mnu_ZoomIn=拡大"),
                            QStringLiteral("mnu_ZoomOut=縮小"),
                            QStringLiteral("mnu_ZoomReset=等倍"),
+                           QStringLiteral("mnu_StatusLine=ステータスバー"),
                            QStringLiteral("mnu_Help=(&H)elp"),
                            QStringLiteral("mnu_Helper=Help"),
                        }));
     QVERIFY(f.child<QAction>(QStringLiteral("mnu_PalEdit"))->isEnabled());
-    // Only the tools' menu, an extension of the design's, has keys.
-    const QList<QAction *> toolItems = f.child<QMenu>(QStringLiteral("mnu_Tool"))->actions();
+    // Only the tools' and the Edit menu, extensions of the design's, have keys.
+    const QList<QAction *> toolItems = f.child<QMenu>(QStringLiteral("mnu_Tool"))->actions() +
+                                       f.child<QMenu>(QStringLiteral("mnu_Edit"))->actions();
     for (QAction *a : f.form->findChildren<QAction *>())
         QVERIFY2(a->shortcut().isEmpty() || toolItems.contains(a), qPrintable(a->objectName()));
 }

@@ -14,7 +14,9 @@
 #include "model/shapes.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -61,9 +63,17 @@ CanvasView::CanvasView(const EditorState &state, QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Reached by Tab alone, so that the mouse's use shows no cursor.
     setFocusPolicy(Qt::TabFocus);
+    // The cell under the pointer is reported for the status line.
+    setMouseTracking(true);
     connect(&state, &EditorState::regionChanged, this, &CanvasView::onRegionChanged);
     connect(&state, &EditorState::backgroundChanged, this, qOverload<>(&QWidget::update));
-    connect(&state, &EditorState::gridRebuilt, this, &CanvasView::rebuild);
+    connect(&state, &EditorState::gridRebuilt, this, [this] {
+        // A selection of the old grid has no place on the new one.
+        m_piece = nullptr;
+        m_hole = {};
+        m_frame = {};
+        rebuild();
+    });
 }
 
 QRect CanvasView::cellRect(int k) const {
@@ -72,6 +82,10 @@ QRect CanvasView::cellRect(int k) const {
     const auto row = static_cast<std::size_t>(k / m_laidOutColumns);
     return QRect(QPoint(m_columns.box[column], m_rows.box[row]),
                  QPoint(m_columns.box[column + 1] - 1, m_rows.box[row + 1] - 1));
+}
+
+QRect CanvasView::cursorRect() const {
+    return cellRect(cellIndexAt(m_state.canvas(), m_cursor));
 }
 
 int CanvasView::cellAt(QPoint pos) const {
@@ -131,6 +145,87 @@ void CanvasView::setPreview(const QList<int> &ascending, Color c) {
     m_previewColor = c;
     if (!changed.isEmpty())
         update(pixelsOf(CellRegion::of(std::move(changed))));
+}
+
+QRect CanvasView::cellsRect(QRect cells) const {
+    const Canvas &canvas = m_state.canvas();
+    const QRect r = cells & QRect(0, 0, gridColumns(canvas), gridRows(canvas));
+    if (r.isEmpty())
+        return {};
+    layOutCells();
+    return QRect(QPoint(m_columns.box[std::size_t(r.left())], m_rows.box[std::size_t(r.top())]),
+                 QPoint(m_columns.box[std::size_t(r.right()) + 1] - 1,
+                        m_rows.box[std::size_t(r.bottom()) + 1] - 1));
+}
+
+void CanvasView::setFloating(const Canvas *piece, QPoint at, QRect hole) {
+    const auto shown = [this] {
+        if (!m_piece)
+            return QRect();
+        return cellsRect(QRect(m_pieceAt, QSize(m_piece->lngImgWid(), m_piece->lngImgHei())))
+            .united(cellsRect(m_hole));
+    };
+    const QRect before = shown();
+    m_piece = piece;
+    m_pieceAt = at;
+    m_hole = piece ? hole : QRect();
+    update(before.united(shown()));
+}
+
+void CanvasView::setSelectionFrame(QRect cells) {
+    if (cells == m_frame)
+        return;
+    updateFrame(m_frame);
+    m_frame = cells;
+    updateFrame(m_frame);
+}
+
+void CanvasView::updateFrame(QRect cells) {
+    const QRect box = cellsRect(cells);
+    if (box.isEmpty())
+        return;
+    // The frame's two lines on each side, not the cells inside.
+    update(QRect(box.left(), box.top(), box.width(), 2));
+    update(QRect(box.left(), box.bottom() - 1, box.width(), 2));
+    update(QRect(box.left(), box.top(), 2, box.height()));
+    update(QRect(box.right() - 1, box.top(), 2, box.height()));
+}
+
+void CanvasView::setGridShown(bool on) {
+    if (on == m_grid)
+        return;
+    m_grid = on;
+    update();
+}
+
+void CanvasView::paintGrid(QPainter &painter, const QRect &exposed) const {
+    if (!m_grid || pitchAt(m_zoom) < 8)
+        return;
+    // Dots of black and white in turn show on every colour.
+    QPen light(Qt::white, 0);
+    QPen dark(Qt::black, 0, Qt::CustomDashLine);
+    dark.setDashPattern({1, 1});
+    const int top = std::max(exposed.top(), m_rows.box.front());
+    const int bottom = std::min(exposed.bottom(), m_rows.box.back() - 1);
+    const int left = std::max(exposed.left(), m_columns.box.front());
+    const int right = std::min(exposed.right(), m_columns.box.back() - 1);
+    if (top > bottom || left > right)
+        return;
+    const auto lines = [&](const std::vector<int> &box, int from, int to, auto draw) {
+        const auto first = std::lower_bound(box.begin(), box.end(), from);
+        for (auto it = first; it != box.end() && *it <= to; ++it)
+            draw(*it);
+    };
+    painter.setPen(light);
+    lines(m_columns.box, left, right, [&](int x) { painter.drawLine(x, top, x, bottom); });
+    lines(m_rows.box, top, bottom, [&](int y) { painter.drawLine(left, y, right, y); });
+    // The dots keep their places from the grid's corner, whatever part is repainted.
+    dark.setDashOffset(top - m_rows.box.front());
+    painter.setPen(dark);
+    lines(m_columns.box, left, right, [&](int x) { painter.drawLine(x, top, x, bottom); });
+    dark.setDashOffset(left - m_columns.box.front());
+    painter.setPen(dark);
+    lines(m_rows.box, top, bottom, [&](int y) { painter.drawLine(left, y, right, y); });
 }
 
 void CanvasView::Axis::layOut(int cells, double zoom, int inkOffset, int inkSize) {
@@ -228,6 +323,25 @@ void CanvasView::composeLine(quint32 *line, int row, int left, int right) const 
     const int inRow = std::min(columns, canvas.cellCount() - first);
     const Color *cells = canvas.cells().data() + first;
     const bool previewed = !m_preview.isEmpty();
+    // The floating cells of this row, and the cells they were lifted from, by column.
+    const Color *pieceRow = nullptr;
+    int pieceLeft = 0;
+    int pieceRight = 0;
+    int holeLeft = 0;
+    int holeRight = 0;
+    if (m_piece) {
+        const int y = row - m_pieceAt.y();
+        if (y >= 0 && y < m_piece->lngImgHei()) {
+            pieceRow = m_piece->cells().data() + qsizetype(y) * m_piece->lngImgWid();
+            pieceLeft = m_pieceAt.x();
+            pieceRight = pieceLeft + m_piece->lngImgWid();
+        }
+        if (row >= m_hole.top() && row <= m_hole.bottom()) {
+            holeLeft = m_hole.left();
+            holeRight = m_hole.right() + 1;
+        }
+    }
+    const Color background = canvas.background();
     // The first column whose box reaches past left.
     const auto boxEnds = m_columns.box.begin() + 1;
     const int begin =
@@ -240,9 +354,13 @@ void CanvasView::composeLine(quint32 *line, int row, int left, int right) const 
         const int to = std::min(m_columns.inkEnd[i], right);
         if (from >= to)
             continue;
-        const Color color = previewed && m_inPreview[static_cast<std::size_t>(first + c)]
-                                ? m_previewColor
-                                : cells[c];
+        Color color = cells[c];
+        if (pieceRow && c >= pieceLeft && c < pieceRight)
+            color = pieceRow[c - pieceLeft];
+        else if (c >= holeLeft && c < holeRight)
+            color = background;
+        if (previewed && m_inPreview[static_cast<std::size_t>(first + c)])
+            color = m_previewColor;
         const quint32 pixel = isSystemColor(color)
                                   ? m_systemInkPixel
                                   : qRgb(redOf(color), greenOf(color), blueOf(color));
@@ -327,6 +445,19 @@ void CanvasView::paintEvent(QPaintEvent *event) {
     }
     drawBand();
     fillBlank();
+    paintGrid(painter, exposed);
+
+    if (const QRect frame = cellsRect(m_frame); !frame.isEmpty() && frame.intersects(exposed)) {
+        // A dashed dark line over a light one, plain on any colour.
+        painter.setPen(QPen(Qt::white, 0));
+        painter.drawRect(frame.adjusted(0, 0, -1, -1));
+        QPen dashes(Qt::black, 0, Qt::CustomDashLine);
+        dashes.setDashPattern({3, 3});
+        painter.setPen(dashes);
+        painter.drawRect(frame.adjusted(0, 0, -1, -1));
+        painter.setPen(QPen(Qt::black, 0));
+        painter.drawRect(frame.adjusted(1, 1, -2, -2));
+    }
 
     if (hasFocus()) {
         // The cell cursor: a dark frame inside a light one, plain on any colour.
@@ -374,7 +505,19 @@ void CanvasView::mousePressEvent(QMouseEvent *event) {
     Q_EMIT gridPressed(m_dragAt, mouseButtonCode(event->button()), event->modifiers());
 }
 
+void CanvasView::leaveEvent(QEvent *event) {
+    QWidget::leaveEvent(event);
+    if (std::exchange(m_hovered, QPoint(-1, -1)) != QPoint(-1, -1))
+        Q_EMIT hovered(m_hovered);
+}
+
 void CanvasView::mouseMoveEvent(QMouseEvent *event) {
+    {
+        const int k = cellAt(event->position().toPoint());
+        const QPoint cell = k >= 0 ? cellPosition(m_state.canvas(), k) : QPoint(-1, -1);
+        if (cell != std::exchange(m_hovered, cell))
+            Q_EMIT hovered(cell);
+    }
     if (!m_dragging || m_dragButton == Qt::NoButton)
         return;
     const QPoint at = gridAt(event->position());
@@ -400,7 +543,7 @@ bool CanvasView::eventFilter(QObject *watched, QEvent *event) {
             Q_EMIT dragCancelled();
             return true;
         }
-        if (key->key() == Qt::Key_Shift && !key->isAutoRepeat())
+        if (key->key() == Qt::Key_Shift && !key->isAutoRepeat() && m_dragButton != Qt::NoButton)
             Q_EMIT gridDragged(m_dragAt, key->modifiers());
     }
     return QWidget::eventFilter(watched, event);
@@ -408,6 +551,30 @@ bool CanvasView::eventFilter(QObject *watched, QEvent *event) {
 
 void CanvasView::keyPressEvent(QKeyEvent *event) {
     QPoint step;
+    if (event->key() == Qt::Key_F && !event->isAutoRepeat() &&
+        !(event->modifiers() & ~Qt::KeypadModifier)) {
+        m_fillHeld = true;
+        if (m_dragging && m_dragButton == Qt::NoButton)
+            Q_EMIT gridDragged(m_cursor, Qt::ShiftModifier);
+        return;
+    }
+    if (m_selectionKeys && !m_dragging) {
+        const int by = event->modifiers() & Qt::ShiftModifier ? 8 : 1;
+        const std::array<std::pair<Qt::Key, QPoint>, 4> arrows = {{{Qt::Key_Left, {-by, 0}},
+                                                                   {Qt::Key_Right, {by, 0}},
+                                                                   {Qt::Key_Up, {0, -by}},
+                                                                   {Qt::Key_Down, {0, by}}}};
+        for (const auto &[key, move] : arrows)
+            if (event->key() == key) {
+                Q_EMIT selectionKey(key, move);
+                return;
+            }
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+            event->key() == Qt::Key_Escape) {
+            Q_EMIT selectionKey(Qt::Key(event->key()), {});
+            return;
+        }
+    }
     switch (event->key()) {
     case Qt::Key_Left:
         step = {-1, 0};
@@ -427,7 +594,7 @@ void CanvasView::keyPressEvent(QKeyEvent *event) {
             startDrag();
             Q_EMIT gridPressed(m_cursor,
                                event->modifiers() & Qt::ShiftModifier ? kRightButton : kLeftButton,
-                               event->modifiers());
+                               keyModifiers(event->modifiers()));
         }
         return;
     default:
@@ -437,18 +604,32 @@ void CanvasView::keyPressEvent(QKeyEvent *event) {
     moveCursor(clampToGrid(m_state.canvas(), m_cursor + step));
     if (m_dragging && m_dragButton == Qt::NoButton && m_cursor != m_dragAt) {
         m_dragAt = m_cursor;
-        Q_EMIT gridDragged(m_cursor, event->modifiers());
+        Q_EMIT gridDragged(m_cursor, keyModifiers(event->modifiers()));
     }
 }
 
+// From the keys Shift chooses the right pen, so F held is what fills a shape; Ctrl still picks.
+Qt::KeyboardModifiers CanvasView::keyModifiers(Qt::KeyboardModifiers held) const {
+    Qt::KeyboardModifiers out = held & Qt::ControlModifier;
+    if (m_fillHeld)
+        out |= Qt::ShiftModifier;
+    return out;
+}
+
 void CanvasView::keyReleaseEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_F && !event->isAutoRepeat()) {
+        m_fillHeld = false;
+        if (m_dragging && m_dragButton == Qt::NoButton)
+            Q_EMIT gridDragged(m_cursor, {});
+        return;
+    }
     if (event->key() != Qt::Key_Space || event->isAutoRepeat() || !m_dragging ||
         m_dragButton != Qt::NoButton) {
         QWidget::keyReleaseEvent(event);
         return;
     }
     endDrag();
-    Q_EMIT gridReleased(m_cursor, event->modifiers());
+    Q_EMIT gridReleased(m_cursor, keyModifiers(event->modifiers()));
 }
 
 void CanvasView::moveCursor(QPoint to) {

@@ -33,11 +33,29 @@ public:
     // are repainted.
     void setPreview(const QList<int> &ascending, Color c);
     const QList<int> &preview() const { return m_preview; }
-    // The cell the keyboard works on, as (column, row).
+    // A lifted or pasted selection: the cells of `piece` shown with their top-left cell at `at`
+    // (those beyond the grid not shown) over the cells of `hole` shown in the background's
+    // colour; none when piece is null. The view keeps the pointer until the next call.
+    void setFloating(const Canvas *piece, QPoint at, QRect hole);
+    // The frame around the selected cells; none for an empty rectangle.
+    void setSelectionFrame(QRect cells);
+    QRect selectionFrame() const { return m_frame; }
+    // Thin lines between the cells, at a pitch of 8 pixels and more.
+    void setGridShown(bool on);
+    bool gridShown() const { return m_grid; }
+    // Whether Enter, Escape and the arrows go to a selection (selectionKey) instead of moving
+    // the cursor.
+    void setSelectionTakesKeys(bool on) { m_selectionKeys = on; }
+    // The box of the cells of a rectangle, in pixels of the view (clipped to the grid).
+    QRect cellsRect(QRect cells) const;
+    // The cell the keyboard works on, as (column, row), and its box in the view.
     QPoint cursorCell() const { return m_cursor; }
+    QRect cursorRect() const;
 
     // The cell under a point of the view, or -1.
     int cellAt(QPoint pos) const;
+    // The column and row a point of the view falls in, beyond the cells too.
+    QPoint gridAt(QPointF pos) const;
     // The box of cell k inside the view, in pixels.
     QRect cellRect(int k) const;
     // The pixels of the view that show the cells of a region.
@@ -48,6 +66,11 @@ public:
     void rebuild();
 
 Q_SIGNALS:
+    // The pointer went over cell (column, row), or off the cells (-1, -1).
+    void hovered(QPoint cell);
+    // Enter or Escape or the arrows pressed while the canvas has the focus and a selection takes
+    // them; moves are in cells.
+    void selectionKey(Qt::Key key, QPoint move);
     // A press on cell (column, row) of the grid, by the mouse or by Space at the cursor; then
     // moves to other cells while the button or Space is held, which may leave the grid, and the
     // release; or a cancel by Escape.
@@ -67,6 +90,7 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -83,7 +107,7 @@ private:
         int cellBeyond(int pixel) const;
     };
 
-    QPoint gridAt(QPointF pos) const;
+    Qt::KeyboardModifiers keyModifiers(Qt::KeyboardModifiers held) const;
     void startDrag();
     void endDrag();
     void moveCursor(QPoint to);
@@ -93,6 +117,8 @@ private:
     void layOutCells() const;
     void onRegionChanged(const CellRegion &region);
     void composeLine(quint32 *line, int row, int left, int right) const;
+    void updateFrame(QRect cells);
+    void paintGrid(QPainter &painter, const QRect &exposed) const;
 
     const EditorState &m_state;
     GlyphInk m_glyph;
@@ -107,6 +133,14 @@ private:
     QList<int> m_preview;
     std::vector<bool> m_inPreview; // by cell, while a preview shows
     Color m_previewColor = 0;
+    const Canvas *m_piece = nullptr; // the floating selection, while one shows
+    QPoint m_pieceAt;
+    QRect m_hole;
+    QRect m_frame;
+    bool m_grid = false;
+    bool m_selectionKeys = false;
+    QPoint m_hovered{-1, -1};
+    bool m_fillHeld = false; // F is down: a shape drawn from the keys is filled
     QPoint m_cursor;
     QRect m_cursorShown; // where the cursor was last painted
     // The button of the drag under way (Qt::NoButton for Space), while m_dragging.

@@ -5,6 +5,7 @@
 #include "model/version.h"
 #include "ui/appfolder.h"
 #include "ui/canvasview.h"
+#include "ui/editcommands.h"
 #include "ui/filecommands.h"
 #include "ui/fonts.h"
 #include "ui/form2.h"
@@ -14,6 +15,8 @@
 #include "ui/paletteeditor.h"
 #include "ui/palettekeys.h"
 #include "ui/placement.h"
+#include "ui/selection.h"
+#include "ui/statusline.h"
 #include "ui/swatch.h"
 #include "ui/tools.h"
 #include "ui/twips.h"
@@ -166,7 +169,10 @@ void Form1::buildControls() {
     // Undo and redo are keys of the whole window, in no menu. A focused line edit claims Ctrl+Z
     // before a shortcut sees it, so the font-size box keeps undoing its own text.
     const auto bind = [this](QKeyCombination keys, void (EditorState::*step)()) {
-        connect(new QShortcut(QKeySequence(keys), this), &QShortcut::activated, &m_state, step);
+        connect(new QShortcut(QKeySequence(keys), this), &QShortcut::activated, this, [this, step] {
+            m_tools->selection().place();
+            (m_state.*step)();
+        });
     };
     bind(Qt::CTRL | Qt::Key_Z, &EditorState::undo);
     bind(Qt::CTRL | Qt::Key_Y, &EditorState::redo);
@@ -205,12 +211,15 @@ void Form1::buildMenus() {
     mnu_Exit->setObjectName(QStringLiteral("mnu_Exit"));
     connect(mnu_Exit, &QAction::triggered, this, &QWidget::close);
 
+    buildEditMenu();
+
     mnu_Setting = menu(QStringLiteral("mnu_Setting"), QStringLiteral("(&S)etting"));
     mnu_PalEdit = item(mnu_Setting, QStringLiteral("mnu_PalEdit"), QStringLiteral("パレット編集"),
                        this, nullptr);
 
     mnu_Tool = menu(QStringLiteral("mnu_Tool"), QStringLiteral("(&T)ool"));
     m_tools->fillMenu(mnu_Tool);
+    buildStatusLine();
 
     mnu_Help = menu(QStringLiteral("mnu_Help"), QStringLiteral("(&H)elp"));
     mnu_Helper = item(mnu_Help, QStringLiteral("mnu_Helper"), QStringLiteral("Help"), m_files,
@@ -223,8 +232,10 @@ void Form1::buildMenuKeys() {
     // disables the window.
     const auto key = [this](QKeySequence keys, QMenu *menu, QAction *item) {
         connect(new QShortcut(keys, this), &QShortcut::activated, this, [this, menu, item] {
-            if (isEnabled() && menu->menuAction()->isEnabled() && item->isEnabled())
+            if (isEnabled() && menu->menuAction()->isEnabled() && item->isEnabled()) {
+                m_tools->selection().place();
                 item->trigger();
+            }
         });
     };
     key(Qt::CTRL | Qt::Key_N, mnu_File, mnu_New);
@@ -232,6 +243,45 @@ void Form1::buildMenuKeys() {
     key(Qt::CTRL | Qt::Key_S, mnu_File, mnu_Save);
     key(Qt::CTRL | Qt::Key_Q, mnu_File, mnu_Exit);
     key(Qt::Key_F1, mnu_Help, mnu_Helper);
+}
+
+void Form1::buildEditMenu() {
+    mnu_Edit = menuBar()->addMenu(QStringLiteral("(&E)dit"));
+    mnu_Edit->setObjectName(QStringLiteral("mnu_Edit"));
+    mnu_Edit->menuAction()->setObjectName(QStringLiteral("mnu_Edit"));
+    m_edit = new EditCommands(
+        this, m_state, *m_tools, m_viewArea, [this] { return Text2->text(); }, this);
+    m_edit->fillMenu(mnu_Edit);
+    // Any other command places floating cells first, so that it works on the picture as shown.
+    const auto place = [this] { m_tools->selection().place(); };
+    connect(mnu_File, &QMenu::aboutToShow, this, place);
+    for (QPushButton *b : {Command1, Command2, Command4, Command5})
+        connect(b, &QPushButton::pressed, this, place);
+}
+
+void Form1::buildStatusLine() {
+    m_status = new StatusLine(m_state, *m_tools, this);
+    setStatusBar(m_status);
+    m_status->hide();
+    connect(Picture1, &CanvasView::hovered, m_status, &StatusLine::setHovered);
+    connect(m_viewArea, &ViewArea::zoomChanged, m_status, &StatusLine::setZoom);
+    connect(m_edit, &EditCommands::note, this, [this](const QString &note) {
+        // What a paste's reader made up for is said where it can be seen.
+        m_status->setNote(note);
+        mnu_StatusLine->setChecked(true);
+    });
+    mnu_StatusLine = mnu_Tool->addAction(QStringLiteral("ステータスバー"));
+    mnu_StatusLine->setObjectName(QStringLiteral("mnu_StatusLine"));
+    mnu_StatusLine->setCheckable(true);
+    connect(mnu_StatusLine, &QAction::toggled, this, [this](bool on) {
+        m_status->setVisible(on);
+        layoutForGrid();
+    });
+    connect(&m_state, &EditorState::replaceModeChanged, mnu_StatusLine, &QAction::setDisabled);
+}
+
+int Form1::statusExtent() const {
+    return m_status && !m_status->isHidden() ? m_status->sizeHint().height() : 0;
 }
 
 void Form1::connectState() {
@@ -332,15 +382,17 @@ void Form1::layoutForGrid() {
     const QSize view = CanvasView::sizeInTwips(m_state.canvas());
     const QSize formula(view.width() + kWindowExtraWidth, view.height() + kWindowExtraHeight);
     // Taken from the design's outer size in pixels, so that there the area is the picture exactly.
-    m_viewExtra = twips::toPixels(formula) - twips::toPixels(view);
-    setOuterSize(fittedOuterSize(twips::toPixels(formula), twips::toPixels(view)));
+    m_viewExtra = twips::toPixels(formula) - twips::toPixels(view) + QSize(0, statusExtent());
+    setOuterSize(fittedOuterSize(twips::toPixels(formula) + QSize(0, statusExtent()),
+                                 twips::toPixels(view)));
     layOutViewArea();
     Arrange_Palette();
 }
 
 QSize Form1::fittedOuterSize(QSize formula, QSize picture) const {
     const QSize ceiling = screen()->availableGeometry().size();
-    QSize outer = formula.expandedTo(twips::toPixels(kStartUpOuter)).boundedTo(ceiling);
+    QSize outer = formula.expandedTo(twips::toPixels(kStartUpOuter) + QSize(0, statusExtent()))
+                      .boundedTo(ceiling);
     // A bar across one side of the view takes room from the other: that side gets the room
     // while the screen has it, so that it needs no bar of its own.
     const int bar = m_viewArea->barExtent();
@@ -361,7 +413,9 @@ void Form1::setOuterSize(QSize outer) {
     m_sizedForFrame = frame;
     const QSize frameExtent(frame.left() + frame.right(), frame.top() + frame.bottom());
     const QRect available = screen()->availableGeometry();
-    setMinimumSize(twips::toPixels(kStartUpOuter).boundedTo(available.size()) - frameExtent);
+    setMinimumSize(
+        (twips::toPixels(kStartUpOuter) + QSize(0, statusExtent())).boundedTo(available.size()) -
+        frameExtent);
     resize(outer - frameExtent);
     if (!isVisible() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
@@ -388,7 +442,8 @@ void Form1::layOutViewArea() {
 }
 
 void Form1::Arrange_Palette() {
-    const int outerHeight = twips::fromPixels(frameGeometry().height());
+    // The palette hangs from the edge of the window above the status line.
+    const int outerHeight = twips::fromPixels(frameGeometry().height() - statusExtent());
     for (int s = 0; s < kPaletteColors; ++s) {
         const int row = s / 16;
         const int column = s % 16;
@@ -466,6 +521,8 @@ void Form1::refitToFrame() {
 }
 
 void Form1::closeEvent(QCloseEvent *event) {
+    // Cells still floating are part of the picture the recovery copy keeps.
+    m_tools->selection().place();
     if (m_newDialog)
         m_newDialog->close();
     event->accept();
@@ -511,6 +568,7 @@ void Form1::onReplaceModeChanged(bool on) {
     mnu_File->menuAction()->setEnabled(!on);
     mnu_Setting->menuAction()->setEnabled(!on);
     mnu_Tool->menuAction()->setEnabled(!on);
+    mnu_Edit->menuAction()->setEnabled(!on);
 }
 
 QString Form1::appFile(const QString &name) const {
@@ -521,6 +579,12 @@ void Form1::newPicture() {
     if (m_newDialog && m_newDialog->isVisible())
         return;
     m_newDialog = new Form2(this);
+    connect(m_newDialog, &Form2::sizeChosen, this, [this](int w, int h) {
+        // The dialog says only sizes the rebuild takes.
+        const Result<> rebuilt = Creat_Label(w, h);
+        Q_ASSERT(rebuilt);
+    });
+    connect(m_newDialog, &QDialog::finished, this, [this] { setEnabled(true); });
     // No owner, but transient for the main window, so that a window manager keeps it above the
     // window that takes no input while it is open.
     if (QWindow *owner = windowHandle()) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CanvasView;
+class EditCommands;
 class FileCommands;
 class ImageExport;
 class Form2;
@@ -19,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class StatusLine;
 class Swatch;
 class Tools;
 class ViewArea;
@@ -74,6 +76,12 @@ private:
     void buildMenus();
     // The usual desktop keys for the menu items, which show no key.
     void buildMenuKeys();
+    // The Edit menu, and what places a floating selection before other commands.
+    void buildEditMenu();
+    // The status line, off at the start, and its entry in the Tool menu.
+    void buildStatusLine();
+    // The height the status line takes from the window while it shows, in pixels.
+    int statusExtent() const;
     // パレット編集 and the keeping of the palette applied last.
     void buildPaletteEditing();
     // 画像出力…, after HTML出力.
@@ -141,6 +149,10 @@ private:
     QAction *mnu_PalEdit = nullptr;    // palette editing
     QMenu *mnu_Tool = nullptr;         // drawing tools and zoom
     Tools *m_tools = nullptr;          // the tool the canvas's presses go to, and the zoom
+    QMenu *mnu_Edit = nullptr;         // selection, clipboard, flips, turns and canvas size
+    EditCommands *m_edit = nullptr;    // the Edit menu's commands
+    StatusLine *m_status = nullptr;    // the cell under the pointer, size, zoom, tool, selection
+    QAction *mnu_StatusLine = nullptr; // the status line on and off
     QMenu *mnu_Help = nullptr;         // Help menu
     QAction *mnu_Helper = nullptr;     // open the help page
 

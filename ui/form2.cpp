@@ -3,12 +3,10 @@
 #include "files/picturefile.h"
 #include "model/canvas.h"
 #include "ui/fonts.h"
-#include "ui/form1.h"
 #include "ui/messages.h"
 #include "ui/placement.h"
 #include "ui/twips.h"
 
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,8 +20,8 @@ constexpr int kMaxSide = kMaxPictureSide; // every new picture can be saved
 
 } // namespace
 
-Form2::Form2(Form1 *main)
-    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_main(main) {
+Form2::Form2(QWidget *over)
+    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("Form2"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("新規"));
@@ -32,9 +30,9 @@ Form2::Form2(Form1 *main)
     // Centred over the main window, where the user looks. Its own frame is not known before it
     // is shown: the main window's, from the same window manager, stands in for it.
     resize(twips::toPixels(QSize(3870, 2145)));
-    const QRect owner = m_main->frameGeometry();
-    move(centredOver(owner, size() + (owner.size() - m_main->geometry().size()),
-                     m_main->screen()->availableGeometry()));
+    const QRect owner = over->frameGeometry();
+    move(centredOver(owner, size() + (owner.size() - over->geometry().size()),
+                     over->screen()->availableGeometry()));
 
     const auto label = [](QWidget *parent, const QString &name, const QString &text, QRect tw,
                           bool autoSize) {
@@ -106,9 +104,7 @@ void Form2::ok() {
         showError(this, problem);
         return;
     }
-    // A size checked here is one the rebuild takes.
-    const Result<> rebuilt = m_main->Creat_Label(w, h);
-    Q_ASSERT(rebuilt);
+    Q_EMIT sizeChosen(w, h);
     close();
 }
 
@@ -122,9 +118,4 @@ void Form2::keyPressEvent(QKeyEvent *event) {
     default:
         QDialog::keyPressEvent(event);
     }
-}
-
-void Form2::closeEvent(QCloseEvent *event) {
-    m_main->setEnabled(true);
-    QDialog::closeEvent(event);
 }

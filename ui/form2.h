@@ -2,28 +2,30 @@
 
 #include <QDialog>
 
-class Form1;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The New-image dialog: asks for the width and height of a new picture. It has no owner; the
-// main window takes no input while it is open.
+// The New-image dialog: asks for the width and height of a new picture and says which were
+// chosen. It has no owner; the window it opens over takes no input while it is open and is
+// given it back when the dialog finishes, however it closes.
 class Form2 : public QDialog {
     Q_OBJECT
 public:
-    explicit Form2(Form1 *main);
+    explicit Form2(QWidget *over);
 
-    // OK: rebuilds the picture at the typed size, or says why the size cannot be used.
+    // OK: says the typed size, which the picture can take, and closes; or says why the size
+    // cannot be used.
     void ok();
+
+Q_SIGNALS:
+    void sizeChosen(int width, int height);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
-    Form1 *m_main;
     QLabel *Label3 = nullptr;         // caption of the name box
     QLineEdit *Text1 = nullptr;       // picture name; nothing reads it
     QGroupBox *Frame1 = nullptr;      // groups the two sizes

@@ -15,6 +15,7 @@ PaletteKeys::PaletteKeys(EditorState &state, const std::array<Swatch *, 66> &swa
         // One stop in the Tab order, wherever the focus stands; the mouse gives no focus.
         swatch->setFocusPolicy(s == m_focused ? Qt::TabFocus : Qt::NoFocus);
         swatch->installEventFilter(this);
+        connect(swatch, &Swatch::pressed, this, &PaletteKeys::followPick);
     }
 }
 
@@ -44,6 +45,19 @@ bool PaletteKeys::eventFilter(QObject *watched, QEvent *event) {
     default:
         return QObject::eventFilter(watched, event);
     }
+}
+
+void PaletteKeys::followPick(int s) {
+    if (s == m_focused)
+        return;
+    Swatch *from = m_swatches[std::size_t(m_focused)];
+    Swatch *to = m_swatches[std::size_t(s)];
+    const bool hadFocus = from->hasFocus();
+    to->setFocusPolicy(Qt::TabFocus);
+    from->setFocusPolicy(Qt::NoFocus);
+    m_focused = s;
+    if (hadFocus)
+        to->setFocus(Qt::OtherFocusReason);
 }
 
 void PaletteKeys::focusSwatch(int s) {

@@ -9,6 +9,7 @@ class Swatch;
 
 // The palette from the keyboard: Tab reaches it as one stop, the arrow keys move the focus among
 // the 64 swatches, Space picks the focused colour for the left pen and Shift+Space for the right.
+// A pick with the mouse brings the palette's keyboard cursor to the swatch picked.
 class PaletteKeys : public QObject {
     Q_OBJECT
 public:
@@ -20,6 +21,7 @@ protected:
 
 private:
     void focusSwatch(int s);
+    void followPick(int s);
 
     EditorState &m_state;
     const std::array<Swatch *, 66> &m_swatches;

@@ -3,6 +3,7 @@
 #include "editing/editorstate.h"
 #include "model/shapes.h"
 #include "ui/canvasview.h"
+#include "ui/selection.h"
 #include "ui/viewarea.h"
 
 #include <QAction>
@@ -19,9 +20,6 @@
 
 namespace {
 
-// The cell pitches the zoom steps through, in pixels.
-constexpr std::array kPitches = {4, 5, 6, 8, 10, 12, 16, 20, 24, 32, 40, 48, 64};
-
 struct ToolEntry {
     Tools::Kind kind;
     const char *name;
@@ -29,13 +27,15 @@ struct ToolEntry {
     Qt::Key key;
 };
 
-const std::array<ToolEntry, 6> kToolEntries = {{
+const std::array<ToolEntry, 8> kToolEntries = {{
     {Tools::Kind::Pen, "mnu_ToolPen", "ペン", Qt::Key_B},
     {Tools::Kind::Trace, "mnu_ToolTrace", "なぞり描き", Qt::Key_D},
     {Tools::Kind::Fill, "mnu_ToolFill", "塗りつぶし", Qt::Key_G},
     {Tools::Kind::Eyedropper, "mnu_ToolEyedropper", "スポイト", Qt::Key_I},
     {Tools::Kind::Line, "mnu_ToolLine", "直線", Qt::Key_L},
     {Tools::Kind::Rectangle, "mnu_ToolRectangle", "四角形", Qt::Key_R},
+    {Tools::Kind::Ellipse, "mnu_ToolEllipse", "楕円", Qt::Key_O},
+    {Tools::Kind::Select, "mnu_ToolSelect", "範囲選択", Qt::Key_S},
 }};
 
 } // namespace
@@ -46,7 +46,8 @@ Tools::Tools(EditorState &state, CanvasView *view, ViewArea *area, QObject *pare
     connect(view, &CanvasView::gridDragged, this, &Tools::drag);
     connect(view, &CanvasView::gridReleased, this, &Tools::release);
     connect(view, &CanvasView::dragCancelled, this, &Tools::cancel);
-    connect(area, &ViewArea::zoomWheel, this, &Tools::zoomBy);
+    connect(view, &CanvasView::selectionKey, this, &Tools::selectionKey);
+    m_selection = new Selection(state, view, this);
     connect(&state, &EditorState::replaceModeChanged, this, &Tools::onReplaceModeChanged);
 }
 
@@ -66,32 +67,60 @@ void Tools::fillMenu(QMenu *menu) {
     QAction *separator = menu->addSeparator();
     separator->setObjectName(QStringLiteral("mnu_ToolSep"));
     m_actions << separator;
+    QAction *grid = menu->addAction(QStringLiteral("グリッド"));
+    grid->setObjectName(QStringLiteral("mnu_Grid"));
+    grid->setCheckable(true);
+    grid->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    connect(grid, &QAction::toggled, m_view, &CanvasView::setGridShown);
+    m_actions << grid;
     const auto zoom = [&](const char *name, const QString &caption, QList<QKeySequence> keys,
-                          void (Tools::*command)()) {
+                          void (ViewArea::*command)()) {
         QAction *action = menu->addAction(caption);
         action->setObjectName(QLatin1String(name));
         action->setShortcuts(keys);
-        connect(action, &QAction::triggered, this, command);
+        connect(action, &QAction::triggered, m_area, command);
         m_actions << action;
     };
     // Ctrl and "=" too: the key "+" sits on where Shift is needed.
     zoom("mnu_ZoomIn", QStringLiteral("拡大"),
          {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
-         &Tools::zoomIn);
+         &ViewArea::zoomIn);
     zoom("mnu_ZoomOut", QStringLiteral("縮小"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
-         &Tools::zoomOut);
+         &ViewArea::zoomOut);
     zoom("mnu_ZoomReset", QStringLiteral("等倍"), {QKeySequence(Qt::CTRL | Qt::Key_0)},
-         &Tools::zoomReset);
+         &ViewArea::zoomReset);
+}
+
+QString Tools::caption(Kind kind) {
+    for (const ToolEntry &entry : kToolEntries)
+        if (entry.kind == kind)
+            return QString::fromUtf8(entry.caption);
+    return {};
 }
 
 void Tools::setCurrent(Kind kind) {
     if (m_dragging)
         cancel();
+    // Another tool places what floats and leaves nothing selected.
+    if (kind != Kind::Select)
+        m_selection->clear();
     m_kind = kind;
     if (m_group)
         for (QAction *action : m_group->actions())
             action->setChecked(action->data().toInt() == int(kind));
     showCursor();
+    Q_EMIT currentChanged(kind);
+}
+
+void Tools::selectionKey(Qt::Key key, QPoint move) {
+    if (m_state.blnReplace())
+        return;
+    if (key == Qt::Key_Escape)
+        m_selection->cancel();
+    else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        m_selection->place();
+    else
+        m_selection->moveBy(move);
 }
 
 void Tools::onReplaceModeChanged(bool on) {
@@ -116,13 +145,30 @@ void Tools::press(QPoint cell, int button, Qt::KeyboardModifiers modifiers) {
     const int k = cellIndexAt(canvas, cell);
     if (k < 0)
         return;
-    if (m_kind == Kind::Pen || m_state.blnReplace()) {
+    if (m_state.blnReplace()) {
+        m_state.pressCell(k, button);
+        return;
+    }
+    // Ctrl and a press pick the colour, whatever the drawing tool, the pen included.
+    if ((modifiers & Qt::ControlModifier) && m_kind != Kind::Select) {
+        m_state.pickColor(canvas.cell(k), button);
+        return;
+    }
+    if (m_kind == Kind::Pen) {
         m_state.pressCell(k, button);
         return;
     }
     const Color pen = m_state.palette().penFor(button);
     switch (m_kind) {
     case Kind::Pen:
+        break;
+    case Kind::Select:
+        m_moving = m_selection->rect().contains(cell);
+        // Inside the selection a drag moves it; outside, a click clears it and a drag chooses.
+        if (m_moving)
+            m_selection->beginDrag(cell);
+        else
+            m_selection->clear();
         break;
     case Kind::Trace:
         m_state.beginStroke();
@@ -136,6 +182,7 @@ void Tools::press(QPoint cell, int button, Qt::KeyboardModifiers modifiers) {
         return;
     case Kind::Line:
     case Kind::Rectangle:
+    case Kind::Ellipse:
         m_view->setPreview({k}, pen);
         break;
     }
@@ -143,7 +190,7 @@ void Tools::press(QPoint cell, int button, Qt::KeyboardModifiers modifiers) {
     m_pen = pen;
     m_from = cell;
     m_last = cell;
-    if (m_kind == Kind::Rectangle)
+    if (m_kind == Kind::Rectangle || m_kind == Kind::Ellipse)
         drag(cell, modifiers);
 }
 
@@ -152,13 +199,20 @@ QList<int> Tools::shape(QPoint cell, Qt::KeyboardModifiers modifiers) const {
     const QPoint to = clampToGrid(canvas, cell);
     if (m_kind == Kind::Line)
         return lineOnCanvas(canvas, m_from, to);
+    if (m_kind == Kind::Ellipse)
+        return ellipseOnCanvas(canvas, m_from, to, modifiers & Qt::ShiftModifier);
     return rectangleOnCanvas(canvas, m_from, to, modifiers & Qt::ShiftModifier);
 }
 
 void Tools::drag(QPoint cell, Qt::KeyboardModifiers modifiers) {
     if (!m_dragging)
         return;
-    if (m_kind == Kind::Trace) {
+    if (m_kind == Kind::Select) {
+        if (m_moving)
+            m_selection->dragTo(cell);
+        else if (cell != m_from || m_last != m_from) // a click alone chooses nothing
+            m_selection->select(QRect(m_from, clampToGrid(m_state.canvas(), cell)));
+    } else if (m_kind == Kind::Trace) {
         // Every cell between the two positions, so that a fast move leaves no gap.
         m_state.paintCells(lineOnCanvas(m_state.canvas(), m_last, cell), m_pen);
     } else {
@@ -170,7 +224,9 @@ void Tools::drag(QPoint cell, Qt::KeyboardModifiers modifiers) {
 void Tools::release(QPoint cell, Qt::KeyboardModifiers modifiers) {
     if (!m_dragging)
         return;
-    if (m_kind == Kind::Trace) {
+    if (m_kind == Kind::Select) {
+        drag(cell, modifiers);
+    } else if (m_kind == Kind::Trace) {
         drag(cell, modifiers);
         m_state.endStroke();
     } else {
@@ -185,36 +241,16 @@ void Tools::cancel() {
     if (!m_dragging)
         return;
     m_dragging = false;
-    if (m_kind == Kind::Trace)
+    if (m_kind == Kind::Select) {
+        if (m_moving)
+            m_selection->cancelDrag();
+        else
+            m_selection->clear();
+    } else if (m_kind == Kind::Trace) {
         m_state.endStroke();
-    else
+    } else {
         m_view->setPreview({}, m_pen);
-}
-
-QPoint Tools::centre() const {
-    return m_area->viewport()->rect().center();
-}
-
-void Tools::zoomReset() {
-    m_area->zoomKeeping(m_view, 1.0, centre());
-}
-
-void Tools::zoomBy(int steps, QPoint anchor) {
-    const double unit = CanvasView::pitchAt(1.0);
-    double pitch = CanvasView::pitchAt(m_view->zoom());
-    for (; steps > 0; --steps) {
-        const auto next = std::find_if(kPitches.begin(), kPitches.end(),
-                                       [pitch](int p) { return p > pitch + 0.01; });
-        pitch = next == kPitches.end() ? kPitches.back() : *next;
     }
-    for (; steps < 0; ++steps) {
-        const auto next = std::find_if(kPitches.rbegin(), kPitches.rend(),
-                                       [pitch](int p) { return p < pitch - 0.01; });
-        pitch = next == kPitches.rend() ? kPitches.front() : *next;
-    }
-    // The pitch of the design itself counts as its own step, so that it is reached again.
-    const double zoom = std::abs(pitch - unit) < 0.01 ? 1.0 : pitch / unit;
-    m_area->zoomKeeping(m_view, zoom, anchor);
 }
 
 QCursor Tools::cursorFor(Kind kind) {
@@ -264,6 +300,17 @@ QCursor Tools::cursorFor(Kind kind) {
         break;
     case Kind::Rectangle:
         sign.addRect(16.5, 18.5, 11, 9);
+        break;
+    case Kind::Ellipse:
+        sign.addEllipse(QRectF(16.5, 18.5, 12, 9));
+        break;
+    case Kind::Select:
+        for (int x = 0; x < 12; x += 4) {
+            sign.addRect(16.5 + x, 18.5, 2, 0);
+            sign.addRect(16.5 + x, 27.5, 2, 0);
+        }
+        sign.addRect(16.5, 22.5, 0, 2);
+        sign.addRect(28.5, 22.5, 0, 2);
         break;
     }
     stroke(sign);

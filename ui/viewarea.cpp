@@ -7,7 +7,16 @@
 #include <QStyle>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+
+namespace {
+
+// The cell pitches the zoom steps through, in pixels.
+constexpr std::array kPitches = {4, 5, 6, 8, 10, 12, 16, 20, 24, 32, 40, 48, 64};
+
+} // namespace
 
 ViewArea::ViewArea(QWidget *parent) : QScrollArea(parent) {
     // No frame, so that the picture's corner stands exactly at the area's corner.
@@ -18,13 +27,48 @@ ViewArea::ViewArea(QWidget *parent) : QScrollArea(parent) {
     setFocusPolicy(Qt::ClickFocus);
 }
 
-void ViewArea::zoomKeeping(CanvasView *view, double zoom, QPoint anchor) {
-    const QPointF at = QPointF(view->mapFrom(viewport(), anchor));
-    const double ratio = zoom / view->zoom();
-    view->setZoom(zoom);
+CanvasView *ViewArea::view() const {
+    return qobject_cast<CanvasView *>(widget());
+}
+
+void ViewArea::zoomKeeping(double zoom, QPoint anchor) {
+    CanvasView *canvas = view();
+    const QPointF at = QPointF(canvas->mapFrom(viewport(), anchor));
+    const double ratio = zoom / canvas->zoom();
+    canvas->setZoom(zoom);
     setLineStep(static_cast<int>(std::lround(CanvasView::pitchAt(zoom))));
     horizontalScrollBar()->setValue(static_cast<int>(std::lround(at.x() * ratio - anchor.x())));
     verticalScrollBar()->setValue(static_cast<int>(std::lround(at.y() * ratio - anchor.y())));
+    Q_EMIT zoomChanged(zoom);
+}
+
+QPoint ViewArea::keyAnchor() const {
+    const CanvasView *canvas = view();
+    const QRect shown = viewport()->rect();
+    if (canvas->hasFocus()) {
+        const QPoint cursor = canvas->mapTo(viewport(), canvas->cursorRect().center());
+        if (shown.contains(cursor))
+            return cursor;
+    }
+    return shown.center();
+}
+
+void ViewArea::zoomBy(int steps, QPoint anchor) {
+    const double unit = CanvasView::pitchAt(1.0);
+    double pitch = CanvasView::pitchAt(view()->zoom());
+    for (; steps > 0; --steps) {
+        const auto next = std::find_if(kPitches.begin(), kPitches.end(),
+                                       [pitch](int p) { return p > pitch + 0.01; });
+        pitch = next == kPitches.end() ? kPitches.back() : *next;
+    }
+    for (; steps < 0; ++steps) {
+        const auto next = std::find_if(kPitches.rbegin(), kPitches.rend(),
+                                       [pitch](int p) { return p < pitch - 0.01; });
+        pitch = next == kPitches.rend() ? kPitches.front() : *next;
+    }
+    // The pitch of the design itself counts as its own step, so that it is reached again.
+    const double zoom = std::abs(pitch - unit) < 0.01 ? 1.0 : pitch / unit;
+    zoomKeeping(zoom, anchor);
 }
 
 int ViewArea::barExtent() const {
@@ -42,7 +86,7 @@ void ViewArea::wheelEvent(QWheelEvent *event) {
         const int steps = m_zoomDelta / QWheelEvent::DefaultDeltasPerStep;
         m_zoomDelta -= steps * QWheelEvent::DefaultDeltasPerStep;
         if (steps)
-            Q_EMIT zoomWheel(steps, event->position().toPoint());
+            zoomBy(steps, event->position().toPoint());
         event->accept();
         return;
     }

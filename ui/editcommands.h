@@ -1,0 +1,72 @@
+#pragma once
+
+#include "model/canvas.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class CanvasView;
+class EditorState;
+class QAction;
+class QMenu;
+class QMimeData;
+class Tools;
+class ViewArea;
+
+// The Edit menu: undo and redo, the clipboard, flips and turns, the canvas size and the crop.
+// Each change is one step of the history; with a selection the commands work on it, without
+// on the whole picture. The clipboard carries the cells three ways: the picture file's bytes
+// under the editor's own type, a PNG of one pixel a cell, and the dot-art fragment as text.
+class EditCommands : public QObject {
+    Q_OBJECT
+public:
+    // The editor's own clipboard type: the bytes of a picture file.
+    static const QString kCellsMimeType;
+
+    EditCommands(QWidget *window, EditorState &state, Tools &tools, ViewArea *area,
+                 std::function<QString()> pointSize, QObject *parent = nullptr);
+
+    void fillMenu(QMenu *menu);
+
+    void cut();
+    void copy();
+    void paste();
+    void pasteAsNew();
+    void deleteCells();
+    void selectAll();
+    void flipAcross();
+    void flipUpDown();
+    void rotateRight();
+    void rotateLeft();
+    void canvasSize();
+    void crop();
+
+    // The three forms of the cells, as copy puts them on the clipboard.
+    QMimeData *mimeDataFor(const Canvas &cells) const;
+    // What the clipboard's data holds as a picture, in the order of the forms: ours, an image,
+    // a dot-art fragment or page; with the reader's warnings. A failure says what it holds.
+    struct Pasted {
+        Canvas picture;
+        QStringList warnings;
+    };
+    Result<Pasted> pictureFromMime(const QMimeData *data) const;
+
+Q_SIGNALS:
+    // Something to show in the status line: the warnings of a paste.
+    void note(const QString &text);
+
+private:
+    void reshape(Canvas (*change)(const Canvas &));
+    QPoint firstVisibleCell() const;
+    void onReplaceModeChanged(bool on);
+
+    QWidget *m_window;
+    EditorState &m_state;
+    Tools &m_tools;
+    ViewArea *m_area;
+    std::function<QString()> m_pointSize;
+    QList<QAction *> m_actions;
+};
