@@ -8,8 +8,8 @@
 #include "bench/widgetbench.h"
 #include "convert/convert.h"
 #include "files/fileio.h"
-#include "ui/filecommands.h"
-#include "ui/form1.h"
+#include "ui/commands/filecommands.h"
+#include "ui/window/form1.h"
 
 #include <QApplication>
 #include <QDir>

@@ -10,10 +10,10 @@
 #include "bench/median.h"
 #include "files/fileio.h"
 #include "tests/imagefixture.h"
-#include "ui/form1.h"
-#include "ui/messages.h"
-#include "ui/paletteeditor.h"
-#include "ui/swatch.h"
+#include "ui/palette/paletteeditor.h"
+#include "ui/palette/swatch.h"
+#include "ui/window/form1.h"
+#include "ui/window/messages.h"
 
 #include <QApplication>
 #include <QFile>

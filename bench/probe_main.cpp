@@ -6,11 +6,11 @@
 
 #include "bench/firstpaint.h"
 #include "model/version.h"
-#include "ui/editorstart.h"
-#include "ui/filecommands.h"
-#include "ui/fonts.h"
-#include "ui/form1.h"
-#include "ui/translation.h"
+#include "ui/app/editorstart.h"
+#include "ui/app/fonts.h"
+#include "ui/app/translation.h"
+#include "ui/commands/filecommands.h"
+#include "ui/window/form1.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/fonts.h"
-#include "ui/messages.h"
+#include "ui/app/fonts.h"
+#include "ui/window/messages.h"
 
 #include <QApplication>
 

@@ -7,9 +7,9 @@ source="$1"
 need_tools translation "$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-"$2" -silent "$source/ui/qt_ja.ts" -qm "$work/qt_ja.qm"
-if ! cmp -s "$work/qt_ja.qm" "$source/ui/qt_ja.qm"; then
-    echo "translation: ui/qt_ja.qm is not compiled from ui/qt_ja.ts; run $2 ui/qt_ja.ts"
+"$2" -silent "$source/ui/app/qt_ja.ts" -qm "$work/qt_ja.qm"
+if ! cmp -s "$work/qt_ja.qm" "$source/ui/app/qt_ja.qm"; then
+    echo "translation: ui/app/qt_ja.qm is not compiled from ui/app/qt_ja.ts; run $2 ui/app/qt_ja.ts"
     exit 1
 fi
-echo "translation: ui/qt_ja.qm is compiled from ui/qt_ja.ts"
+echo "translation: ui/app/qt_ja.qm is compiled from ui/app/qt_ja.ts"

@@ -8,9 +8,9 @@
 #include "files/picturefile.h"
 #include "html/dotart.h"
 #include "html/shiftjis.h"
-#include "ui/appfolder.h"
-#include "ui/imageexport.h"
-#include "ui/twips.h"
+#include "ui/app/appfolder.h"
+#include "ui/commands/imageexport.h"
+#include "ui/window/twips.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,10 +5,10 @@
 #include "uifixture.h"
 
 #include "files/palettefile.h"
-#include "ui/editorstart.h"
-#include "ui/keptpalette.h"
-#include "ui/paletteeditor.h"
-#include "ui/swatch.h"
+#include "ui/app/editorstart.h"
+#include "ui/palette/keptpalette.h"
+#include "ui/palette/paletteeditor.h"
+#include "ui/palette/swatch.h"
 
 #include <QAction>
 #include <QApplication>

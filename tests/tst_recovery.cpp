@@ -7,10 +7,10 @@
 
 #include "editing/recoverystore.h"
 #include "files/picturefile.h"
-#include "ui/canvasview.h"
-#include "ui/editorstart.h"
-#include "ui/recovery.h"
-#include "ui/twips.h"
+#include "ui/app/editorstart.h"
+#include "ui/canvas/canvasview.h"
+#include "ui/commands/recovery.h"
+#include "ui/window/twips.h"
 
 #include <QAction>
 #include <QApplication>

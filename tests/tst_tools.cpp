@@ -5,11 +5,11 @@
 #include "html/dotart.h"
 #include "html/shiftjis.h"
 #include "model/shapes.h"
-#include "ui/canvasview.h"
-#include "ui/cellscreen.h"
-#include "ui/swatch.h"
-#include "ui/tools.h"
-#include "ui/viewarea.h"
+#include "ui/canvas/canvasview.h"
+#include "ui/canvas/cellscreen.h"
+#include "ui/canvas/viewarea.h"
+#include "ui/palette/swatch.h"
+#include "ui/tools/tools.h"
 
 #include <QAction>
 #include <QApplication>

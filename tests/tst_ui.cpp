@@ -3,15 +3,15 @@
 
 #include "files/palettefile.h"
 #include "files/picturefile.h"
-#include "ui/canvasview.h"
-#include "ui/cellscreen.h"
-#include "ui/fonts.h"
-#include "ui/form2.h"
-#include "ui/placement.h"
-#include "ui/swatch.h"
-#include "ui/translation.h"
-#include "ui/twips.h"
-#include "ui/viewarea.h"
+#include "ui/app/fonts.h"
+#include "ui/app/translation.h"
+#include "ui/canvas/canvasview.h"
+#include "ui/canvas/cellscreen.h"
+#include "ui/canvas/viewarea.h"
+#include "ui/palette/swatch.h"
+#include "ui/window/form2.h"
+#include "ui/window/placement.h"
+#include "ui/window/twips.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ui/filecommands.h"
-#include "ui/fonts.h"
-#include "ui/form1.h"
-#include "ui/messages.h"
+#include "ui/app/fonts.h"
+#include "ui/commands/filecommands.h"
+#include "ui/window/form1.h"
+#include "ui/window/messages.h"
 
 #include <QFile>
 #include <QPaintEvent>

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "model/color.h"
+#include "ui/canvas/glyphink.h"
+
+#include <QImage>
+#include <QList>
+#include <QWidget>
+
+#include <vector>
+
+class Canvas;
+class CellRegion;
+class EditorState;
+
+// The canvas view: one widget draws every cell as a "■" in its colour on the background.
+// A paint composes the pixels of just the exposed rectangle straight from the cells, band by
+// band, so that no picture-sized image is kept, and a change repaints only the cells it touched.
+// It turns presses, drags and keys into cells of the grid for the tool in use, shows a tool's
+// preview over the cells, and a cell cursor while it has the keyboard focus.
+class CanvasView : public QWidget {
+    Q_OBJECT
+public:
+    CanvasView(const EditorState &state, QWidget *parent = nullptr);
+
+    // The scale of the view: 1 is the design's 240 twips a cell.
+    double zoom() const { return m_zoom; }
+    void setZoom(double zoom);
+    // Pixels from one cell to the next at a zoom.
+    static double pitchAt(double zoom);
+
+    // Cells shown in c over the picture until the next preview; only the cells that come or go
+    // are repainted.
+    void setPreview(const QList<int> &ascending, Color c);
+    const QList<int> &preview() const { return m_preview; }
+    // A lifted or pasted selection: the cells of `piece` shown with their top-left cell at `at`
+    // (those beyond the grid not shown) over the cells of `hole` shown in the background's
+    // colour; none when piece is null. The view keeps the pointer until the next call.
+    void setFloating(const Canvas *piece, QPoint at, QRect hole);
+    // The frame around the selected cells; none for an empty rectangle.
+    void setSelectionFrame(QRect cells);
+    QRect selectionFrame() const { return m_frame; }
+    // Thin lines between the cells, at a pitch of 8 pixels and more.
+    void setGridShown(bool on);
+    bool gridShown() const { return m_grid; }
+    // Whether Enter, Escape and the arrows go to a selection (selectionKey) instead of moving
+    // the cursor.
+    void setSelectionTakesKeys(bool on) { m_selectionKeys = on; }
+    // The box of the cells of a rectangle, in pixels of the view (clipped to the grid).
+    QRect cellsRect(QRect cells) const;
+    // The cell the keyboard works on, as (column, row), and its box in the view.
+    QPoint cursorCell() const { return m_cursor; }
+    QRect cursorRect() const;
+
+    // The cell under a point of the view, or -1.
+    int cellAt(QPoint pos) const;
+    // The column and row a point of the view falls in, beyond the cells too.
+    QPoint gridAt(QPointF pos) const;
+    // The box of cell k inside the view, in pixels.
+    QRect cellRect(int k) const;
+    // The pixels of the view that show the cells of a region.
+    QRegion pixelsOf(const CellRegion &region) const;
+    // The view's size for a grid, in twips.
+    static QSize sizeInTwips(const Canvas &canvas);
+    // Lays the view out for the current grid and repaints it whole.
+    void rebuild();
+
+Q_SIGNALS:
+    // The pointer went over cell (column, row), or off the cells (-1, -1).
+    void hovered(QPoint cell);
+    // Enter or Escape or the arrows pressed while the canvas has the focus and a selection takes
+    // them; moves are in cells.
+    void selectionKey(Qt::Key key, QPoint move);
+    // A press on cell (column, row) of the grid, by the mouse or by Space at the cursor; then
+    // moves to other cells while the button or Space is held, which may leave the grid, and the
+    // release; or a cancel by Escape.
+    void gridPressed(QPoint cell, int button, Qt::KeyboardModifiers modifiers);
+    void gridDragged(QPoint cell, Qt::KeyboardModifiers modifiers);
+    void gridReleased(QPoint cell, Qt::KeyboardModifiers modifiers);
+    void dragCancelled();
+    // A rectangle of the view the user needs in sight: the cursor's cell.
+    void inSightWanted(const QRect &rect);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Where the cells of one axis lie: cell i's box is [box[i], box[i + 1]) and its ink
+    // [inkBegin[i], inkEnd[i]), in pixels of the view.
+    struct Axis {
+        std::vector<int> box;
+        std::vector<int> inkBegin;
+        std::vector<int> inkEnd;
+        void layOut(int cells, double zoom, int inkOffset, int inkSize);
+        // The cell whose box holds the pixel, or -1.
+        int cellAt(int pixel) const;
+        // The same, and beyond the cells the one the pixel would fall in.
+        int cellBeyond(int pixel) const;
+    };
+
+    Qt::KeyboardModifiers keyModifiers(Qt::KeyboardModifiers held) const;
+    void startDrag();
+    void endDrag();
+    void moveCursor(QPoint to);
+    void updateCell(QPoint cell);
+
+    // Lays the cells' boxes and ink out for the current grid and scale, when they changed.
+    void layOutCells() const;
+    void onRegionChanged(const CellRegion &region);
+    void composeLine(quint32 *line, int row, int left, int right) const;
+    void updateFrame(QRect cells);
+    void paintGrid(QPainter &painter, const QRect &exposed) const;
+
+    const EditorState &m_state;
+    GlyphInk m_glyph;
+    // Derived from the grid and the scale on first use after either changes.
+    mutable Axis m_columns;
+    mutable Axis m_rows;
+    mutable int m_laidOutColumns = -1; // the grid and scale the axes were laid out for
+    mutable int m_laidOutRows = -1;
+    mutable double m_laidOutDpi = 0;
+    mutable double m_laidOutZoom = 0;
+    double m_zoom = 1;
+    QList<int> m_preview;
+    std::vector<bool> m_inPreview; // by cell, while a preview shows
+    Color m_previewColor = 0;
+    const Canvas *m_piece = nullptr; // the floating selection, while one shows
+    QPoint m_pieceAt;
+    QRect m_hole;
+    QRect m_frame;
+    bool m_grid = false;
+    bool m_selectionKeys = false;
+    QPoint m_hovered{-1, -1};
+    bool m_fillHeld = false; // F is down: a shape drawn from the keys is filled
+    QPoint m_cursor;
+    QRect m_cursorShown; // where the cursor was last painted
+    // The button of the drag under way (Qt::NoButton for Space), while m_dragging.
+    bool m_dragging = false;
+    Qt::MouseButton m_dragButton = Qt::NoButton;
+    QPoint m_dragAt;
+    // The background's pixel and a system colour's ink pixel, and the colours they were made of.
+    quint32 m_backgroundPixel = 0;
+    quint32 m_systemInkPixel = 0;
+    QColor m_pixelsForBackground;
+    QColor m_pixelsForButtonText;
+    QImage m_band; // scratch for the band of lines being composed, kept between paints
+};
