@@ -13,6 +13,7 @@
 
 #include "bench/median.h"
 #include "bench/patterns.h"
+#include "bench/spawntimer.h"
 #include "files/fileio.h"
 #include "files/picturefile.h"
 #include "html/dotart.h"
@@ -34,8 +35,6 @@
 #include <string>
 #include <vector>
 
-extern char **environ;
-
 namespace {
 
 constexpr int kSide = 181;
@@ -43,33 +42,8 @@ constexpr int kFiles = 1000;
 // Each kind of input to a page, against img2txt on the same picture.
 constexpr double kBudget = 0.35;
 
-double steadyMs() {
-    return std::chrono::duration<double, std::milli>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// The milliseconds from spawn to exit, or a negative number when the program failed.
-double timed(const std::vector<std::string> &command) {
-    std::vector<char *> argv;
-    for (const std::string &arg : command)
-        argv.push_back(const_cast<char *>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const double start = steadyMs();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const double ms = steadyMs() - start;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
-}
+using spawntimer::steadyMs;
+using spawntimer::timed;
 
 bool put(const QString &path, const QByteArray &bytes) {
     return bool(writeWholeFile(path, bytes));

@@ -8,6 +8,7 @@
 //   kvq-bench-images CONVERTER IMAGEMAGICK-CONVERT [ROUNDS]
 
 #include "bench/median.h"
+#include "bench/spawntimer.h"
 #include "files/fileio.h"
 #include "tests/imagefixture.h"
 #include "ui/palette/paletteeditor.h"
@@ -31,8 +32,6 @@
 #include <string>
 #include <vector>
 
-extern char **environ;
-
 namespace {
 
 constexpr int kSide = 181;
@@ -41,33 +40,8 @@ constexpr double kDialogBudgetMs = 50.0;
 constexpr double kScale1Budget = 0.5;
 constexpr double kScale8Budget = 1.0;
 
-double steadyMs() {
-    return std::chrono::duration<double, std::milli>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// The milliseconds from spawn to exit, or a negative number when the program failed.
-double timed(const std::vector<std::string> &command) {
-    std::vector<char *> argv;
-    for (const std::string &arg : command)
-        argv.push_back(const_cast<char *>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const double start = steadyMs();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const double ms = steadyMs() - start;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
-}
+using spawntimer::steadyMs;
+using spawntimer::timed;
 
 // Which widgets of a window painted since the last clear.
 class PaintWatcher : public QObject {

@@ -58,9 +58,7 @@ got="$(query default image/x-kvq)"
 echo "install: validators pass; picture files are image/x-kvq and open with $id.desktop"
 
 # The installed palette, made unmistakable: its start-up colour (swatch 13) is C81E5A.
-for k in $(seq 0 63); do
-    if [ "$k" -eq 13 ]; then echo -e "200,30,90\r"; else echo -e "$((k * 3)),$((k * 2)),$k\r"; fi
-done >"$share/kvq-editor/def.pal"
+test_palette >"$share/kvq-editor/def.pal"
 
 exec_line="$(sed -n 's/^Exec=//p' "$share/applications/$id.desktop")"
 read -ra command <<<"${exec_line//%f/$work/picture.kvq}"

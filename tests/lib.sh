@@ -25,3 +25,17 @@ wait_for_window() {
     done
     return 1
 }
+
+# test_palette: prints a def.pal whose start-up colour (swatch 13) is C81E5A and whose other
+# swatches differ from the shipped ones, so that a test sees which palette was read.
+test_palette() {
+    local k
+    for k in $(seq 0 63); do
+        if [ "$k" -eq 13 ]; then echo -e "200,30,90\r"; else echo -e "$((k * 3)),$((k * 2)),$k\r"; fi
+    done
+}
+
+# clients: the windows the window manager manages, bottom to top.
+clients() {
+    xprop -root _NET_CLIENT_LIST_STACKING | sed -n 's/.*# //p' | tr -d ' ' | tr ',' '\n'
+}

@@ -7,6 +7,7 @@
 # opens over the middle of the main window, and the window, moved by the user, comes back to its
 # corner after the 181 x 181 picture has filled the screen.
 set -euo pipefail
+. "$KVQ_TEST_LIB"
 work="$1"
 checker="$2"
 colour=C81E5A # every cell and the background, from swatch 13 at start-up
@@ -16,10 +17,6 @@ px() { echo $((($1 * 96 + 720) / 1440)); }
 fail() {
     echo "screendesk: $*" >&2
     failed=1
-}
-# The managed windows, bottom to top.
-clients() {
-    xprop -root _NET_CLIENT_LIST_STACKING | sed -n 's/.*# //p' | tr -d ' ' | tr ',' '\n'
 }
 # x y width height of a window with its frame.
 outer() {

@@ -15,9 +15,7 @@ export KVQ_TEST_LIB="$here/lib.sh"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$editor" "$work/kvq-editor"
-for k in $(seq 0 63); do
-    if [ "$k" -eq 13 ]; then echo -e "200,30,90\r"; else echo -e "$((k * 3)),$((k * 2)),$k\r"; fi
-done >"$work/def.pal"
+test_palette >"$work/def.pal"
 
 # The whole heart, 16 x 16, symmetric about its upright axis; its left half is what is drawn.
 cat >"$work/heart.txt" <<'HEART'

@@ -15,9 +15,6 @@ fail() {
     echo "screenpalette: $*" >&2
     failed=1
 }
-clients() {
-    xprop -root _NET_CLIENT_LIST_STACKING | sed -n 's/.*# //p' | tr -d ' ' | tr ',' '\n'
-}
 waitForClients() {
     for _ in $(seq 1 50); do
         [ "$(clients | wc -l)" -eq "$1" ] && return 0

@@ -4,14 +4,12 @@
 # its left pen. Paints cell 17, closes the window with Alt+F4, starts the editor again, answers
 # its question with Enter (復元) and checks that cell 17 is back.
 set -euo pipefail
+. "$KVQ_TEST_LIB"
 work="$1"
 checker="$2"
 pid="$3"
 colour=C81E5A
 shot() { import -window root "$work/$1.png"; }
-clients() {
-    xprop -root _NET_CLIENT_LIST_STACKING | sed -n 's/.*# //p' | tr -d ' ' | tr ',' '\n'
-}
 
 main="$(clients | head -1)"
 xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true

@@ -8,12 +8,11 @@ editor="$1"
 checker="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 export KVQ_TEST_LIB="$here/lib.sh"
+. "$KVQ_TEST_LIB"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$editor" "$work/kvq-editor"
-for k in $(seq 0 63); do
-    if [ "$k" -eq 13 ]; then echo -e "200,30,90\r"; else echo -e "$((k * 3)),$((k * 2)),$k\r"; fi
-done >"$work/def.pal"
+test_palette >"$work/def.pal"
 cat >"$work/session.sh" <<'EOS'
 #!/usr/bin/env bash
 set -euo pipefail
