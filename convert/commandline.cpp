@@ -9,7 +9,6 @@
 #include "model/version.h"
 
 #include <QCommandLineParser>
-#include <QFile>
 
 #include <cstdio>
 #include <optional>
@@ -77,14 +76,10 @@ private:
 };
 
 Result<> writeStandardOutput(const ByteSource &bytes) {
-    QFile out;
-    const auto put = [&](QByteArrayView piece) {
-        return out.write(piece.data(), piece.size()) == piece.size();
-    };
-    if (!out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered) || !bytes(put) ||
-        !out.flush())
-        return Failure{
-            QStringLiteral("標準出力に書き込めませんでした（%1）。").arg(out.errorString())};
+    // The system's reason, in the words a file's failed write uses (a full disk, a size limit).
+    if (!writeAll(STDOUT_FILENO, bytes))
+        return Failure{QStringLiteral("標準出力に書き込めませんでした。\n") +
+                       reasonForError(errno)};
     return {};
 }
 

@@ -140,7 +140,8 @@ bool writeAll(int fd, QByteArrayView bytes) {
     return true;
 }
 
-// Writes all the source hands over to fd; false with errno set when the system refuses.
+} // namespace
+
 bool writeAll(int fd, const ByteSource &source) {
     int error = 0;
     const bool written = source([&](QByteArrayView piece) {
@@ -153,6 +154,8 @@ bool writeAll(int fd, const ByteSource &source) {
         errno = error ? error : EIO;
     return written;
 }
+
+namespace {
 
 Failure writeFailure(int error, bool existed) {
     QString why = reasonFor(error, QString::fromLocal8Bit(std::strerror(error)));

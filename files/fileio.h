@@ -35,6 +35,10 @@ Result<> writeWholeFileFrom(const QString &path, const ByteSource &source,
 // The reason for a failed system call, in the user's words for the usual causes.
 QString reasonForError(int error);
 
+// Writes all the source hands over to an open descriptor, through short writes and
+// interruptions; false with errno set when the system refuses.
+bool writeAll(int fd, const ByteSource &source);
+
 // The one message for a file that could not be read or written: its name as messages show names
 // (displayFileName), then the reason.
 QString cannotRead(const QString &path, const QString &why);

@@ -3,6 +3,7 @@
 #include "files/formats.h"
 
 #include <QScopeGuard>
+#include <QtEndian>
 
 #include <csetjmp>
 #include <cstdio>
@@ -404,8 +405,14 @@ Result<Canvas> decodePng(const QByteArray &bytes, Color background) {
     if (int error = spng_set_png_buffer(png.get(), bytes.constData(), std::size_t(bytes.size())))
         return pngFailure(error);
     spng_ihdr header{};
-    if (int error = spng_get_ihdr(png.get(), &header))
+    if (int error = spng_get_ihdr(png.get(), &header)) {
+        // A size whose rows overflow the library's arithmetic is a size too large, not damage:
+        // the header's fields sit at fixed places after the signature.
+        if (error == SPNG_EOVERFLOW && bytes.size() >= 24)
+            return Failure{tooManyCells(qFromBigEndian<quint32>(bytes.constData() + 16),
+                                        qFromBigEndian<quint32>(bytes.constData() + 20))};
         return pngFailure(error);
+    }
     Result<Canvas> blank = blankImage(header.width, header.height, background, kPng);
     if (!blank)
         return blank;

@@ -143,6 +143,7 @@ private Q_SLOTS:
     void badInputs_data();
     void badInputs();
     void existingAndUnwritableOutputs();
+    void standardOutputFull();
     void writeFailingPartWay_data();
     void writeFailingPartWay();
     void outputNames_data();
@@ -421,6 +422,18 @@ void TestConvert::existingAndUnwritableOutputs() {
     run = runConverter({"--kvq", "a.kvq"}, dir);
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(QStringLiteral("出力先「a.kvq」は入力「a.kvq」と同じファイルです")),
+             qPrintable(run.err));
+}
+
+// Standard output refused by the system is worded as a file's failed write is, in the user's words.
+void TestConvert::standardOutputFull() {
+    if (!QFileInfo(QStringLiteral("/dev/full")).isWritable())
+        QSKIP("no /dev/full here");
+    put(path("a.kvq"), golden("roundtrip.kvq"));
+    const Run run = runConverter({"a.kvq", "-o", "-"}, m_dir->path(), QStringLiteral("/dev/full"));
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral(
+                 "「a.kvq」: 標準出力に書き込めませんでした。 ディスクに空きがありません。")),
              qPrintable(run.err));
 }
 

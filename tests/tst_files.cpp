@@ -632,6 +632,20 @@ void checkSameAnswer(const QByteArray &bytes, const Result<Canvas> &first) {
         QCOMPARE(again.error(), first.error());
 }
 
+// A PNG whose header says width × height, its checksum made good, so that only the size is wrong.
+QByteArray pngSized(QByteArray png, quint32 width, quint32 height) {
+    qToBigEndian(width, png.data() + 16);
+    qToBigEndian(height, png.data() + 20);
+    quint32 crc = 0xFFFFFFFF;
+    for (qsizetype k = 12; k < 29; ++k) { // the chunk's type and data
+        crc ^= uchar(png[k]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    qToBigEndian(~crc, png.data() + 29);
+    return png;
+}
+
 // Whether the pictures are the same but for channels off by at most tolerance: Qt widens 5-bit
 // BMP channels by shifting (31 gives 248) and narrows 16-bit PNG samples by rounding, where
 // ours scale (31 gives 255) and keep the high byte.
@@ -767,6 +781,8 @@ void TestFiles::damagedImagesRefused_data() {
     badCrc[pixels] = char(badCrc[pixels] ^ 0x55);
     QTest::newRow("PNG with a damaged chunk")
         << badCrc << QStringLiteral("PNG ファイルが壊れています");
+    QTest::newRow("PNG whose rows overflow the library's sizes")
+        << pngSized(png, 0x7FFFFFFF, 1) << QStringLiteral("2147483647 × 1");
     QTest::newRow("PNG, 300 x 200")
         << encodedImage(randomImage(300, 200), "PNG") << QStringLiteral("上限の 32768 マス");
     QTest::newRow("GIF, 2000 x 2000")
