@@ -89,8 +89,10 @@ Result<Collected> readJasc(const QList<QByteArray> &lines) {
     const auto fail = [](int line, const QString &what) {
         return Failure{failAt(PaletteFormat::Jasc, line, what)};
     };
-    if (lines.size() < 3 || lines[1].trimmed() != "0100")
+    if (lines.size() < 2 || lines[1].trimmed() != "0100")
         return fail(2, QStringLiteral("版「0100」の行がありません。"));
+    if (lines.size() < 3)
+        return fail(3, QStringLiteral("色の数の行がありません。"));
     bool ok = false;
     const int count = lines[2].trimmed().toInt(&ok);
     if (!ok || count < 1 || count > 65536)

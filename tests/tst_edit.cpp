@@ -558,6 +558,21 @@ void TestEdit::canvasSizeDialog() {
     });
     f.use("mnu_CanvasSize");
     QCOMPARE(f.state.canvas().lngImgWid(), 3);
+
+    // A picture wider than a picture file holds (read from a page or an image) keeps its width
+    // when only the height is changed.
+    f.state.setCanvas(Canvas::sized(300, 2, RGB(1, 2, 3), kWhite).value());
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<CanvasSizeDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QSpinBox *>(QStringLiteral("canvasWidth"))->value(), 300);
+        dialog->findChild<QSpinBox *>(QStringLiteral("canvasHeight"))->setValue(3);
+        dialog->accept();
+    });
+    f.use("mnu_CanvasSize");
+    QCOMPARE(f.state.canvas().lngImgWid(), 300);
+    QCOMPARE(f.state.canvas().lngImgHei(), 3);
+    QCOMPARE(f.state.canvas().cell(299), RGB(1, 2, 3));
 }
 
 void TestEdit::crop() {

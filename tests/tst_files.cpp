@@ -1071,6 +1071,11 @@ void TestFiles::paletteFormatsRefused_data() {
     QTest::newRow("JASC-PAL, no version")
         << QStringLiteral("a.pal") << "JASC-PAL\n16\n" + rgbLines(16, " ", "\n")
         << QStringLiteral("2 行目");
+    QTest::newRow("JASC-PAL, no count")
+        << QStringLiteral("a.pal") << QByteArray("JASC-PAL\r\n0100\r\n")
+        << QStringLiteral("3 行目: 色の数");
+    QTest::newRow("JASC-PAL, first line alone")
+        << QStringLiteral("a.pal") << QByteArray("JASC-PAL\r\n") << QStringLiteral("2 行目");
     QTest::newRow("JASC-PAL, a letter")
         << QStringLiteral("a.pal") << QByteArray("JASC-PAL\n0100\n2\n1 2 3\n4 x 6\n")
         << QStringLiteral("5 行目: 「x」");

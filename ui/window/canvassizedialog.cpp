@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 CanvasSizeDialog::CanvasSizeDialog(QSize current, QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("canvasSizeDialog"));
     setWindowTitle(QStringLiteral("キャンバスサイズ"));
@@ -22,8 +24,9 @@ CanvasSizeDialog::CanvasSizeDialog(QSize current, QWidget *parent) : QDialog(par
     const auto side = [this](const QString &name, int value) {
         auto *box = new QSpinBox(this);
         box->setObjectName(name);
-        // Every picture it makes can be saved, as the New dialog's.
-        box->setRange(1, kMaxPictureSide);
+        // Every picture it makes can be saved, as the New dialog's; a wider or higher picture
+        // read from a page or an image keeps its side unless it is made smaller.
+        box->setRange(1, std::max(kMaxPictureSide, value));
         box->setValue(value);
         box->setSuffix(QStringLiteral(" Pixels"));
         return box;
