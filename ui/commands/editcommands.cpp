@@ -96,19 +96,20 @@ void EditCommands::fillMenu(QMenu *menu) {
     // Undo and redo keep the window's own keys, which work in replace mode and while the New
     // dialog is open; the menu shows them.
     const auto history = [&](const char *name, const QString &caption, const QString &key,
-                             void (EditorState::*step)()) {
+                             bool undo) {
         QAction *action = menu->addAction(caption + QLatin1Char('\t') + key);
         action->setObjectName(QLatin1String(name));
-        connect(action, &QAction::triggered, this, [this, step] {
+        connect(action, &QAction::triggered, this, [this, undo] {
             m_tools.selection().place();
-            (m_state.*step)();
+            if (undo)
+                m_state.undo();
+            else
+                m_state.redo();
         });
         m_actions << action;
     };
-    history("mnu_Undo", QStringLiteral("元に戻す(&U)"), QStringLiteral("Ctrl+Z"),
-            &EditorState::undo);
-    history("mnu_Redo", QStringLiteral("やり直し(&R)"), QStringLiteral("Ctrl+Y"),
-            &EditorState::redo);
+    history("mnu_Undo", QStringLiteral("元に戻す(&U)"), QStringLiteral("Ctrl+Z"), true);
+    history("mnu_Redo", QStringLiteral("やり直し(&R)"), QStringLiteral("Ctrl+Y"), false);
     separator("mnu_EditSep1");
     item("mnu_Cut", QStringLiteral("切り取り(&T)"), QKeySequence(Qt::CTRL | Qt::Key_X),
          &EditCommands::cut);
