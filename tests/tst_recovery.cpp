@@ -35,6 +35,9 @@
 
 namespace {
 
+// Every copy is synced to disk; a machine busy with other writes can take seconds for it.
+constexpr int kSlowDiskMs = 20000;
+
 const char kHelperFlag[] = "--recovery-helper";
 
 QStringList filesIn(const QString &folder, const QString &pattern) {
@@ -448,7 +451,7 @@ void TestRecovery::replacedWorkIsKept() {
     state.pressSwatch(0, kLeftButton);
     state.pressCell(1, kLeftButton);
     const Canvas painted = state.canvas();
-    QTRY_COMPARE(copiesIn(folder()).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(copiesIn(folder()).size(), 1, kSlowDiskMs);
 
     const QString bmp = f.path(QStringLiteral("p.bmp"));
     QVERIFY(writeAll(bmp, makeBmp(BmpSpec{})));
@@ -483,19 +486,25 @@ void TestRecovery::replacedWorkIsKept() {
         return found;
     };
     if (command != QLatin1String("restore")) {
-        QTRY_COMPARE(holding(painted).size(), 1);
-        QTRY_COMPARE(copiesIn(folder()).size(), replacementUnsaved ? 2 : 1);
+        // As on the way out: the copy of the picture now shown is written at once.
+        QVERIFY(recovery->keepNow());
+        QTRY_COMPARE_WITH_TIMEOUT(holding(painted).size(), 1, kSlowDiskMs);
+        QTRY_COMPARE_WITH_TIMEOUT(copiesIn(folder()).size(), replacementUnsaved ? 2 : 1,
+                                  kSlowDiskMs);
 
         // Undone back to it: one copy of it, this run's own (and an unsaved replacement is now
         // the replaced picture).
         state.undo();
         QVERIFY(state.canvas() == painted);
-        QTRY_COMPARE(holding(painted),
-                     QStringList{QFileInfo(recovery->store().ownPath()).fileName()});
+        QTRY_COMPARE_WITH_TIMEOUT(holding(painted),
+                                  QStringList{QFileInfo(recovery->store().ownPath()).fileName()},
+                                  kSlowDiskMs);
         QCOMPARE(copiesIn(folder()).size(), replacementUnsaved ? 2 : 1);
         state.redo();
+        // As on the way out: the copy of the picture now shown is written at once.
+        QVERIFY(recovery->keepNow());
     }
-    QTRY_COMPARE(holding(painted).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(holding(painted).size(), 1, kSlowDiskMs);
     recovery.reset();
 
     // The next start offers it, saying that it was replaced.
