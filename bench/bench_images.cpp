@@ -11,10 +11,10 @@
 #include "bench/spawntimer.h"
 #include "files/fileio.h"
 #include "tests/imagefixture.h"
+#include "ui/common/messages.h"
 #include "ui/palette/paletteeditor.h"
 #include "ui/palette/swatch.h"
 #include "ui/window/form1.h"
-#include "ui/window/messages.h"
 
 #include <QApplication>
 #include <QFile>

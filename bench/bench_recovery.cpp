@@ -7,10 +7,10 @@
 #include "bench/runbenchmarks.h"
 #include "bench/widgetbench.h"
 #include "editing/recoverystore.h"
-#include "ui/app/fonts.h"
 #include "ui/commands/recovery.h"
+#include "ui/common/fonts.h"
+#include "ui/common/messages.h"
 #include "ui/window/form1.h"
-#include "ui/window/messages.h"
 
 #include "files/formats.h"
 #include "files/imagedecoders.h"

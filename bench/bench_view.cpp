@@ -28,15 +28,15 @@
 #include "files/picturefile.h"
 #include "model/reshape.h"
 #include "model/shapes.h"
-#include "ui/app/fonts.h"
 #include "ui/canvas/canvasview.h"
 #include "ui/commands/editcommands.h"
 #include "ui/commands/recovery.h"
+#include "ui/common/fonts.h"
+#include "ui/common/messages.h"
+#include "ui/common/twips.h"
 #include "ui/tools/selection.h"
 #include "ui/tools/tools.h"
 #include "ui/window/form1.h"
-#include "ui/window/messages.h"
-#include "ui/window/twips.h"
 
 #include <QAction>
 #include <QApplication>

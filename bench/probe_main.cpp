@@ -7,9 +7,9 @@
 #include "bench/firstpaint.h"
 #include "model/version.h"
 #include "ui/app/editorstart.h"
-#include "ui/app/fonts.h"
 #include "ui/app/translation.h"
 #include "ui/commands/filecommands.h"
+#include "ui/common/fonts.h"
 #include "ui/window/form1.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/app/fonts.h"
-#include "ui/window/messages.h"
+#include "ui/common/fonts.h"
+#include "ui/common/messages.h"
 
 #include <QApplication>
 

@@ -96,7 +96,7 @@ Result<> convertOne(const PlannedOutput &item, const CommandLine &line, Reporter
     if (item.replacesFile && !line.force && item.inputExists)
         return cannotOutput(QStringLiteral("ファイルがすでにあります。置き換えるには --force を"
                                            "つけてください。"));
-    const Result<InputPicture> picture = readPictureFile(
+    const Result<InputPicture> picture = readInputFile(
         item.input, ReadRules::anyFormat(line.options.background, line.options.block));
     if (!picture)
         return Failure{cannotRead(item.input, picture.error())};

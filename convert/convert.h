@@ -1,7 +1,7 @@
 #pragma once
 
-#include "files/bytesink.h"
 #include "files/formats.h"
+#include "model/bytesink.h"
 #include "model/canvas.h"
 
 #include <QByteArray>

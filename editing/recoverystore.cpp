@@ -61,7 +61,7 @@ std::unique_ptr<QLockFile> tryLock(const QString &path) {
 
 // A copy is written whole in one go, so anything but a whole picture file is damage.
 Result<Canvas> readCopy(const QString &path) {
-    Result<InputPicture> read = readPictureFile(path, ReadRules::recoveryCopy());
+    Result<InputPicture> read = readInputFile(path, ReadRules::recoveryCopy());
     if (!read)
         return read.failure();
     return std::move(read.value().picture);

@@ -14,7 +14,7 @@ Result<InputPicture> inputOf(Result<Canvas> read, InputKind kind) {
     return InputPicture{std::move(read).value(), kind, {}};
 }
 
-Result<InputPicture> readPictureFile(const QByteArray &bytes, const ReadOptions &) {
+Result<InputPicture> readKvq(const QByteArray &bytes, const ReadOptions &) {
     return inputOf(readPicture(bytes), InputKind::Picture);
 }
 
@@ -111,7 +111,7 @@ const QList<FileFormat> &fileFormats() {
          QStringLiteral("KVQ 画像"),
          {QStringLiteral("kvq")},
          QStringLiteral("Velmora ファイル (*.kvq)|*.kvq|"),
-         readPictureFile,
+         readKvq,
          writePictureFile},
         {FileKind::Bmp,
          InputKind::Image,

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "files/bytesink.h"
 #include "html/dotart.h"
+#include "model/bytesink.h"
 #include "model/canvas.h"
 
 #include <QByteArray>

@@ -46,7 +46,7 @@ Result<InputPicture> pictureFromBytes(const QByteArray &bytes, const QString &fi
     return Failure{QStringLiteral("読み込みの決まりが正しくありません。")};
 }
 
-Result<InputPicture> readPictureFile(const QString &path, const ReadRules &rules) {
+Result<InputPicture> readInputFile(const QString &path, const ReadRules &rules) {
     const Result<QByteArray> bytes = readWholeFile(path, kMaxInputFileBytes);
     if (!bytes)
         return bytes.failure();

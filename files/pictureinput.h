@@ -35,7 +35,7 @@ struct ReadRules {
 
 // Reads the named file (refusing what is not a regular file, or larger than kMaxInputFileBytes)
 // and then its bytes as below. A failure says why; the caller names the file (cannotRead).
-Result<InputPicture> readPictureFile(const QString &path, const ReadRules &rules);
+Result<InputPicture> readInputFile(const QString &path, const ReadRules &rules);
 
 // The bytes as a picture by the rules; fileName serves only a picture file told by its name. A
 // failure says why, and the caller names the file (cannotRead).

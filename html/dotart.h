@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/bytesink.h"
+#include "model/bytesink.h"
 #include "model/canvas.h"
 
 #include <QByteArray>

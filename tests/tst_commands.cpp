@@ -8,9 +8,9 @@
 #include "files/picturefile.h"
 #include "html/dotart.h"
 #include "html/shiftjis.h"
-#include "ui/app/appfolder.h"
 #include "ui/commands/imageexport.h"
-#include "ui/window/twips.h"
+#include "ui/common/appfolder.h"
+#include "ui/common/twips.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,14 +6,14 @@
 #include "model/reshape.h"
 #include "model/shapes.h"
 #include "ui/canvas/canvasview.h"
-#include "ui/canvas/cellscreen.h"
+#include "ui/commands/canvassizedialog.h"
 #include "ui/commands/editcommands.h"
+#include "ui/common/cellscreen.h"
+#include "ui/common/twips.h"
 #include "ui/palette/swatch.h"
 #include "ui/tools/selection.h"
 #include "ui/tools/tools.h"
-#include "ui/window/canvassizedialog.h"
 #include "ui/window/statusline.h"
-#include "ui/window/twips.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -10,7 +10,7 @@
 #include "ui/app/editorstart.h"
 #include "ui/canvas/canvasview.h"
 #include "ui/commands/recovery.h"
-#include "ui/window/twips.h"
+#include "ui/common/twips.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,8 +6,8 @@
 #include "html/shiftjis.h"
 #include "model/shapes.h"
 #include "ui/canvas/canvasview.h"
-#include "ui/canvas/cellscreen.h"
 #include "ui/canvas/viewarea.h"
+#include "ui/common/cellscreen.h"
 #include "ui/palette/swatch.h"
 #include "ui/tools/tools.h"
 

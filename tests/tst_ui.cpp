@@ -3,15 +3,15 @@
 
 #include "files/palettefile.h"
 #include "files/picturefile.h"
-#include "ui/app/fonts.h"
 #include "ui/app/translation.h"
 #include "ui/canvas/canvasview.h"
-#include "ui/canvas/cellscreen.h"
 #include "ui/canvas/viewarea.h"
+#include "ui/common/cellscreen.h"
+#include "ui/common/fonts.h"
+#include "ui/common/placement.h"
+#include "ui/common/twips.h"
 #include "ui/palette/swatch.h"
 #include "ui/window/form2.h"
-#include "ui/window/placement.h"
-#include "ui/window/twips.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ui/app/fonts.h"
 #include "ui/commands/filecommands.h"
+#include "ui/common/fonts.h"
+#include "ui/common/messages.h"
 #include "ui/window/form1.h"
-#include "ui/window/messages.h"
 
 #include <QFile>
 #include <QPaintEvent>

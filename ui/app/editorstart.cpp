@@ -1,8 +1,8 @@
 #include "ui/app/editorstart.h"
 
-#include "ui/app/fonts.h"
 #include "ui/commands/filecommands.h"
 #include "ui/commands/recovery.h"
+#include "ui/common/fonts.h"
 #include "ui/window/form1.h"
 
 #include <QApplication>

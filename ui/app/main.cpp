@@ -2,8 +2,8 @@
 #include "files/formats.h"
 #include "model/version.h"
 #include "ui/app/editorstart.h"
-#include "ui/app/fonts.h"
 #include "ui/app/translation.h"
+#include "ui/common/fonts.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,9 +1,9 @@
 #include "ui/canvas/canvasview.h"
 
 #include "editing/editorstate.h"
-#include "ui/app/fonts.h"
-#include "ui/canvas/cellscreen.h"
-#include "ui/window/twips.h"
+#include "ui/common/cellscreen.h"
+#include "ui/common/fonts.h"
+#include "ui/common/twips.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -7,10 +7,10 @@
 #include "model/reshape.h"
 #include "ui/canvas/canvasview.h"
 #include "ui/canvas/viewarea.h"
+#include "ui/commands/canvassizedialog.h"
+#include "ui/common/messages.h"
 #include "ui/tools/selection.h"
 #include "ui/tools/tools.h"
-#include "ui/window/canvassizedialog.h"
-#include "ui/window/messages.h"
 
 #include <QAction>
 #include <QBuffer>

@@ -5,8 +5,8 @@
 #include "files/filename.h"
 #include "files/pictureinput.h"
 #include "html/dotart.h"
-#include "ui/app/appfolder.h"
-#include "ui/window/messages.h"
+#include "ui/common/appfolder.h"
+#include "ui/common/messages.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -102,7 +102,7 @@ void FileCommands::openFile(const QString &path) {
 }
 
 void FileCommands::open(const QString &path, const ReadRules &rules) {
-    const Result<InputPicture> read = readPictureFile(path, rules);
+    const Result<InputPicture> read = readInputFile(path, rules);
     if (!read) {
         showError(m_window, cannotRead(path, read.error()));
         return;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "files/bytesink.h"
-#include "ui/window/commondialog.h"
+#include "model/bytesink.h"
+#include "ui/common/commondialog.h"
 
 #include <QObject>
 #include <QString>

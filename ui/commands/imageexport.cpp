@@ -3,9 +3,9 @@
 #include "editing/editorstate.h"
 #include "files/fileio.h"
 #include "files/formats.h"
-#include "ui/app/appfolder.h"
 #include "ui/commands/filecommands.h"
-#include "ui/window/messages.h"
+#include "ui/common/appfolder.h"
+#include "ui/common/messages.h"
 
 #include <QCheckBox>
 #include <QDialog>

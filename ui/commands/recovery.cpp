@@ -2,8 +2,8 @@
 
 #include "editing/editorstate.h"
 #include "files/fileio.h"
-#include "ui/canvas/cellscreen.h"
-#include "ui/window/messages.h"
+#include "ui/common/cellscreen.h"
+#include "ui/common/messages.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -4,8 +4,8 @@
 #include "files/filename.h"
 #include "files/imagewriters.h"
 #include "files/paletteformats.h"
-#include "ui/canvas/cellscreen.h"
-#include "ui/window/messages.h"
+#include "ui/common/cellscreen.h"
+#include "ui/common/messages.h"
 
 #include <QColorDialog>
 #include <QDialogButtonBox>

@@ -2,7 +2,7 @@
 
 #include "model/canvas.h"
 #include "model/palette.h"
-#include "ui/window/commondialog.h"
+#include "ui/common/commondialog.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "ui/palette/swatch.h"
 
-#include "ui/canvas/cellscreen.h"
+#include "ui/common/cellscreen.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -2,10 +2,10 @@
 
 #include "files/picturefile.h"
 #include "model/canvas.h"
-#include "ui/app/fonts.h"
-#include "ui/window/messages.h"
-#include "ui/window/placement.h"
-#include "ui/window/twips.h"
+#include "ui/common/fonts.h"
+#include "ui/common/messages.h"
+#include "ui/common/placement.h"
+#include "ui/common/twips.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "ui/app/fonts.h"
+#include "ui/common/fonts.h"
 
 #include <QFontDatabase>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "ui/window/twips.h"
+#include "ui/common/twips.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,8 +1,8 @@
-#include "ui/window/canvassizedialog.h"
+#include "ui/commands/canvassizedialog.h"
 
 #include "files/picturefile.h"
 #include "model/limits.h"
-#include "ui/window/messages.h"
+#include "ui/common/messages.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>

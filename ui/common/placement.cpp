@@ -1,4 +1,4 @@
-#include "ui/window/placement.h"
+#include "ui/common/placement.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/window/commondialog.h"
+#include "ui/common/commondialog.h"
 
 #include <QFileDialog>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "ui/app/appfolder.h"
+#include "ui/common/appfolder.h"
 
 #include <QDir>
 #include <QFileInfo>
