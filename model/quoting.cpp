@@ -59,6 +59,13 @@ QString quotedText(QStringView text, qsizetype maxChars) {
     return shown;
 }
 
+QString listedEntries(const QStringList &entries, const QString &separator, int shown) {
+    QString list = entries.mid(0, shown).join(separator);
+    if (entries.size() > shown)
+        list += QStringLiteral("%1… ほか %2 件").arg(separator).arg(entries.size() - shown);
+    return list;
+}
+
 QString quotedList(const QStringList &entries, const QString &separator, int shown) {
     QStringList named;
     for (const QString &entry : entries.mid(0, shown))

@@ -19,7 +19,11 @@ inline constexpr int kListedEntries = 5;
 QString escapedText(QStringView text);
 // The text escaped, cut after maxChars characters with "…".
 QString quotedText(QStringView text, qsizetype maxChars = kQuotedChars);
-// The first entries of the list, each quoted and joined by separator, then how many more
-// ("… ほか 995 個").
+// The first entries of a list of the program's own words (warnings, reasons), joined by
+// separator, then how many more ("… ほか 3 件").
+QString listedEntries(const QStringList &entries, const QString &separator,
+                      int shown = kListedEntries);
+// The first entries of a list of outside text, each quoted and joined by separator, then how
+// many more ("… ほか 995 個").
 QString quotedList(const QStringList &entries, const QString &separator = QStringLiteral(", "),
                    int shown = kListedEntries);

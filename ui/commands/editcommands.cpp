@@ -1,6 +1,7 @@
 #include "ui/commands/editcommands.h"
 
 #include "editing/editorstate.h"
+#include "model/quoting.h"
 #include "model/reshape.h"
 #include "ui/canvas/canvasview.h"
 #include "ui/canvas/viewarea.h"
@@ -137,7 +138,7 @@ void EditCommands::paste() {
         return;
     }
     if (!pasted.value().warnings.isEmpty())
-        Q_EMIT note(pasted.value().warnings.join(QStringLiteral(" ")));
+        Q_EMIT note(listedEntries(pasted.value().warnings, QStringLiteral(" ")));
     m_tools.setCurrent(Tools::Kind::Select);
     m_tools.selection().floatPiece(picture, firstVisibleCell());
 }
@@ -150,7 +151,7 @@ void EditCommands::pasteAsNew() {
         return;
     }
     if (!pasted.value().warnings.isEmpty())
-        Q_EMIT note(pasted.value().warnings.join(QStringLiteral(" ")));
+        Q_EMIT note(listedEntries(pasted.value().warnings, QStringLiteral(" ")));
     m_tools.selection().clear();
     const PastedPicture &input = pasted.value();
     if (input.kind == InputKind::Bmp || input.kind == InputKind::Image)
