@@ -140,6 +140,9 @@ void TestPaste::refusals_data() {
     QTest::newRow("a PNG of more cells than a canvas holds")
         << Forms{{"image/png", pngOf(QImage(300, 300, QImage::Format_RGB32))}}
         << QStringList{"300 × 300", QString::number(kMaxCells)};
+    QTest::newRow("an image Qt reads, of more cells than a canvas holds")
+        << Forms{{"image/x-portable-pixmap", "P6\n300 300\n255\n"}}
+        << QStringList{"image/x-portable-pixmap", "300 × 300", QString::number(kMaxCells)};
     QTest::newRow("a truncated picture file")
         << Forms{{kCellsMimeType, QByteArray("JQX\x04\x04\xFF\xFF\xFF\x01\x02", 10)}}
         << QStringList{"image/x-kvq"};
@@ -184,9 +187,16 @@ void TestPaste::refusals() {
     QVERIFY(!f.selection().isFloating());
 }
 
-// A damaged PNG gives way to the page beside it, for paste and paste as new alike.
+// A damaged PNG gives way to the page beside it, for paste and paste as new alike; an image of
+// a type the decoders do not know is read by Qt's readers.
 void TestPaste::damagedFormGivesWay() {
     PasteFixture f;
+    QGuiApplication::clipboard()->setMimeData(
+        mimeOf({{"image/x-portable-pixmap", QByteArray("P6\n2 1\n255\n\xFF\0\0\0\0\xFF", 17)}}));
+    f.use("mnu_Paste");
+    QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+    QCOMPARE(cellsOf(f.selection().cells()), QList<Color>({RGB(255, 0, 0), RGB(0, 0, 255)}));
+
     const QByteArray page = readAll(QStringLiteral(KVQ_TEST_DATA "/pasted/copied-from-page.html"));
     for (const char *action : {"mnu_Paste", "mnu_PasteNew"}) {
         QGuiApplication::clipboard()->setMimeData(

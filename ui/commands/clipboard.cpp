@@ -6,6 +6,7 @@
 #include "html/dotart.h"
 #include "model/quoting.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
@@ -83,6 +84,19 @@ Result<PastedPicture> fromImage(const QImage &image, const ReadRules &rules) {
                                       rgba.bytesPerLine(), rules));
 }
 
+// An image of a type the decoders do not know, read by Qt's readers; its size is checked from
+// its header, as the decoders check theirs, before any pixel is decoded.
+Result<PastedPicture> fromQtReader(const QByteArray &bytes, const ReadRules &rules) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > kMaxCells)
+        return Failure{tooManyCells(size.width(), size.height())};
+    return fromImage(reader.read(), rules);
+}
+
 // Text holding dot art, as UTF-8 with its mark, so that the reader takes it as the text it is.
 Result<PastedPicture> fromText(const QString &text, const ReadRules &rules) {
     Result<InputPicture> read =
@@ -100,7 +114,7 @@ Result<PastedPicture> readForm(const Form &form, const QMimeData *data, const QB
     case Reader::Image:
         return pastedOf(pictureFromBytes(bytes, QString(), rules));
     case Reader::QtImage:
-        return fromImage(QImage::fromData(bytes), rules);
+        return fromQtReader(bytes, rules);
     case Reader::QtPixels:
         return fromImage(qvariant_cast<QImage>(data->imageData()), rules);
     case Reader::Page: {
