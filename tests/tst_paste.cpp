@@ -75,6 +75,7 @@ private Q_SLOTS:
     void refusals_data();
     void refusals();
     void damagedFormGivesWay();
+    void pixelsAsTheDecoderComposesThem();
     void messageBoxShowsTextAsText_data();
     void messageBoxShowsTextAsText();
     void quoting_data();
@@ -206,6 +207,24 @@ void TestPaste::damagedFormGivesWay() {
     }
     QCOMPARE(f.form->state().canvas().lngImgWid(), 3);
     QCOMPARE(f.form->state().canvas().cell(2), RGB(0, 255, 0));
+}
+
+// An image handed over as pixels gives the cells its PNG gives, each pixel over the background
+// alike.
+void TestPaste::pixelsAsTheDecoderComposesThem() {
+    PasteFixture f;
+    QImage image(3, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(128, 10, 200, 1));
+    image.setPixel(1, 0, qRgba(255, 0, 0, 128));
+    image.setPixel(2, 0, qRgba(0, 0, 255, 255));
+    QGuiApplication::clipboard()->setImage(image);
+    f.use("mnu_PasteNew");
+    const Canvas fromPixels = f.form->state().canvas();
+    QGuiApplication::clipboard()->setMimeData(mimeOf({{"image/png", pngOf(image)}}));
+    f.use("mnu_PasteNew");
+    QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+    QCOMPARE(cellsOf(fromPixels), cellsOf(f.form->state().canvas()));
+    QCOMPARE(fromPixels.lngImgWid(), 3);
 }
 
 void TestPaste::messageBoxShowsTextAsText_data() {
