@@ -1,5 +1,7 @@
 #include "files/filename.h"
 
+#include "model/quoting.h"
+
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -51,24 +53,6 @@ int utf8SequenceAt(const QByteArray &bytes, qsizetype i, char32_t &codePoint) {
     return length;
 }
 
-QString escapedControl(char32_t c) {
-    switch (c) {
-    case '\n':
-        return QStringLiteral("\\n");
-    case '\r':
-        return QStringLiteral("\\r");
-    case '\t':
-        return QStringLiteral("\\t");
-    default:
-        return QStringLiteral("\\x") +
-               QString::number(uint(c), 16).toUpper().rightJustified(2, u'0');
-    }
-}
-
-bool isControl(char32_t c) {
-    return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
-}
-
 } // namespace
 
 QString fileNameFromNative(const QByteArray &bytes) {
@@ -117,20 +101,5 @@ QString displayFileName(const QString &name) {
         if (!shiftJis.hasError())
             readable = decoded;
     }
-    QString shown;
-    shown.reserve(readable.size());
-    for (qsizetype i = 0; i < readable.size(); ++i) {
-        char32_t c = readable[i].unicode();
-        // Pairs of surrogates are one character; a lone one is an escaped byte.
-        if (QChar::isHighSurrogate(c) && i + 1 < readable.size() &&
-            readable[i + 1].isLowSurrogate())
-            c = QChar::surrogateToUcs4(char16_t(c), readable[++i].unicode());
-        if (c >= kEscapeBase && c <= 0xDCFF)
-            shown += escapedControl(c - kEscapeBase + 0x80);
-        else if (isControl(c))
-            shown += escapedControl(c);
-        else
-            shown += QString::fromUcs4(&c, 1);
-    }
-    return shown;
+    return escapedText(readable);
 }

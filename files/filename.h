@@ -14,6 +14,6 @@ QString fileNameFromNative(const QByteArray &bytes);
 QByteArray nativeFileName(const QString &name);
 
 // A name as a message shows it: a name that is not UTF-8 is read as Shift_JIS where its bytes
-// are valid Shift_JIS, and other stray bytes show as \xNN; control characters show escaped
-// (\n, \t, \x1B …), so that a name can never move or recolour the terminal's text.
+// are valid Shift_JIS, and other stray bytes show as \xNN; control characters show escaped by
+// the rule every quoted text follows (model/quoting.h).
 QString displayFileName(const QString &name);

@@ -1,6 +1,7 @@
 #include "files/pictureinput.h"
 
 #include "files/fileio.h"
+#include "files/imagedecoders.h"
 
 namespace {
 
@@ -51,4 +52,20 @@ Result<InputPicture> readInputFile(const QString &path, const ReadRules &rules) 
     if (!bytes)
         return bytes.failure();
     return pictureFromBytes(bytes.value(), path, rules);
+}
+
+Result<InputPicture> pictureFromPixels(const uchar *rgba, qint64 width, qint64 height,
+                                       qsizetype stride, const ReadRules &rules) {
+    const Color background = rules.options.background;
+    Result<Canvas> blank = blankImage(width, height, background, QStringLiteral("画像"));
+    if (!blank)
+        return blank.failure();
+    Canvas picture = std::move(blank).value();
+    std::span<Color> cells = picture.cells();
+    for (qint64 y = 0; y < height; ++y) {
+        const uchar *p = rgba + y * stride;
+        for (qint64 x = 0; x < width; ++x, p += 4)
+            cells[std::size_t(y * width + x)] = composeOver(p[0], p[1], p[2], p[3], background);
+    }
+    return InputPicture{std::move(picture), InputKind::Image, {}};
 }

@@ -41,3 +41,10 @@ Result<InputPicture> readInputFile(const QString &path, const ReadRules &rules);
 // failure says why, and the caller names the file (cannotRead).
 Result<InputPicture> pictureFromBytes(const QByteArray &bytes, const QString &fileName,
                                       const ReadRules &rules);
+
+// Pixels handed over without the bytes of a file (an image another program put on the
+// clipboard as pixels): height rows of width pixels, each red, green, blue and alpha bytes (alpha
+// not premultiplied), rows stride bytes apart. Composed over the rules' background as the image
+// decoders compose theirs, within the same limits; read as an image.
+Result<InputPicture> pictureFromPixels(const uchar *rgba, qint64 width, qint64 height,
+                                       qsizetype stride, const ReadRules &rules);

@@ -454,6 +454,7 @@ void TestEdit::clipboardRoundTrip() {
     f.state.setCanvas(drawn({"....", "....", "...."}, 'Q'));
     const int steps = f.steps();
     f.use("mnu_Paste");
+    QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
     QCOMPARE(f.steps(), steps);
     QVERIFY(f.selection().isFloating());
     QCOMPARE(rowsOf(f.selection().cells()), rowsOf(picture));
@@ -505,20 +506,24 @@ void TestEdit::pasteNothing() {
     QVERIFY(!f.selection().isFloating());
 }
 
+// Paste as new takes what opening the same image would: wider than a picture file, within the
+// canvas's cells; more cells are refused with the decoder's reason.
 void TestEdit::pasteAsNew() {
     EditFixture f;
-    QImage image(300, 2, QImage::Format_RGB32);
+    QImage image(kMaxCells / 2 + 1, 2, QImage::Format_RGB32);
     image.fill(Qt::red);
     QGuiApplication::clipboard()->setImage(image);
     const Canvas before = f.state.canvas();
     f.use("mnu_PasteNew");
-    QCOMPARE(f.messages.size(), 1); // wider than a new picture can be
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].contains(QString::number(kMaxCells)), qPrintable(f.messages[0]));
     QCOMPARE(f.state.canvas(), before);
-    QGuiApplication::clipboard()->setImage(image.copy(0, 0, 20, 2));
+    QGuiApplication::clipboard()->setImage(image.copy(0, 0, 300, 2));
     const int steps = f.steps();
     f.use("mnu_PasteNew");
-    QCOMPARE(f.state.canvas().lngImgWid(), 20);
-    QCOMPARE(f.state.canvas().cell(39), RGB(255, 0, 0));
+    QCOMPARE(f.messages.size(), 1);
+    QCOMPARE(f.state.canvas().lngImgWid(), 300);
+    QCOMPARE(f.state.canvas().cell(599), RGB(255, 0, 0));
     QCOMPARE(f.view->size(), twips::toPixels(CanvasView::sizeInTwips(f.state.canvas())));
     QCOMPARE(f.steps(), steps + 1);
     f.state.undo();

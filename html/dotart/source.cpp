@@ -1,6 +1,7 @@
 #include "html/dotart/source.h"
 
 #include "html/htmltext.h"
+#include "model/quoting.h"
 
 #include <QStringDecoder>
 
@@ -196,9 +197,7 @@ QString shown(std::string_view bytes, Encoding encoding) {
             text += byte >= 0x20 && byte < 0x7F ? QString(QLatin1Char(c)) : hexByte(byte);
         }
     }
-    for (QChar &ch : text)
-        if (ch.unicode() < 0x20 || ch.unicode() == 0x7F)
-            ch = QChar(u'?');
+    text = escapedText(text);
     if (cut)
         text += QStringLiteral("…");
     return text;

@@ -39,8 +39,9 @@ std::optional<Encoding> nativeEncoding(std::string_view charset);
 // A byte as the messages name it: "0x1F".
 QString hexByte(unsigned char byte);
 
-// The bytes shown in a message: decoded as the page is, cut short, control characters dropped;
-// bytes that are no character of the encoding are named by their value.
+// The bytes shown in a message: decoded as the page is, cut short, control characters escaped as
+// every quoted text is (model/quoting.h); bytes that are no character of the encoding are named
+// by their value.
 QString shown(std::string_view bytes, Encoding encoding);
 
 } // namespace dotart

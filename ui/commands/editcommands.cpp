@@ -1,75 +1,25 @@
 #include "ui/commands/editcommands.h"
 
 #include "editing/editorstate.h"
-#include "files/picturefile.h"
-#include "files/pictureinput.h"
-#include "html/dotart.h"
+#include "model/quoting.h"
 #include "model/reshape.h"
 #include "ui/canvas/canvasview.h"
 #include "ui/canvas/viewarea.h"
 #include "ui/commands/canvassizedialog.h"
+#include "ui/commands/clipboard.h"
 #include "ui/common/messages.h"
 #include "ui/tools/selection.h"
 #include "ui/tools/tools.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QImage>
 #include <QMenu>
-#include <QMimeData>
 #include <QScrollBar>
 
 #include <algorithm>
 
-const QString EditCommands::kCellsMimeType = QStringLiteral("image/x-kvq");
-
-namespace {
-
-// Image types read from the clipboard's own bytes, by the same decoders as files.
-const QStringList kImageTypes = {QStringLiteral("image/png"), QStringLiteral("image/gif"),
-                                 QStringLiteral("image/jpeg"), QStringLiteral("image/bmp")};
-
-QImage imageOf(const Canvas &cells) {
-    QImage image(std::max(cells.lngImgWid(), 1), std::max(cells.lngImgHei(), 1),
-                 QImage::Format_RGB32);
-    const int w = image.width();
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const Color c = cells.cell(std::min(y * w + x, cells.cellCount() - 1));
-            // A system colour has no pixel of its own: it shows as the button text, black.
-            line[x] = isSystemColor(c) ? qRgb(0, 0, 0) : qRgb(redOf(c), greenOf(c), blueOf(c));
-        }
-    }
-    return image;
-}
-
-// An image Qt hands over without bytes of a known type, one pixel a cell over the background.
-Result<Canvas> canvasOf(const QImage &image, Color background) {
-    const qint64 count = qint64(image.width()) * image.height();
-    if (count > kMaxCells)
-        return Failure{tooManyCells(image.width(), image.height())};
-    Canvas canvas = Canvas::sized(image.width(), image.height(), 0, background).value();
-    const QImage rgb = image.convertToFormat(QImage::Format_ARGB32);
-    const QColor under =
-        QColor::fromRgb(redOf(background), greenOf(background), blueOf(background));
-    for (int y = 0; y < rgb.height(); ++y)
-        for (int x = 0; x < rgb.width(); ++x) {
-            const QRgb p = rgb.pixel(x, y);
-            const int a = qAlpha(p);
-            const auto mix = [a](int over, int base) {
-                return (over * a + base * (255 - a)) / 255;
-            };
-            canvas.setCell(y * rgb.width() + x,
-                           RGB(mix(qRed(p), under.red()), mix(qGreen(p), under.green()),
-                               mix(qBlue(p), under.blue())));
-        }
-    return canvas;
-}
-
-} // namespace
+const QString EditCommands::kCellsMimeType = QLatin1String(::kCellsMimeType);
 
 EditCommands::EditCommands(QWidget *window, EditorState &state, Tools &tools, ViewArea *area,
                            std::function<QString()> pointSize, QObject *parent)
@@ -142,74 +92,11 @@ void EditCommands::onReplaceModeChanged(bool on) {
 }
 
 QMimeData *EditCommands::mimeDataFor(const Canvas &cells) const {
-    auto *data = new QMimeData;
-    // A picture wider or higher than a picture file holds goes as an image and text alone.
-    if (const Result<QByteArray> bytes = writePicture(cells))
-        data->setData(kCellsMimeType, bytes.value());
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    imageOf(cells).save(&buffer, "PNG");
-    data->setData(QStringLiteral("image/png"), png);
-    // The fragment as ClipBorad makes it, while the font size can be used.
-    const QString size = m_pointSize();
-    if (checkFontSize(size))
-        data->setText(buildFragment(cells, size));
-    return data;
+    return clipboardDataFor(cells, m_pointSize());
 }
 
-Result<EditCommands::Pasted> EditCommands::pictureFromMime(const QMimeData *data) const {
-    if (!data)
-        return Failure{QStringLiteral("クリップボードは空です。")};
-    // Told by their content, as any file the editor opens; a clipboard has no file names.
-    const Color background = m_state.canvas().background();
-    const ReadRules rules = ReadRules::anyFormat(background);
-    if (data->hasFormat(kCellsMimeType)) {
-        Result<Canvas> cells = readPicture(data->data(kCellsMimeType));
-        if (cells)
-            return Pasted{std::move(cells).value(), {}};
-    }
-    for (const QString &type : kImageTypes) {
-        if (!data->hasFormat(type))
-            continue;
-        Result<InputPicture> read = pictureFromBytes(data->data(type), QString(), rules);
-        if (read)
-            return Pasted{std::move(read.value().picture), read.value().warnings};
-        return Failure{
-            QStringLiteral("クリップボードの画像（%1）を読めません。%2").arg(type, read.error())};
-    }
-    if (data->hasImage()) {
-        Result<Canvas> cells = canvasOf(qvariant_cast<QImage>(data->imageData()), background);
-        if (!cells)
-            return Failure{QStringLiteral("クリップボードの画像を読めません。") + cells.error()};
-        return Pasted{std::move(cells).value(), {}};
-    }
-    // The text as UTF-8 with its mark, so that the reader takes it as the text it is.
-    const auto dotArt = [&](const QString &text) {
-        return pictureFromBytes(QByteArray("\xEF\xBB\xBF") + text.toUtf8(), QString(), rules);
-    };
-    // A browser gives what was selected of a page as HTML, beside text without the colours.
-    if (data->hasHtml()) {
-        Result<InputPicture> read = dotArt(data->html());
-        if (read && read.value().kind == InputKind::DotArt)
-            return Pasted{std::move(read.value().picture), read.value().warnings};
-    }
-    if (data->hasText()) {
-        Result<InputPicture> read = dotArt(data->text());
-        if (read && read.value().kind == InputKind::DotArt)
-            return Pasted{std::move(read.value().picture), read.value().warnings};
-        QString start = data->text().simplified().left(40);
-        if (data->text().simplified().size() > 40)
-            start += QStringLiteral("…");
-        return Failure{QStringLiteral("クリップボードの文字列「%1」はドット絵の HTML ではありま"
-                                      "せん。%2")
-                           .arg(start, read ? QString() : read.error())};
-    }
-    QStringList types = data->formats();
-    if (types.isEmpty())
-        return Failure{QStringLiteral("クリップボードは空です。")};
-    return Failure{QStringLiteral("クリップボードには貼り付けられる絵がありません（形式: %1）。")
-                       .arg(types.join(QStringLiteral(", ")))};
+Result<PastedPicture> EditCommands::pictureFromMime(const QMimeData *data) const {
+    return pictureFromClipboard(data, m_state.canvas().background());
 }
 
 void EditCommands::copy() {
@@ -237,38 +124,40 @@ QPoint EditCommands::firstVisibleCell() const {
 }
 
 void EditCommands::paste() {
-    Result<Pasted> pasted = pictureFromMime(QGuiApplication::clipboard()->mimeData());
-    if (!pasted) {
-        showError(m_window, pasted.error());
-        return;
-    }
-    if (!pasted.value().warnings.isEmpty())
-        Q_EMIT note(pasted.value().warnings.join(QStringLiteral(" ")));
-    m_tools.setCurrent(Tools::Kind::Select);
-    m_tools.selection().floatPiece(pasted.value().picture, firstVisibleCell());
-}
-
-void EditCommands::pasteAsNew() {
-    Result<Pasted> pasted = pictureFromMime(QGuiApplication::clipboard()->mimeData());
+    Result<PastedPicture> pasted = pictureFromMime(QGuiApplication::clipboard()->mimeData());
     if (!pasted) {
         showError(m_window, pasted.error());
         return;
     }
     const Canvas &picture = pasted.value().picture;
-    const int w = picture.lngImgWid();
-    const int h = picture.lngImgHei();
-    if (w < 1 || h < 1 || w > kMaxPictureSide || h > kMaxPictureSide) {
-        showError(m_window, QStringLiteral("クリップボードの絵（%1 × %2）は新しい絵にできません。"
-                                           "幅と高さは 1 から %3 までです。")
-                                .arg(w)
-                                .arg(h)
-                                .arg(kMaxPictureSide));
+    if (picture.lngImgWid() < 1 || picture.lngImgHei() < 1) {
+        showError(m_window, QStringLiteral("クリップボードの絵は %1 × %2 マスで、貼り付けるマスが"
+                                           "ありません。")
+                                .arg(picture.lngImgWid())
+                                .arg(picture.lngImgHei()));
         return;
     }
     if (!pasted.value().warnings.isEmpty())
-        Q_EMIT note(pasted.value().warnings.join(QStringLiteral(" ")));
+        Q_EMIT note(listedEntries(pasted.value().warnings, QStringLiteral(" ")));
+    m_tools.setCurrent(Tools::Kind::Select);
+    m_tools.selection().floatPiece(picture, firstVisibleCell());
+}
+
+// The clipboard's picture becomes the picture as the same picture in a file would when opened.
+void EditCommands::pasteAsNew() {
+    Result<PastedPicture> pasted = pictureFromMime(QGuiApplication::clipboard()->mimeData());
+    if (!pasted) {
+        showError(m_window, pasted.error());
+        return;
+    }
+    if (!pasted.value().warnings.isEmpty())
+        Q_EMIT note(listedEntries(pasted.value().warnings, QStringLiteral(" ")));
     m_tools.selection().clear();
-    m_state.setCanvas(picture);
+    const PastedPicture &input = pasted.value();
+    if (input.kind == InputKind::Bmp || input.kind == InputKind::Image)
+        m_state.importImage(input.picture);
+    else
+        m_state.setCanvas(input.picture);
 }
 
 void EditCommands::selectAll() {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "model/canvas.h"
+#include "ui/commands/clipboard.h"
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 
@@ -44,15 +44,10 @@ public:
     void canvasSize();
     void crop();
 
-    // The three forms of the cells, as copy puts them on the clipboard.
+    // The three forms of the cells, as copy puts them on the clipboard (clipboard.h).
     QMimeData *mimeDataFor(const Canvas &cells) const;
-    // What the clipboard's data holds as a picture, in the order of the forms: ours, an image,
-    // a dot-art fragment or page; with the reader's warnings. A failure says what it holds.
-    struct Pasted {
-        Canvas picture;
-        QStringList warnings;
-    };
-    Result<Pasted> pictureFromMime(const QMimeData *data) const;
+    // What the clipboard's data holds as a picture, over the picture's background (clipboard.h).
+    Result<PastedPicture> pictureFromMime(const QMimeData *data) const;
 
 Q_SIGNALS:
     // Something to show in the status line: the warnings of a paste.

@@ -5,6 +5,7 @@
 #include "files/filename.h"
 #include "files/pictureinput.h"
 #include "html/dotart.h"
+#include "model/quoting.h"
 #include "ui/common/appfolder.h"
 #include "ui/common/messages.h"
 
@@ -114,9 +115,9 @@ void FileCommands::open(const QString &path, const ReadRules &rules) {
         m_state.setCanvas(input.picture);
     m_state.markSaved();
     if (!input.warnings.isEmpty())
-        showError(m_window,
-                  QStringLiteral("「%1」を読み込みました。\n%2")
-                      .arg(displayFileName(path), input.warnings.join(QLatin1Char('\n'))));
+        showError(m_window, QStringLiteral("「%1」を読み込みました。\n%2")
+                                .arg(displayFileName(path),
+                                     listedEntries(input.warnings, QStringLiteral("\n"))));
 }
 
 bool FileCommands::writeFile(const QString &path, const ByteSource &bytes) {

@@ -15,6 +15,7 @@ StatusLine::StatusLine(const EditorState &state, Tools &tools, QWidget *parent)
     setSizeGripEnabled(false);
     m_label = new QLabel(this);
     m_label->setObjectName(QStringLiteral("statusText"));
+    m_label->setTextFormat(Qt::PlainText); // notes quote what was read
     addWidget(m_label, 1);
     connect(&state, &EditorState::gridRebuilt, this, [this] {
         m_note.clear();
