@@ -270,3 +270,62 @@ bool inheritsColour(std::string_view value) {
            equalsNoCase(value, "initial") || equalsNoCase(value, "unset") ||
            equalsNoCase(value, "transparent");
 }
+
+std::optional<Color> legacyColourOf(std::u32string_view input) {
+    const auto blank = [](char32_t c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+    };
+    if (input.empty())
+        return std::nullopt;
+    // Only the empty value is none: one of blanks alone is black, as the steps below make it.
+    while (!input.empty() && blank(input.front()))
+        input.remove_prefix(1);
+    while (!input.empty() && blank(input.back()))
+        input.remove_suffix(1);
+    const auto hex = [](char32_t c) { return c < 0x80 && hexDigit(static_cast<char>(c)) >= 0; };
+    std::string ascii;
+    if (input.size() <= 24 &&
+        std::all_of(input.begin(), input.end(), [](char32_t c) { return c < 0x80; })) {
+        for (const char32_t c : input)
+            ascii += static_cast<char>(c);
+        if (equalsNoCase(ascii, "transparent"))
+            return std::nullopt;
+        if (const std::optional<Color> named = namedColour(ascii))
+            return named;
+    }
+    if (input.size() == 4 && input[0] == '#' && hex(input[1]) && hex(input[2]) && hex(input[3]))
+        return RGB(hexDigit(static_cast<char>(input[1])) * 17,
+                   hexDigit(static_cast<char>(input[2])) * 17,
+                   hexDigit(static_cast<char>(input[3])) * 17);
+    // Characters past the BMP count as "00"; past 128 characters the rest is cut off; a "#"
+    // in front goes; every other character that is no hex digit is a "0".
+    std::string digits;
+    for (const char32_t c : input) {
+        if (digits.size() >= 128)
+            break;
+        digits += c > 0xFFFF ? "00" : hex(c) ? std::string(1, static_cast<char>(c)) : "0";
+    }
+    digits.resize(std::min<std::size_t>(digits.size(), 128));
+    if (!input.empty() && input[0] == '#')
+        digits.erase(0, 1);
+    while (digits.empty() || digits.size() % 3 != 0)
+        digits += '0';
+    std::size_t length = digits.size() / 3;
+    std::size_t skip = length > 8 ? length - 8 : 0; // the last eight of each third
+    length -= skip;
+    while (length > 2 && digits[skip] == '0' && digits[skip + length + skip] == '0' &&
+           digits[2 * (skip + length) + skip] == '0') {
+        ++skip;
+        --length;
+    }
+    const std::size_t third = digits.size() / 3;
+    int component[3];
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t at = static_cast<std::size_t>(i) * third + skip;
+        int value = 0;
+        for (std::size_t d = 0; d < std::min<std::size_t>(length, 2); ++d)
+            value = value * 16 + hexDigit(digits[at + d]);
+        component[i] = value;
+    }
+    return RGB(component[0], component[1], component[2]);
+}
