@@ -919,14 +919,18 @@ void TestHtml::readsAsABrowserShows_data() {
     row("line break: CR LF, blanks around it", sjis("■ \r\n\t■"), canvasOf(3, 1, {k, w, k}),
         broken);
     row("line break: two of them, one space", sjis("■\n\n■"), canvasOf(3, 1, {k, w, k}), broken);
-    row("line break: full-width spaces (F) on both sides, none", sjis("■　\n　■"),
-        canvasOf(4, 1, {k, w, w, k}));
+    // Not every browser follows the rule there yet: some show a space.
+    const QString vanished = QStringLiteral(
+        "全角の空白 \"　\" の間にあるソースの行の変わり目 1 か所は、CSS の決まりどおり、すき間なし"
+        "で読みました。ブラウザによっては、そこに 1 マスより狭いすき間が見えます。");
+    row("line break: full-width spaces (F) on both sides, none, said", sjis("■　\n　■"),
+        canvasOf(4, 1, {k, w, w, k}), vanished);
     row("line break: a full-width space and a square, a space", sjis("■　\n■"),
         canvasOf(4, 1, {k, w, w, k}), broken);
     row("line break: no-break spaces (N)", sjis("■&nbsp;\n&nbsp;■"),
         canvasOf(5, 1, {k, w, w, w, k}), broken);
     row("line break: references to full-width spaces", sjis("■&#12288;\n&#x3000;■"),
-        canvasOf(4, 1, {k, w, w, k}));
+        canvasOf(4, 1, {k, w, w, k}), vanished);
     row("line break: between tags", sjis("<font color=red>■</font>\n<font color=red>■</font>"),
         canvasOf(3, 1, {kRed, w, kRed}), broken);
     row("line break: inside a tag's content", sjis("<b>■\n</b>■"), canvasOf(3, 1, {k, w, k}),

@@ -24,6 +24,8 @@ bool BlockBuilder::addGap(bool wide) {
         warned = !m_gapExact;
         if (warned && m_gap == Gap::LineBreak)
             ++m_rowBreakGaps;
+    } else if (m_gap == Gap::LineBreak) {
+        ++m_rowVanished;
     }
     cells += m_keptBlanks;
     warned = warned || (m_keptBlanks > 0 && m_keptInexact);
@@ -68,6 +70,7 @@ RowEnd BlockBuilder::endRow(bool lineBreak, Color background) {
             m_gaps += m_rowGaps;
             m_breakGaps += m_rowBreakGaps;
         }
+        m_vanished += m_rowVanished;
         m_blockSquares += m_rowSquares;
         m_blockOutlines += m_rowOutlines;
         m_rowStart = m_cells.size();
@@ -87,6 +90,7 @@ RowEnd BlockBuilder::endRow(bool lineBreak, Color background) {
     m_spacing = 0;
     m_rowGaps = 0;
     m_rowBreakGaps = 0;
+    m_rowVanished = 0;
     return end;
 }
 
@@ -96,10 +100,14 @@ void BlockBuilder::endBlock(Color background) {
         m_tallestBlock = std::max(m_tallestBlock, static_cast<int>(m_rowLengths.size()));
         if (m_blocks == m_wanted) {
             m_cells.resize(m_rowStart);
-            m_chosen = Block{
-                std::move(m_cells), std::move(m_rowLengths), m_blockHolder.value_or(background),
-                m_blockOutlines,    std::move(m_gapRows),    m_gaps,
-                m_breakGaps};
+            m_chosen = Block{std::move(m_cells),
+                             std::move(m_rowLengths),
+                             m_blockHolder.value_or(background),
+                             m_blockOutlines,
+                             std::move(m_gapRows),
+                             m_gaps,
+                             m_breakGaps,
+                             m_vanished};
         }
     }
     // The cells of a row still being read stay; nothing else does.
@@ -109,6 +117,7 @@ void BlockBuilder::endBlock(Color background) {
     m_gapRows.clear();
     m_gaps = 0;
     m_breakGaps = 0;
+    m_vanished = 0;
     m_rowStart = 0;
     m_blockOpen = false;
     m_blockHolder.reset();
@@ -168,6 +177,11 @@ Result<Canvas> BlockBuilder::picture(QStringList &warnings) {
                                               "では空白として見えます。")
                                    .arg(block.breakGaps);
     }
+    if (block.vanishedBreaks > 0)
+        warnings << QStringLiteral("全角の空白 \"　\" の間にあるソースの行の変わり目 %1 か所は、"
+                                   "CSS の決まりどおり、すき間なしで読みました。ブラウザによって"
+                                   "は、そこに 1 マスより狭いすき間が見えます。")
+                        .arg(block.vanishedBreaks);
     if (block.outlines > 0)
         warnings << QStringLiteral("枠だけの記号（\"□\"、\"○\"、\"◇\"）%1 個は、ブラウザで"
                                    "内側に背景が見えるので、背景色のマスとして読みました。")

@@ -21,7 +21,8 @@ struct Block {
     int outlines = 0;
     std::vector<int> gapRows; // rows (from 0) with a run of spaces between their marks
     int gaps = 0;
-    int breakGaps = 0; // of the gaps, those of a line break in the source
+    int breakGaps = 0;      // of the gaps, those of a line break in the source
+    int vanishedBreaks = 0; // line breaks between full-width characters, read as nothing
 };
 
 // How a row ended: kept in its block, dropped as a row of text or of objects, or past the bound
@@ -150,6 +151,8 @@ private:
     int m_rowGaps = 0;
     int m_rowBreakGaps = 0;
     int m_breakGaps = 0;
+    int m_rowVanished = 0;
+    int m_vanished = 0;
     std::optional<Color> m_rowHolder;
     std::optional<Color> m_blockHolder;
     std::vector<int> m_gapRows;
