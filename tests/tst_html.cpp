@@ -726,6 +726,15 @@ void TestHtml::readsAsABrowserShows_data() {
         canvasOf(1, 1, {kRed}),
         QStringLiteral("スタイルシートの色「var(--gold)」「nonsense」は使えない値なので、ブラウザ"
                        "と同じくその指定はないものとして読みました。"));
+    row("CSS colour functions and #RRGGBBAA",
+        sjis("<span style=\"color: hsl(120, 100%, 25%)\">■</span><span style=\"color: "
+             "rgba(255,0,0,1)\">■</span><span style=\"color: rgb(0 0 255 / 100%)\">■</span>"
+             "<span style=\"color: #ff0000ff\">■</span><span style=\"color: hsl(0.5turn 100% "
+             "50%)\">■</span>"),
+        canvasOf(5, 1, {RGB(0, 128, 0), kRed, kBlue, kRed, RGB(0, 255, 255)}));
+    row("a colour seen through cannot be used",
+        sjis("<span style=\"color: rgba(255, 0, 0, 0.5)\">■</span>"), canvasOf(1, 1, {k}),
+        QStringLiteral("style の色「rgba(255, 0, 0, 0.5)」は使えない値なので"));
     row("BODY background in a style",
         sjis("<body style=\"background: url(bg.gif) #0000ff\">&#9632;"),
         canvasOf(1, 1, {k}, kBlue));
