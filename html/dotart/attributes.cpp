@@ -10,9 +10,20 @@ namespace dotart {
 std::optional<Color> TagAttributes::legacyColour(std::string_view value) const {
     // Only whether a character is an ASCII hex digit, and whether it lies past the BMP, counts:
     // every other character stands for itself as U+FFFD.
+    if (value.empty())
+        return std::nullopt;
+    // Blanks around the value go, and of the rest no character past the 128th counts: a value
+    // of megabytes is read in its first few.
+    const std::string_view inner = trimmed(value);
+    if (inner.empty())
+        return legacyColourOf(U" ");
+    if (inner.size() == 7 && inner[0] == '#')
+        if (const std::optional<Color> code = colorFromCode(inner))
+            return code; // what nearly every page writes, without the steps
+    value = inner;
     std::u32string characters;
-    characters.reserve(value.size());
-    for (std::size_t i = 0; i < value.size();) {
+    characters.reserve(std::min<std::size_t>(value.size(), 132));
+    for (std::size_t i = 0; i < value.size() && characters.size() < 132;) {
         const auto b = static_cast<unsigned char>(value[i]);
         std::size_t n = 1;
         if (b >= 0x80) {

@@ -133,7 +133,8 @@ Truth query(std::string_view text, std::string &unevaluated) {
             // The parts are joined by "and" alone; "or" and "not" inside are not evaluated.
             if (!startsWithNoCase(text, "and") || text.size() < 4 ||
                 (!isBlank(text[3]) && text[3] != '(')) {
-                unevaluated = std::string(text);
+                if (unevaluated.empty())
+                    unevaluated = std::string(text.substr(0, 80));
                 return Truth::Unknown;
             }
             text = trimmed(text.substr(3));
@@ -142,12 +143,13 @@ Truth query(std::string_view text, std::string &unevaluated) {
             const auto close = text.find(')');
             const std::string_view inner = text.substr(1, close - 1);
             if (close == std::string_view::npos || inner.find('(') != std::string_view::npos) {
-                unevaluated = std::string(text);
+                if (unevaluated.empty())
+                    unevaluated = std::string(text.substr(0, 80));
                 return Truth::Unknown;
             }
             const Truth t = feature(inner);
             if (t == Truth::Unknown && unevaluated.empty())
-                unevaluated = "(" + std::string(trimmed(inner)) + ")";
+                unevaluated = "(" + std::string(trimmed(inner).substr(0, 80)) + ")";
             if (t == Truth::No || result == Truth::No)
                 result = Truth::No;
             else if (t == Truth::Unknown)
@@ -172,7 +174,8 @@ Truth query(std::string_view text, std::string &unevaluated) {
             if (!equalsNoCase(word, "all") && !equalsNoCase(word, "screen"))
                 result = Truth::No;
         } else {
-            unevaluated = std::string(text);
+            if (unevaluated.empty())
+                unevaluated = std::string(text.substr(0, 80));
             return Truth::Unknown;
         }
         first = false;

@@ -220,8 +220,18 @@ void StyleSheet::readRule(std::string_view selectors, std::string_view declarati
     }
 }
 
+// A value or condition as a warning names it: cut short.
+static QString cutShort(std::string_view text) {
+    constexpr std::size_t kShown = 60;
+    QString shown =
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(std::min(text.size(), kShown)));
+    if (text.size() > kShown)
+        shown += QStringLiteral("…");
+    return shown;
+}
+
 void StyleSheet::unusable(std::string_view value) {
-    const QString shown = QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+    const QString shown = cutShort(value);
     if (m_unusable.contains(shown))
         return;
     if (m_unusable.size() < kSelectorsNamed)
@@ -234,7 +244,7 @@ void StyleSheet::read(std::string_view sheet, std::string_view media) {
     const std::string text = withoutComments(sheet);
     const MediaMatch match = evaluateMedia(media);
     if (!match.applies) {
-        const QString condition = QString::fromStdString(match.unevaluated);
+        const QString condition = cutShort(match.unevaluated);
         if (!match.unevaluated.empty() && coloursSomething(text) &&
             !m_unevaluated.contains(condition))
             m_unevaluated << condition;
@@ -275,7 +285,7 @@ void StyleSheet::readRules(std::string_view css, int depth) {
                 if (match.applies) {
                     readRules(inside, depth + 1);
                 } else if (!match.unevaluated.empty() && coloursSomething(inside)) {
-                    const QString condition = QString::fromStdString(match.unevaluated);
+                    const QString condition = cutShort(match.unevaluated);
                     if (!m_unevaluated.contains(condition))
                         m_unevaluated << condition;
                 }
