@@ -916,6 +916,9 @@ void TestHtml::readsAsABrowserShows_data() {
     row("spaces: in TT and a monospace class, collapsed to one cell exactly",
         sjis("<style>.m{font-family:monospace}</style><tt>■  ■</tt><br><div class=m>■ \n ■</div>"),
         canvasOf(3, 2, {k, w, k, k, w, k}));
+    row("spaces: white-space: pre-line keeps lines, not blanks",
+        sjis("<div style=\"white-space: pre-line\">■  ■\n■■■</div>"),
+        canvasOf(3, 2, {k, w, k, k, k, k}), QStringLiteral("1 か所（1 行目）"));
     row("spaces: PRE in a font of its own, narrower than a cell",
         sjis("<pre style=\"font-family: serif\">■ ■</pre>"), canvasOf(3, 1, {k, w, k}),
         QStringLiteral("\"■\" の間の空白 1 か所（1 行目）は、ブラウザでは 1 マスより狭い"));

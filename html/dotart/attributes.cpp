@@ -63,6 +63,7 @@ std::optional<std::string_view> TagAttributes::readStyle(std::string_view style)
                 colour = c;
         } else if (equalsNoCase(property, "white-space")) {
             pre = startsWithNoCase(value, "pre");
+            preLine = equalsNoCase(value, "pre-line"); // its lines are rows, its blanks collapse
         } else if (equalsNoCase(property, "background-color") ||
                    equalsNoCase(property, "background")) {
             painted = painted || !inheritsColour(value);

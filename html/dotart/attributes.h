@@ -29,6 +29,7 @@ struct TagAttributes {
     std::string_view classes;
     bool stylesheet = false; // a LINK to a style sheet
     std::optional<bool> pre;
+    bool preLine = false;
     bool painted = false;
     bool source = false; // a script's src: the script is in a file of its own
     std::string_view charset;

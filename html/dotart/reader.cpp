@@ -93,6 +93,7 @@ Result<> Reader::declareCharset(const char *at, std::string_view charset) {
 void Reader::recompute() {
     Color colour = m_textColour;
     bool pre = false;
+    bool keepsBlanks = false;
     bool heading = false;
     m_inTableCell = false;
     m_holderBackground.reset();
@@ -109,7 +110,12 @@ void Reader::recompute() {
         colour = open.ownColour.value_or(colour);
         if (open.ownBackground)
             m_holderBackground = open.ownBackground;
-        pre = open.ownPre.value_or(pre || open.kind == Kind::Pre);
+        if (open.ownPre) {
+            pre = *open.ownPre;
+            keepsBlanks = pre && !open.ownPreLine;
+        } else if (open.kind == Kind::Pre) {
+            pre = keepsBlanks = true;
+        }
         heading = heading || open.kind == Kind::Heading;
         open.colour = colour;
         open.pre = pre;
@@ -117,6 +123,7 @@ void Reader::recompute() {
     }
     m_colour = colour;
     m_pre = pre;
+    m_keepsBlanks = keepsBlanks;
     m_heading = heading;
 }
 
@@ -244,7 +251,7 @@ Result<> Reader::whiteSpace(char c) {
         ++m_p;
         // Kept as written in PRE, a tab to the next of the stops eight columns apart; one
         // space for a run of them elsewhere.
-        if (m_pre)
+        if (m_keepsBlanks)
             m_builder.keptBlank(c == '\t' ? 8 - m_builder.column() % 8 : 1, m_monospace);
         else
             m_builder.spaceInRow(m_monospace);
@@ -406,6 +413,7 @@ Result<> Reader::openTag(const char *at, const TagInfo &info, std::string_view n
             open.ownColour = Color(0);
     }
     open.ownPre = attributes.pre;
+    open.ownPreLine = attributes.preLine;
     open.ownLetterSpacing = own.letterSpacing;
     open.ownWordSpacing = own.wordSpacing;
     // The tags whose text a browser shows in its monospace font.

@@ -32,6 +32,7 @@ struct OpenTag {
     std::string_view id;      // in the page's bytes
     std::string_view classes; // in the page's bytes
     std::optional<bool> ownPre;
+    bool ownPreLine = false;
     std::optional<Spacing> ownLetterSpacing;
     std::optional<Spacing> ownWordSpacing;
     std::optional<bool> ownMonospace;
@@ -141,6 +142,7 @@ private:
     std::optional<Color> m_background;
     Color m_colour = 0;
     bool m_pre = false;
+    bool m_keepsBlanks = false; // PRE keeps its blanks as written; pre-line does not
     bool m_heading = false;
     bool m_inTableCell = false;
     // How wide the marks and the blanks show: CSS spacing and a monospace font, the page's
