@@ -986,6 +986,9 @@ void TestHtml::readsAsABrowserShows_data() {
         sjis("<div style=\"word-spacing: 1em\">■■<br>■ ■</div>"),
         canvasOf(3, 2, {k, k, w, k, w, k}),
         QStringLiteral("CSS の word-spacing「1em」は空白の幅を変えますが"));
+    row("word-spacing where no space stands between marks",
+        sjis("<div style=\"word-spacing: 1em\">\n■■<br>\n■■\n</div>"),
+        canvasOf(2, 2, {k, k, k, k}));
 
     // Style sheets for the window of a desktop browser, by their media.
     row("STYLE media: the light scheme, not the dark one",

@@ -99,6 +99,7 @@ public:
         m_keptInexact = m_keptInexact || !exact;
         m_pending = true;
     }
+    bool rowHasCells() const { return m_cells.size() > m_rowStart; }
     // The column the next cell of the row stands in, kept blanks included.
     int column() const { return static_cast<int>(m_cells.size() - m_rowStart) + m_keptBlanks; }
     // Spacing after a mark (CSS letter-spacing) of that many blank cells, before the next mark.

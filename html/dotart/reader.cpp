@@ -256,7 +256,7 @@ Result<> Reader::whiteSpace(char c) {
         else
             m_builder.spaceInRow(m_monospace);
     }
-    if (m_wordSpacing && !m_wordSpacing->none)
+    if (m_wordSpacing && !m_wordSpacing->none && m_builder.rowHasCells())
         m_skipped.wordSpacing(*m_wordSpacing);
     return {};
 }
