@@ -27,6 +27,7 @@ bool BlockBuilder::addGap(bool wide) {
     } else if (m_gap == Gap::LineBreak) {
         ++m_rowVanished;
     }
+    m_spaceShown = m_spaceShown || cells > 0 || m_keptBlanks > 0;
     cells += m_keptBlanks;
     warned = warned || (m_keptBlanks > 0 && m_keptInexact);
     cells = std::max(cells, m_spacing);

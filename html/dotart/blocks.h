@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace dotart {
@@ -99,7 +100,8 @@ public:
         m_keptInexact = m_keptInexact || !exact;
         m_pending = true;
     }
-    bool rowHasCells() const { return m_cells.size() > m_rowStart; }
+    // Whether a space has shown between marks since the last call.
+    bool takeSpaceShown() { return std::exchange(m_spaceShown, false); }
     // The column the next cell of the row stands in, kept blanks included.
     int column() const { return static_cast<int>(m_cells.size() - m_rowStart) + m_keptBlanks; }
     // Spacing after a mark (CSS letter-spacing) of that many blank cells, before the next mark.
@@ -149,6 +151,7 @@ private:
     bool m_keptInexact = false;
     int m_spacing = 0;
     bool m_lastWide = false;
+    bool m_spaceShown = false;
     int m_rowGaps = 0;
     int m_rowBreakGaps = 0;
     int m_breakGaps = 0;

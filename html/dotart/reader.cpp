@@ -189,8 +189,10 @@ Result<> Reader::addCells(Mark mark, int count, bool wide) {
     } else if (!m_builder.addCells(mark, count, m_colour, m_holderBackground, wide)) {
         return stop(m_p, tooManyCellsRead());
     }
-    if (mark == Mark::Blank && !wide && m_wordSpacing && !m_wordSpacing->none)
-        m_skipped.wordSpacing(*m_wordSpacing); // a no-break space is widened as a space is
+    // A space shown before the marks, or a no-break space, is widened by word-spacing.
+    const bool spaced = m_builder.takeSpaceShown();
+    if (m_wordSpacing && !m_wordSpacing->none && (spaced || (mark == Mark::Blank && !wide)))
+        m_skipped.wordSpacing(*m_wordSpacing);
     if (mark != Mark::Blank && m_inTableCell) {
         for (auto it = m_open.rbegin(); it != m_open.rend(); ++it) {
             if (it->kind == Kind::TableCell) {
@@ -256,8 +258,6 @@ Result<> Reader::whiteSpace(char c) {
         else
             m_builder.spaceInRow(m_monospace);
     }
-    if (m_wordSpacing && !m_wordSpacing->none && m_builder.rowHasCells())
-        m_skipped.wordSpacing(*m_wordSpacing);
     return {};
 }
 
