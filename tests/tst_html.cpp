@@ -972,7 +972,8 @@ void TestHtml::readsAsABrowserShows_data() {
                        "\"■\" の間のすき間をそれぞれ背景色の 1 マスとして読みました。"));
     row("letter-spacing from a class, inherited, normal again inside",
         sjis("<style>.wide{letter-spacing:2em} .tight{letter-spacing:normal}</style><div "
-             "class=wide><b>■■</b><br><span class=tight>■■</span></div>"),
+             "class=wide><b style=\"letter-spacing: inherit\">■■</b><br><span class=tight>■■"
+             "</span></div>"),
         canvasOf(4, 2, {k, w, w, k, k, k, w, w}), QStringLiteral("それぞれ背景色の 2 マス"));
     row("letter-spacing in pixels: marks side by side, said",
         sjis("<span style=\"letter-spacing:2px\">■■</span>"), canvasOf(2, 1, {k, k}),

@@ -14,8 +14,10 @@ std::optional<Spacing> Spacing::of(std::string_view value) {
     Spacing spacing;
     spacing.length = static_cast<std::uint8_t>(std::min(value.size(), spacing.text.size()));
     std::copy_n(value.begin(), spacing.length, spacing.text.begin());
-    if (equalsNoCase(value, "normal") || equalsNoCase(value, "inherit") ||
-        equalsNoCase(value, "initial") || equalsNoCase(value, "unset"))
+    // Spacing is inherited: "inherit" and "unset" keep the one around, as no value does.
+    if (equalsNoCase(value, "inherit") || equalsNoCase(value, "unset"))
+        return std::nullopt;
+    if (equalsNoCase(value, "normal") || equalsNoCase(value, "initial"))
         return spacing;
     // A number, then its unit.
     std::size_t n = 0;
@@ -57,7 +59,7 @@ std::optional<Spacing> Spacing::of(std::string_view value) {
 
 std::optional<bool> monospaceFamily(std::string_view value) {
     value = trimmed(value);
-    if (value.empty())
+    if (value.empty() || equalsNoCase(value, "inherit") || equalsNoCase(value, "unset"))
         return std::nullopt;
     const std::string_view first = trimmed(value.substr(0, value.find(',')));
     return equalsNoCase(first, "monospace");

@@ -17,7 +17,8 @@ struct Spacing {
 
     std::string_view view() const { return {text.data(), length}; }
 
-    // The spacing a value gives, or nothing for a value CSS would not take.
+    // The spacing a value gives, or nothing for a value that keeps the spacing around (one CSS
+    // would not take, "inherit").
     static std::optional<Spacing> of(std::string_view value);
 };
 
