@@ -975,6 +975,13 @@ void TestHtml::readsAsABrowserShows_data() {
              "class=wide><b style=\"letter-spacing: inherit\">■■</b><br><span class=tight>■■"
              "</span></div>"),
         canvasOf(4, 2, {k, w, w, k, k, k, w, w}), QStringLiteral("それぞれ背景色の 2 マス"));
+    row("letter-spacing after a space as well",
+        sjis("<span style=\"letter-spacing: 1em\">■ ■</span>"), canvasOf(4, 1, {k, w, w, k}),
+        QStringLiteral("1 マスとして読みました"));
+    row("letter-spacing in a monospace font, whose marks are no em wide",
+        sjis("<pre style=\"letter-spacing: 1em\">■ ■</pre>"), canvasOf(3, 1, {k, w, k}),
+        QStringLiteral("CSS の letter-spacing「1em」は、\"■\" の間のすき間（または重なり）が何マス"
+                       "分かを決められないので"));
     row("letter-spacing in pixels: marks side by side, said",
         sjis("<span style=\"letter-spacing:2px\">■■</span>"), canvasOf(2, 1, {k, k}),
         QStringLiteral("CSS の letter-spacing「2px」は、\"■\" の間のすき間（または重なり）が何マス"

@@ -27,10 +27,16 @@ bool BlockBuilder::addGap(bool wide) {
     } else if (m_gap == Gap::LineBreak) {
         ++m_rowVanished;
     }
-    m_spaceShown = m_spaceShown || cells > 0 || m_keptBlanks > 0;
+    const bool exact = cells > 0 ? m_gapExact : !m_keptInexact;
     cells += m_keptBlanks;
+    m_spaceShown = m_spaceShown || cells > 0;
     warned = warned || (m_keptBlanks > 0 && m_keptInexact);
-    cells = std::max(cells, m_spacing);
+    // Letter-spacing follows the mark before and each blank as well: a blank as wide as a cell
+    // in a monospace font, about a third of one in others.
+    if (m_spacing > 0)
+        cells = cells == 0 ? m_spacing
+                : exact    ? cells + (cells + 1) * m_spacing
+                           : (cells + 1) * m_spacing + cells / 3;
     m_pending = false;
     m_gap = Gap::None;
     m_keptBlanks = 0;

@@ -179,12 +179,19 @@ Result<> Reader::newPage() {
 Result<> Reader::addCells(Mark mark, int count, bool wide) {
     m_styled = true;
     if (m_letterSpacing && !m_letterSpacing->none) [[unlikely]] {
-        // Each mark is followed by the spacing, which shows between it and the next.
-        m_skipped.letterSpacing(*m_letterSpacing);
+        // Each mark is followed by the spacing, which shows between it and the next. An em is
+        // a cell where the mark is full-width, but not in a monospace font, whose marks may be
+        // half as wide or as wide as an em, by the font.
+        Spacing spacing = *m_letterSpacing;
+        if (m_monospace) {
+            spacing.measured = false;
+            spacing.cells = 0;
+        }
+        m_skipped.letterSpacing(spacing);
         for (int i = 0; i < count; ++i) {
             if (!m_builder.addCells(mark, 1, m_colour, m_holderBackground, wide))
                 return stop(m_p, tooManyCellsRead());
-            m_builder.spacingAfterMark(m_letterSpacing->cells);
+            m_builder.spacingAfterMark(spacing.cells);
         }
     } else if (!m_builder.addCells(mark, count, m_colour, m_holderBackground, wide)) {
         return stop(m_p, tooManyCellsRead());
