@@ -97,10 +97,18 @@ QString helpText() {
     group(QStringLiteral("オプション:"), false);
     text += helpParagraph(QStringLiteral(
         "ドット絵の HTML は、ブラウザで見えるとおりに読みます。「■」（「●」「◆」「█」も）ひとつ"
-        "が 1 マス、<BR> が行の終わりです（PRE の中では改行が行の終わり）。マスの色は FONT の "
-        "color や style の color、背景色は BODY の bgcolor で、色は #RRGGBB、RRGGBB、#RGB、"
-        "色の名前（red など）、rgb(…) で書けます。色の「120080」は RGB(0x12, 0x00, 0x80) として"
-        "読みます（ボタン文字のシステムカラーもこのコードで書かれます）。"));
+        "が 1 マス、<BR> が行の終わりです（PRE の中では改行が行の終わり。PRE の外の改行は、"
+        "ブラウザと同じく \"■\" の間の空白です）。マスの色は FONT の color や style の color、"
+        "背景色は BODY の bgcolor です。色の「120080」は RGB(0x12, 0x00, 0x80) として読みます"
+        "（ボタン文字のシステムカラーもこのコードで書かれます）。"));
+    text += helpParagraph(QStringLiteral(
+        "FONT の color、BODY の text、bgcolor、link、表の bgcolor は、HTML の古い色の決まりで"
+        "読みます。#RRGGBB、RRGGBB、#RGB、色の名前（red など）のほかは、16 進数でない文字を "
+        "0 として読むので、どんな値もなにかの色になり、rgb(255,0,0) は #002500 です。style と"
+        "スタイルシートの色は CSS として読み、#RRGGBB、#RGB、色の名前、rgb(…)、hsl(…) が"
+        "書けます。CSS として使えない色（var(…) など）は、ブラウザと同じくないものとして、警告を"
+        "出します。スタイルシートの media と @media は、幅 1280 ピクセルのデスクトップの画面"
+        "として判定します。"));
     text += helpParagraph(QStringLiteral(
         "「　」と &nbsp; は背景色のマスです。枠だけの「□」「○」「◇」も背景色のマスとして読み、"
         "警告を出します。長さのそろわない行は背景色で埋めて、警告を出します。"));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 using namespace htmltext;
@@ -188,36 +189,129 @@ std::optional<Color> namedColour(std::string_view name) {
                static_cast<int>(found->rgb & 0xFF));
 }
 
-// rgb(r, g, b) of CSS: whole numbers 0 … 255 or percentages, clamped as CSS does.
-std::optional<Color> rgbFunction(std::string_view text) {
-    if (!startsWithNoCase(text, "rgb(") || text.back() != ')')
-        return std::nullopt;
-    text = text.substr(4, text.size() - 5);
-    int component[3];
-    for (int i = 0; i < 3; ++i) {
-        text = trimmed(text);
-        std::size_t n = 0;
-        long value = 0;
-        while (n < text.size() && text[n] >= '0' && text[n] <= '9' && n < 6)
-            value = value * 10 + (text[n++] - '0');
-        if (n == 0)
-            return std::nullopt;
-        text.remove_prefix(n);
-        if (!text.empty() && text.front() == '%') {
-            value = (std::min<long>(value, 100) * 255 + 50) / 100;
-            text.remove_prefix(1);
+// A number of CSS and its unit ("%", "deg" …), read off the front of the text.
+struct Number {
+    double value = 0;
+    std::string_view unit;
+};
+
+std::optional<Number> numberOf(std::string_view &text) {
+    text = trimmed(text);
+    std::size_t n = 0;
+    const bool negative = n < text.size() && text[n] == '-';
+    if (n < text.size() && (text[n] == '-' || text[n] == '+'))
+        ++n;
+    double value = 0;
+    double scale = 0;
+    bool digits = false;
+    for (; n < text.size() && ((text[n] >= '0' && text[n] <= '9') || text[n] == '.'); ++n) {
+        if (text[n] == '.') {
+            if (scale != 0)
+                return std::nullopt;
+            scale = 1;
+            continue;
         }
-        component[i] = static_cast<int>(std::min<long>(value, 255));
+        digits = true;
+        if (scale != 0)
+            value += (text[n] - '0') * (scale /= 10);
+        else
+            value = std::min(value * 10 + (text[n] - '0'), 1e9);
+    }
+    if (!digits)
+        return std::nullopt;
+    std::size_t u = n;
+    while (u < text.size() && (isLetter(text[u]) || text[u] == '%'))
+        ++u;
+    Number number{negative ? -value : value, text.substr(n, u - n)};
+    text.remove_prefix(u);
+    return number;
+}
+
+int clampedByte(double v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.0, 255.0)));
+}
+
+// rgb(), rgba(), hsl() and hsla() of CSS, with commas or with blanks and a "/" before the
+// alpha; components clamped as CSS does. A colour seen through (alpha below 1) shows blended
+// with what is behind it, which is not known here: no colour.
+std::optional<Color> colourFunction(std::string_view text) {
+    const auto open = text.find('(');
+    if (open == std::string_view::npos || text.back() != ')')
+        return std::nullopt;
+    const std::string_view name = text.substr(0, open);
+    const bool rgb = equalsNoCase(name, "rgb") || equalsNoCase(name, "rgba");
+    const bool hsl = equalsNoCase(name, "hsl") || equalsNoCase(name, "hsla");
+    if (!rgb && !hsl)
+        return std::nullopt;
+    text = text.substr(open + 1, text.size() - open - 2);
+    Number component[4];
+    int count = 0;
+    bool commas = false;
+    while (count < 4) {
+        const std::optional<Number> number = numberOf(text);
+        if (!number)
+            return std::nullopt;
+        component[count++] = *number;
         text = trimmed(text);
-        if (i < 2) {
-            if (text.empty() || text.front() != ',')
+        if (text.empty())
+            break;
+        if (text.front() == ',') {
+            if (count > 1 && !commas)
+                return std::nullopt;
+            commas = true;
+            text.remove_prefix(1);
+        } else if (text.front() == '/') {
+            if (count != 3 || commas)
                 return std::nullopt;
             text.remove_prefix(1);
+        } else if (commas) {
+            return std::nullopt;
         }
     }
-    if (!trimmed(text).empty())
+    if (!trimmed(text).empty() || count < 3)
         return std::nullopt;
-    return RGB(component[0], component[1], component[2]);
+    if (count == 4) {
+        const double alpha =
+            component[3].unit == "%" ? component[3].value / 100 : component[3].value;
+        if (!component[3].unit.empty() && component[3].unit != "%")
+            return std::nullopt;
+        if (alpha < 1)
+            return std::nullopt;
+    }
+    if (rgb) {
+        int byte[3];
+        for (int i = 0; i < 3; ++i) {
+            const Number &c = component[i];
+            if (!c.unit.empty() && c.unit != "%")
+                return std::nullopt;
+            byte[i] = clampedByte(c.unit == "%" ? c.value * 255 / 100 : c.value);
+        }
+        return RGB(byte[0], byte[1], byte[2]);
+    }
+    // The hue in degrees (or turns …), saturation and lightness in percent.
+    double hue = component[0].value;
+    const std::string_view unit = component[0].unit;
+    if (equalsNoCase(unit, "turn"))
+        hue *= 360;
+    else if (equalsNoCase(unit, "rad"))
+        hue *= 180 / 3.14159265358979323846;
+    else if (equalsNoCase(unit, "grad"))
+        hue *= 0.9;
+    else if (!unit.empty() && !equalsNoCase(unit, "deg"))
+        return std::nullopt;
+    if ((!component[1].unit.empty() && component[1].unit != "%") ||
+        (!component[2].unit.empty() && component[2].unit != "%"))
+        return std::nullopt;
+    hue = std::fmod(std::fmod(hue, 360) + 360, 360);
+    const double saturation = std::clamp(component[1].value / 100, 0.0, 1.0);
+    const double lightness = std::clamp(component[2].value / 100, 0.0, 1.0);
+    const auto channel = [&](double n) {
+        const double k = std::fmod(n + hue / 30, 12);
+        const double a = saturation * std::min(lightness, 1 - lightness);
+        return lightness - a * std::max(-1.0, std::min({k - 3, 9 - k, 1.0}));
+    };
+    return RGB(clampedByte(channel(0) * 255), clampedByte(channel(8) * 255),
+               clampedByte(channel(4) * 255));
 }
 
 } // namespace
@@ -240,8 +334,10 @@ std::optional<Color> colourOf(std::string_view text) {
                 return std::nullopt;
         return RGB(digit[0] * 17, digit[1] * 17, digit[2] * 17);
     }
-    if (const std::optional<Color> rgb = rgbFunction(text))
-        return rgb;
+    if (const std::optional<Color> function = colourFunction(text))
+        return function;
+    if (text.size() == 9 && text.front() == '#' && equalsNoCase(text.substr(7), "ff"))
+        return colorFromCode(text.substr(0, 7)); // opaque #RRGGBBAA
     return namedColour(text);
 }
 
@@ -269,4 +365,63 @@ bool inheritsColour(std::string_view value) {
     return equalsNoCase(value, "inherit") || equalsNoCase(value, "currentcolor") ||
            equalsNoCase(value, "initial") || equalsNoCase(value, "unset") ||
            equalsNoCase(value, "transparent");
+}
+
+std::optional<Color> legacyColourOf(std::u32string_view input) {
+    const auto blank = [](char32_t c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+    };
+    if (input.empty())
+        return std::nullopt;
+    // Only the empty value is none: one of blanks alone is black, as the steps below make it.
+    while (!input.empty() && blank(input.front()))
+        input.remove_prefix(1);
+    while (!input.empty() && blank(input.back()))
+        input.remove_suffix(1);
+    const auto hex = [](char32_t c) { return c < 0x80 && hexDigit(static_cast<char>(c)) >= 0; };
+    std::string ascii;
+    if (input.size() <= 24 &&
+        std::all_of(input.begin(), input.end(), [](char32_t c) { return c < 0x80; })) {
+        for (const char32_t c : input)
+            ascii += static_cast<char>(c);
+        if (equalsNoCase(ascii, "transparent"))
+            return std::nullopt;
+        if (const std::optional<Color> named = namedColour(ascii))
+            return named;
+    }
+    if (input.size() == 4 && input[0] == '#' && hex(input[1]) && hex(input[2]) && hex(input[3]))
+        return RGB(hexDigit(static_cast<char>(input[1])) * 17,
+                   hexDigit(static_cast<char>(input[2])) * 17,
+                   hexDigit(static_cast<char>(input[3])) * 17);
+    // Characters past the BMP count as "00"; past 128 characters the rest is cut off; a "#"
+    // in front goes; every other character that is no hex digit is a "0".
+    std::string digits;
+    for (const char32_t c : input) {
+        if (digits.size() >= 128)
+            break;
+        digits += c > 0xFFFF ? "00" : hex(c) ? std::string(1, static_cast<char>(c)) : "0";
+    }
+    digits.resize(std::min<std::size_t>(digits.size(), 128));
+    if (!input.empty() && input[0] == '#')
+        digits.erase(0, 1);
+    while (digits.empty() || digits.size() % 3 != 0)
+        digits += '0';
+    std::size_t length = digits.size() / 3;
+    std::size_t skip = length > 8 ? length - 8 : 0; // the last eight of each third
+    length -= skip;
+    while (length > 2 && digits[skip] == '0' && digits[skip + length + skip] == '0' &&
+           digits[2 * (skip + length) + skip] == '0') {
+        ++skip;
+        --length;
+    }
+    const std::size_t third = digits.size() / 3;
+    int component[3];
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t at = static_cast<std::size_t>(i) * third + skip;
+        int value = 0;
+        for (std::size_t d = 0; d < std::min<std::size_t>(length, 2); ++d)
+            value = value * 16 + hexDigit(digits[at + d]);
+        component[i] = value;
+    }
+    return RGB(component[0], component[1], component[2]);
 }

@@ -14,9 +14,10 @@ log="$work/browsers.log"
 
 # Private profiles and home, so that nothing of the user's own browsers takes part; as root
 # Chromium refuses to start without --no-sandbox.
+# The window is the reader's desktop one, 1280 pixels wide, against which media queries count.
 chromium_shows() {
     "$chromium" --headless --no-sandbox --disable-gpu --hide-scrollbars \
-        --user-data-dir="$work/chromium" --window-size=800,700 "$@" 2>>"$log"
+        --user-data-dir="$work/chromium" --window-size=1280,700 "$@" 2>>"$log"
 }
 # Firefox waits forever for a profile folder that does not exist yet.
 firefox_shows() {
@@ -49,7 +50,9 @@ done
 # the colour the reader read.
 corpus="$(dirname "$0")/data/handmade"
 for entry in style-sheet:Shift_JIS holder-background:Shift_JIS text-first:UTF-8 \
-    euc-jp-marks:EUC-JP spaces-in-rows:Shift_JIS button:Shift_JIS; do
+    euc-jp-marks:EUC-JP spaces-in-rows:Shift_JIS button:Shift_JIS source-line-breaks:Shift_JIS \
+    letter-spacing:Shift_JIS style-media:Shift_JIS legacy-colours:Shift_JIS \
+    monospace-spaces:Shift_JIS; do
     name="${entry%%:*}"
     page="$corpus/$name.html"
     [ -f "$page" ] || page="$corpus/$name.txt"

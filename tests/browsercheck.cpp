@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -207,7 +208,8 @@ int checkShot(const Picture &picture, const QString &path) {
 
 // Finds every mark and blank a page shows, and puts its box on the page's root element, where
 // the dumped page holds it: "m" for a mark, "s" for a blank, then left, top, width and height.
-// ASCII alone, so that it reads the same in every encoding the corpus is in.
+// The letter-spacing after a mark is a blank of its own. ASCII alone, so that it reads the same
+// in every encoding the corpus is in.
 const QByteArray kMeasuring = R"(<script>
 (function () {
   var marks = "\u25A0\u25CF\u25C6\u2588\u25A1\u25CB\u25C7\u3000\u00A0\u2003";
@@ -225,7 +227,12 @@ const QByteArray kMeasuring = R"(<script>
       range.setEnd(n, i + 1);
       var box = range.getBoundingClientRect();
       if (box.width < 1 || box.height < 1) continue;
-      out.push((mark ? "m," : "s,") + box.left + "," + box.top + "," + box.width + "," + box.height);
+      var spacing = parseFloat(getComputedStyle(n.parentNode).letterSpacing) || 0;
+      if (!mark || spacing < 1) spacing = 0;
+      out.push((mark ? "m," : "s,") + box.left + "," + box.top + "," + (box.width - spacing) + "," +
+               box.height);
+      if (spacing > 0)
+        out.push("s," + (box.right - spacing) + "," + box.top + "," + spacing + "," + box.height);
     }
   }
   document.documentElement.setAttribute("data-kvq-cells", out.join(";"));
@@ -272,7 +279,8 @@ struct Box {
 };
 
 // The marks and the gaps the browser shows, line by line: a line is the boxes of one top; the
-// blanks at its ends are no gap, and a run of them between marks is one.
+// blanks at its end are no gap. A run of blanks is as many cells as marks would fill it, and at
+// least one: a narrow space is one cell, a kept run of spaces in a monospace font one each.
 std::vector<std::vector<Box>> linesOf(const QString &dom) {
     const QRegularExpressionMatch found =
         QRegularExpression(QStringLiteral("data-kvq-cells=\"([^\"]*)\"")).match(dom);
@@ -285,19 +293,34 @@ std::vector<std::vector<Box>> linesOf(const QString &dom) {
             continue;
         const Box box{f[0] == QLatin1String("m"), f[1].toDouble(), f[2].toDouble(), f[3].toDouble(),
                       f[4].toDouble()};
-        if (lines.empty() || qAbs(lines.back().front().top - box.top) > 0.5) {
-            if (!box.mark)
-                continue;
+        if (lines.empty() || qAbs(lines.back().front().top - box.top) > 0.5)
             lines.push_back({});
-        }
         std::vector<Box> &line = lines.back();
-        if (!box.mark && !line.back().mark)
+        if (!box.mark && !line.empty() && !line.back().mark) {
+            line.back().width = box.left + box.width - line.back().left;
             continue;
+        }
         line.push_back(box);
     }
     for (std::vector<Box> &line : lines)
         while (!line.empty() && !line.back().mark)
             line.pop_back();
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const std::vector<Box> &line) { return line.empty(); }),
+                lines.end());
+    for (std::vector<Box> &line : lines) {
+        const auto mark =
+            std::find_if(line.begin(), line.end(), [](const Box &b) { return b.mark; });
+        const double cell = mark->width;
+        std::vector<Box> cells;
+        for (const Box &box : line) {
+            const int n = box.mark ? 1 : std::max(1, int(std::lround(box.width / cell)));
+            for (int i = 0; i < n; ++i)
+                cells.push_back(
+                    {box.mark, box.left + i * box.width / n, box.top, box.width / n, box.height});
+        }
+        line = std::move(cells);
+    }
     return lines;
 }
 

@@ -354,8 +354,9 @@ void TestConvert::badInputs_data() {
         << QStringLiteral("1 行目の 212 バイト目");
     QTest::newRow("10 MB of one row") << QByteArray("<FONT color=#FF0000>" + sq.repeated(5 << 20))
                                       << 1 << QStringLiteral("マスが多すぎます");
-    QTest::newRow("colour #GGGGGG") << QByteArray("<FONT color=\"#GGGGGG\">" + sq + "</FONT>") << 1
-                                    << QStringLiteral("色「#GGGGGG」は読めません");
+    // A colour attribute is read by the legacy rules, as a browser reads it: black.
+    QTest::newRow("colour #GGGGGG")
+        << QByteArray("<FONT color=\"#GGGGGG\">" + sq + "</FONT>") << 0 << QString();
     QImage alpha(3, 3, QImage::Format_ARGB32);
     alpha.fill(qRgba(10, 20, 30, 100));
     QTest::newRow("PNG with alpha, composed") << encoded(alpha, "PNG") << 0 << QString();
@@ -795,7 +796,7 @@ void TestConvert::exitCodes() {
 void TestConvert::manyInputsOneFailing() {
     const QString dir = m_dir->path();
     put(path("a.kvq"), golden("roundtrip.kvq"));
-    put(path("b.html"), golden("handmade-lower.html"));
+    put(path("b.html"), golden("handmade-utf8-meta.html"));
     put(path("bad.html"), "<HTML><BODY>no squares</BODY></HTML>");
     put(path("c.bmp"), importableBmp());
     const Run run =

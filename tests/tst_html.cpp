@@ -1,7 +1,10 @@
 #include "canvasfixture.h"
 #include "files/picturefile.h"
 #include "html/dotart.h"
+#include "html/dotart/marks.h"
+#include "html/dotart/media.h"
 #include "html/dotartreader.h"
+#include "html/htmlcolour.h"
 #include "html/shiftjis.h"
 #include "testresult.h"
 
@@ -78,6 +81,12 @@ private Q_SLOTS:
     void readBack_data();
     void readBack();
     void readsSystemColourAsItsCode();
+    void legacyColour_data();
+    void legacyColour();
+    void segmentBreak_data();
+    void segmentBreak();
+    void media_data();
+    void media();
     void readsHandMadePages_data();
     void readsHandMadePages();
     void readsTheCorpus_data();
@@ -444,20 +453,154 @@ void TestHtml::readsSystemColourAsItsCode() {
     QVERIFY(read.value().picture == canvasOf(2, 1, {RGB(0x12, 0, 0x80), kRed}, RGB(0x12, 0, 0x80)));
 }
 
+// The HTML standard's rules for parsing a legacy colour value, step by step.
+void TestHtml::legacyColour_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("colour"); // "#RRGGBB", or empty for none
+
+    const auto row = [](const char *name, const QString &value, const char *colour) {
+        QTest::newRow(name) << value << QString::fromLatin1(colour);
+    };
+    row("empty: none", QString(), "");
+    row("blanks alone: black", QStringLiteral(" \t "), "#000000");
+    row("transparent: none", QStringLiteral(" TransParent "), "");
+    row("a name", QStringLiteral("LightGoldenRodYellow"), "#FAFAD2");
+    row("#rgb", QStringLiteral(" #f0a "), "#FF00AA");
+    row("#rgb of a character no hex digit", QStringLiteral("#fgh"), "#0F0000");
+    row("#rrggbb", QStringLiteral("#ff00aa"), "#FF00AA");
+    row("hex without #", QStringLiteral("ff00aa"), "#FF00AA");
+    row("short hex, padded", QStringLiteral("#abcd"), "#ABCD00");
+    row("one digit each", QStringLiteral("#f0"), "#0F0000");
+    row("# alone", QStringLiteral("#"), "#000000");
+    row("long hex, the first two of each third", QStringLiteral("#1234567890ab"), "#125690");
+    row("thirds past eight, their last eight", QStringLiteral("abcdefabc123456789000000000"),
+        "#BC2300");
+    row("leading zeros of every third go", QStringLiteral("000f000f000f"), "#0F0F0F");
+    row("characters no hex digit are 0: neutral", QStringLiteral("neutral"), "#E00A00");
+    row("characters no hex digit are 0: rgb()", QStringLiteral("rgb(255,0,0)"), "#002500");
+    row("NUL", QStringLiteral("#") + QChar(0) + QStringLiteral("f0"), "#000F00");
+    row("a character of the BMP is one 0", QStringLiteral("赤ff"), "#000F0F");
+    row("past the BMP, 00", QString::fromUcs4(U"\U0001F600ff"), "#00FF00");
+    row("past 128 characters, cut off",
+        QStringLiteral("1") + QString(127, QLatin1Char('0')) + QStringLiteral("ff"), "#000000");
+}
+
+void TestHtml::legacyColour() {
+    QFETCH(QString, value);
+    QFETCH(QString, colour);
+    const std::optional<Color> read = legacyColourOf(value.toStdU32String());
+    QCOMPARE(read ? QStringLiteral("#") + colorCode(*read) : QString(), colour);
+}
+
+// CSS's segment break rule, by the East Asian Width of the characters on each side.
+void TestHtml::segmentBreak_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<bool>("vanishes");
+
+    const auto row = [](const char *name, const char *before, const char *after, bool vanishes) {
+        QTest::newRow(name) << QString::fromUtf8(before) << QString::fromUtf8(after) << vanishes;
+    };
+    row("A, A: square and square", "■", "■", false);
+    row("A, A: circle and outline", "●", "□", false);
+    row("F, F: full-width spaces", "　", "　", true);
+    row("F, F: full-width letters", "Ａ", "！", true);
+    row("W, W: kana and kanji", "あ", "絵", true);
+    row("H, H: half-width katakana", "ｱ", "ｲ", true);
+    row("W, H", "絵", "ｱ", true);
+    row("F, A", "　", "■", false);
+    row("A, W", "■", "あ", false);
+    row("N, N: no-break space, em space", "\u00A0", "\u2003", false);
+    row("Na, W", "a", "あ", false);
+    row("W, W: Hangul", "가", "각", false);
+    row("W, Hangul", "あ", "가", false);
+    row("H: half-width Hangul", "ｱ", "\uFFA1", false);
+}
+
+void TestHtml::segmentBreak() {
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(bool, vanishes);
+    QCOMPARE(dotart::segmentBreakVanishes(before.toUcs4().value(0), after.toUcs4().value(0)),
+             vanishes);
+}
+
+// Media queries for a desktop browser's window, 1280 pixels wide, light, with motion.
+void TestHtml::media_data() {
+    QTest::addColumn<QString>("queries");
+    QTest::addColumn<bool>("applies");
+    QTest::addColumn<QString>("unevaluated");
+
+    const auto row = [](const char *queries, bool applies, const char *unevaluated = "") {
+        QTest::newRow(queries) << QString::fromLatin1(queries) << applies
+                               << QString::fromLatin1(unevaluated);
+    };
+    row("", true);
+    row("all", true);
+    row("SCREEN", true);
+    row("print", false);
+    row("speech", false);
+    row("print, screen", true);
+    row("not print", true);
+    row("only screen and (min-width: 1280px)", true);
+    row("screen and (min-width: 1281px)", false);
+    row("(max-width: 80em)", true);
+    row("(max-width: 1279px)", false);
+    row("(width >= 600px)", true);
+    row("(400px > width)", false);
+    row("(prefers-color-scheme: light)", true);
+    row("(prefers-color-scheme: dark)", false);
+    row("(prefers-reduced-motion: no-preference)", true);
+    row("(prefers-reduced-motion: reduce)", false);
+    row("print and (hover: hover)", false);
+    row("(orientation: portrait)", false, "(orientation: portrait)");
+    row("(min-resolution: 2dppx), print", false, "(min-resolution: 2dppx)");
+    row("(min-resolution: 2dppx), screen", true);
+    row("(min-width: 20vw)", false, "(min-width: 20vw)");
+    row("not all and (monochrome)", true);
+    row("screen or print", false, "or print");
+}
+
+void TestHtml::media() {
+    QFETCH(QString, queries);
+    QFETCH(bool, applies);
+    QFETCH(QString, unevaluated);
+    const QByteArray text = queries.toLatin1();
+    const dotart::MediaMatch match =
+        dotart::evaluateMedia({text.constData(), std::size_t(text.size())});
+    QCOMPARE(match.applies, applies);
+    QCOMPARE(QString::fromStdString(match.unevaluated), unevaluated);
+}
+
 void TestHtml::readsHandMadePages_data() {
     QTest::addColumn<QString>("name");
-    QTest::newRow("lower case, unquoted, Shift_JIS undeclared") << "handmade-lower.html";
-    QTest::newRow("upper case, nested FONT, UTF-8 with BOM") << "handmade-utf8-bom.html";
-    QTest::newRow("META charset UTF-8, DOCTYPE") << "handmade-utf8-meta.html";
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("warned");
+    // Its second row goes on over two more lines of the source, which a browser shows as two
+    // spaces, and leaves the first row short.
+    QTest::newRow("lower case, unquoted, Shift_JIS undeclared, rows wrapped in the source")
+        << "handmade-lower.html"
+        << "handmade-lower.kvq"
+        << QStringLiteral(
+               "行の長さがそろっていません。5 マスに満たない行（1 行目）の残りを背景色で"
+               "埋めました。\n\"■\" の間の空白 2 か所（2 行目）は、ブラウザでは 1 マス"
+               "より狭いすき間に見えるので、それぞれ背景色の 1 マスとして読みました。この"
+               "うち 2 か所はソースの行の変わり目で、ブラウザでは空白として見えます。");
+    QTest::newRow("upper case, nested FONT, UTF-8 with BOM") << "handmade-utf8-bom.html"
+                                                             << "handmade.kvq" << QString();
+    QTest::newRow("META charset UTF-8, DOCTYPE") << "handmade-utf8-meta.html"
+                                                 << "handmade.kvq" << QString();
 }
 
 void TestHtml::readsHandMadePages() {
     QFETCH(QString, name);
+    QFETCH(QString, picture);
+    QFETCH(QString, warned);
     const Result<DotArtPicture> read = readDotArt(golden(qPrintable(name)));
     QVERIFY_RESULT(read);
-    QVERIFY(read.value().warnings.isEmpty());
+    QCOMPARE(read.value().warnings.join(QLatin1Char('\n')), warned);
     const Result<QByteArray> written = writePicture(read.value().picture);
-    QCOMPARE(written.value(), golden("handmade.kvq"));
+    QCOMPARE(written.value(), golden(qPrintable(picture)));
 }
 
 // tests/data/handmade holds hand-made pages of each kind. Beside each page NAME, NAME.kvq holds
@@ -548,6 +691,50 @@ void TestHtml::readsAsABrowserShows_data() {
         sjis("<span style=\"font-weight: bold; color: rgb(255, 0, 170) !important\">■</span>"
              "<span style='COLOR:rgb(100%,0%,0%)'>■</span>"),
         canvasOf(2, 1, {RGB(255, 0, 0xAA), kRed}));
+    // Colour attributes by the legacy rules, which read every value as some colour, as the
+    // browser does, where a page was refused before.
+    row("FONT colour #GGGGGG, of five digits, 'neutral', rgb()",
+        sjis("<font color=\"#GGGGGG\">■</font><font color=12345>■</font><font color=neutral>■"
+             "</font><font color=\"rgb(255,0,0)\">■</font>"),
+        canvasOf(4, 1, {k, RGB(0x12, 0x34, 0x50), RGB(0xE0, 0x0A, 0), RGB(0, 0x25, 0)}));
+    row("BODY bgcolor and text of no name, TD bgcolor",
+        sjis("<body bgcolor=reddish text=blurple><table><tr><td bgcolor=\"#f0\">■</td></tr>"
+             "</table>"),
+        canvasOf(1, 1, {RGB(0xB0, 0, 0xE0)}, RGB(0x0F, 0, 0)));
+    row("a colour attribute counts characters, not bytes: Shift_JIS",
+        sjis("<font color=\"赤ff\">■</font>"), canvasOf(1, 1, {RGB(0, 0x0F, 0x0F)}));
+    row("a colour attribute counts characters, not bytes: UTF-8, past the BMP as two",
+        QByteArray("<font color=\"赤ff\">■</font><font color=\"\xF0\x9F\x98\x80"
+                   "ff\">■</font>"),
+        canvasOf(2, 1, {RGB(0, 0x0F, 0x0F), RGB(0, 0xFF, 0)}));
+    row("a link in BODY's link colour, or else #0000EE, but where it is coloured",
+        sjis("<body link=green><a href=a.html>■</a><a name=x>■</a><a href=b.html><font "
+             "color=red>■</font></a>"),
+        canvasOf(3, 1, {RGB(0, 0x80, 0), k, kRed}));
+    row("a link's default colour", sjis("<a href=a.html>■</a>"), canvasOf(1, 1, {RGB(0, 0, 0xEE)}));
+    // A CSS colour that cannot be used is left out as CSS leaves out such a declaration.
+    row("style colours that cannot be used",
+        sjis("<font color=red><span style=\"color: var(--gold)\">■</span><span style=\"color: "
+             "blurple\">■</span><span style=\"color: hsv(0, 1, 1)\">■</span></font><br>"
+             "<p style=\"color:var(--gold)\">作：だれか</p>"),
+        canvasOf(3, 1, {kRed, kRed, kRed}),
+        QStringLiteral("style の色「var(--gold)」「blurple」「hsv(0, 1, 1)」は使えない値なので、"
+                       "ブラウザと同じくその指定はないものとして、まわりの色で読みました。"));
+    row("sheet colours that cannot be used",
+        sjis("<style>.a{color:var(--gold)} .b{color:#ff0000;background-color:nonsense}</style>"
+             "<div class=b><span class=a>■</span></div>"),
+        canvasOf(1, 1, {kRed}),
+        QStringLiteral("スタイルシートの色「var(--gold)」「nonsense」は使えない値なので、ブラウザ"
+                       "と同じくその指定はないものとして読みました。"));
+    row("CSS colour functions and #RRGGBBAA",
+        sjis("<span style=\"color: hsl(120, 100%, 25%)\">■</span><span style=\"color: "
+             "rgba(255,0,0,1)\">■</span><span style=\"color: rgb(0 0 255 / 100%)\">■</span>"
+             "<span style=\"color: #ff0000ff\">■</span><span style=\"color: hsl(0.5turn 100% "
+             "50%)\">■</span>"),
+        canvasOf(5, 1, {RGB(0, 128, 0), kRed, kBlue, kRed, RGB(0, 255, 255)}));
+    row("a colour seen through cannot be used",
+        sjis("<span style=\"color: rgba(255, 0, 0, 0.5)\">■</span>"), canvasOf(1, 1, {k}),
+        QStringLiteral("style の色「rgba(255, 0, 0, 0.5)」は使えない値なので"));
     row("BODY background in a style",
         sjis("<body style=\"background: url(bg.gif) #0000ff\">&#9632;"),
         canvasOf(1, 1, {k}, kBlue));
@@ -719,8 +906,51 @@ void TestHtml::readsAsABrowserShows_data() {
         canvasOf(3, 2, {k, w, k, k, k, k}),
         QStringLiteral("\"■\" の間の空白 1 か所（1 行目）は、ブラウザでは 1 マスより狭いすき間に"
                        "見えるので、それぞれ背景色の 1 マスとして読みました。"));
-    row("spaces: between tags, in PRE", sjis("<pre>■<b> ■</b>\n■■■</pre>"),
+    // A space in a monospace font is as wide as a mark: one cell, as it shows.
+    row("spaces: between tags, in PRE, one cell exactly", sjis("<pre>■<b> ■</b>\n■■■</pre>"),
+        canvasOf(3, 2, {k, w, k, k, k, k}));
+    row("spaces: in PRE, each a cell, a tab to the next stop of eight",
+        sjis("<pre>■  ■\t■\n  ■</pre>"),
+        canvasOf(9, 2, {k, w, w, k, w, w, w, w, k, w, w, k, w, w, w, w, w, w}),
+        QStringLiteral("9 マスに満たない行（2 行目）"));
+    row("spaces: in TT and a monospace class, collapsed to one cell exactly",
+        sjis("<style>.m{font-family:monospace}</style><tt>■  ■</tt><br><div class=m>■ \n ■</div>"),
+        canvasOf(3, 2, {k, w, k, k, w, k}));
+    row("spaces: white-space: pre-line keeps lines, not blanks",
+        sjis("<div style=\"white-space: pre-line\">■  ■\n■■■</div>"),
         canvasOf(3, 2, {k, w, k, k, k, k}), QStringLiteral("1 か所（1 行目）"));
+    row("spaces: PRE in a font of its own, narrower than a cell",
+        sjis("<pre style=\"font-family: serif\">■ ■</pre>"), canvasOf(3, 1, {k, w, k}),
+        QStringLiteral("\"■\" の間の空白 1 か所（1 行目）は、ブラウザでは 1 マスより狭い"));
+
+    // A line break in the source shows as a space between marks, as CSS makes a segment break
+    // one but between characters of East Asian Width F, W or H: of the marks only "　".
+    const QString broken = QStringLiteral("このうち 1 か所はソースの行の変わり目で、ブラウザでは"
+                                          "空白として見えます。");
+    row("line break: squares (A)", sjis("■■\n■■"), canvasOf(5, 1, {k, k, w, k, k}), broken);
+    row("line break: CR LF, blanks around it", sjis("■ \r\n\t■"), canvasOf(3, 1, {k, w, k}),
+        broken);
+    row("line break: two of them, one space", sjis("■\n\n■"), canvasOf(3, 1, {k, w, k}), broken);
+    // Not every browser follows the rule there yet: some show a space.
+    const QString vanished = QStringLiteral(
+        "全角の空白 \"　\" の間にあるソースの行の変わり目 1 か所は、CSS の決まりどおり、すき間なし"
+        "で読みました。ブラウザによっては、そこに 1 マスより狭いすき間が見えます。");
+    row("line break: full-width spaces (F) on both sides, none, said", sjis("■　\n　■"),
+        canvasOf(4, 1, {k, w, w, k}), vanished);
+    row("line break: a full-width space and a square, a space", sjis("■　\n■"),
+        canvasOf(4, 1, {k, w, w, k}), broken);
+    row("line break: no-break spaces (N)", sjis("■&nbsp;\n&nbsp;■"),
+        canvasOf(5, 1, {k, w, w, w, k}), broken);
+    row("line break: references to full-width spaces", sjis("■&#12288;\n&#x3000;■"),
+        canvasOf(4, 1, {k, w, w, k}), vanished);
+    row("line break: between tags", sjis("<font color=red>■</font>\n<font color=red>■</font>"),
+        canvasOf(3, 1, {kRed, w, kRed}), broken);
+    row("line break: inside a tag's content", sjis("<b>■\n</b>■"), canvasOf(3, 1, {k, w, k}),
+        broken);
+    row("line break: after BR, none", sjis("■<br>\n■<br>\n"), canvasOf(1, 2, {k, k}));
+    row("line break: in PRE, a row", sjis("<pre>\n■\n■\n</pre>"), canvasOf(1, 2, {k, k}));
+    row("line break: in a monospace box, one cell exactly", sjis("<code>■\n■</code>"),
+        canvasOf(3, 1, {k, w, k}));
     row("spaces: at the ends of a row, none", sjis("<br> ■■ <br> ■■ "),
         canvasOf(2, 2, {k, k, k, k}));
 
@@ -734,6 +964,67 @@ void TestHtml::readsAsABrowserShows_data() {
                        "読みました。"));
     row("EUC-JP by its full-width blanks", euc("◆　◆<br>"), canvasOf(3, 1, {k, w, k}),
         QStringLiteral("EUC-JP として読みました。"));
+
+    // CSS spacing puts gaps between the marks.
+    row("letter-spacing of 1em: a blank cell after each mark but the last",
+        sjis("<span style=\"letter-spacing: 1em\">■■■</span>"), canvasOf(5, 1, {k, w, k, w, k}),
+        QStringLiteral("CSS の letter-spacing「1em」で \"■\" のあとにすき間が空いて見えるので、"
+                       "\"■\" の間のすき間をそれぞれ背景色の 1 マスとして読みました。"));
+    row("letter-spacing from a class, inherited, normal again inside",
+        sjis("<style>.wide{letter-spacing:2em} .tight{letter-spacing:normal}</style><div "
+             "class=wide><b style=\"letter-spacing: inherit\">■■</b><br><span class=tight>■■"
+             "</span></div>"),
+        canvasOf(4, 2, {k, w, w, k, k, k, w, w}), QStringLiteral("それぞれ背景色の 2 マス"));
+    row("letter-spacing after a space as well",
+        sjis("<span style=\"letter-spacing: 1em\">■ ■</span>"), canvasOf(4, 1, {k, w, w, k}),
+        QStringLiteral("1 マスとして読みました"));
+    row("letter-spacing in a monospace font, whose marks are no em wide",
+        sjis("<pre style=\"letter-spacing: 1em\">■ ■</pre>"), canvasOf(3, 1, {k, w, k}),
+        QStringLiteral("CSS の letter-spacing「1em」は、\"■\" の間のすき間（または重なり）が何マス"
+                       "分かを決められないので"));
+    row("letter-spacing in pixels: marks side by side, said",
+        sjis("<span style=\"letter-spacing:2px\">■■</span>"), canvasOf(2, 1, {k, k}),
+        QStringLiteral("CSS の letter-spacing「2px」は、\"■\" の間のすき間（または重なり）が何マス"
+                       "分かを決められないので、\"■\" を詰めて読みました。"));
+    row("letter-spacing below half a cell", sjis("<span style=\"letter-spacing:0.2em\">■■</span>"),
+        canvasOf(2, 1, {k, k}), QStringLiteral("1 マスの半分より狭い"));
+    row("letter-spacing of zero", sjis("<span style=\"letter-spacing:0\">■■</span>"),
+        canvasOf(2, 1, {k, k}));
+    row("word-spacing where a space stands",
+        sjis("<div style=\"word-spacing: 1em\">■■<br>■ ■</div>"),
+        canvasOf(3, 2, {k, k, w, k, w, k}),
+        QStringLiteral("CSS の word-spacing「1em」は空白の幅を変えますが"));
+    row("word-spacing where no space stands between marks",
+        sjis("<div style=\"word-spacing: 1em\">\n■■<br>\n■■\n</div>"),
+        canvasOf(2, 2, {k, k, k, k}));
+
+    // Style sheets for the window of a desktop browser, by their media.
+    row("STYLE media: the light scheme, not the dark one",
+        sjis("<style media=\"(prefers-color-scheme: light)\">body{color:#ff0000}</style><style "
+             "media=\"(prefers-color-scheme: dark)\">body{color:#0000ff}</style>■"),
+        canvasOf(1, 1, {kRed}));
+    row("STYLE media: screen and all, not print or speech",
+        sjis("<style media=screen>.a{color:red}</style><style media=\"print\">.a{color:blue}"
+             "</style><style media=\"speech, aural\">.b{color:blue}</style><style media=all>"
+             ".b{color:lime}</style><span class=a>■</span><span class=b>■</span>"),
+        canvasOf(2, 1, {kRed, g}));
+    row("STYLE media: widths against a 1280-pixel window, after the page",
+        sjis("<span class=a>■</span><span class=b>■</span><style media=\"(min-width: 1024px)\">"
+             ".a{color:red}</style><style media=\"screen and (max-width: 600px)\">.b{color:red}"
+             "</style>"),
+        canvasOf(2, 1, {kRed, k}));
+    row("STYLE media: a condition not evaluated is said",
+        sjis("<style media=\"(hover: none)\">body{color:red}</style>■"), canvasOf(1, 1, {k}),
+        QStringLiteral("スタイルシートの media の条件「(hover: none)」は、デスクトップのブラウザの"
+                       "画面で成り立つかを決めていないので、その中の色の指定は読んでいません。"));
+    row("@media in a sheet",
+        sjis("<style>@media screen and (min-width: 800px) { .a{color:red} } @media print { .b{"
+             "color:red} } @media (prefers-reduced-motion: no-preference) { .b{color:lime} }"
+             "</style><span class=a>■</span><span class=b>■</span>"),
+        canvasOf(2, 1, {kRed, g}));
+    row("other at-rules are named",
+        sjis("<style>@supports (display: grid) { body{color:red} }</style>■"), canvasOf(1, 1, {k}),
+        QStringLiteral("スタイルシートの @supports の中にある色の指定 1 か所は読んでいません。"));
 
     // Marks in a BUTTON show in it.
     row("marks in a BUTTON", sjis("<button><font color=red>■■</font></button><br>"),
@@ -845,17 +1136,6 @@ void TestHtml::refuses_data() {
             "この HTML のドット絵（\"■\" の行のまとまり）は 2 つで、3 番目はありません。"),
         3);
     row("block 0", sq, QStringLiteral("ドット絵の番号は 1 から数えます"), 0);
-    row("FONT colour #GGGGGG", QByteArray("<FONT color=\"#GGGGGG\">" + sq + "</FONT>"),
-        QStringLiteral("1 行目の 1 バイト目で読むのをやめました。色「#GGGGGG」は読めません。色は "
-                       "#RRGGBB、#RGB、色の名前（red など）か rgb(…) で書きます。"));
-    row("colour of five digits", QByteArray("<FONT color=12345>" + sq + "</FONT>"),
-        QStringLiteral("色「12345」"));
-    row("colour of no name", QByteArray("<BODY bgcolor=reddish>" + sq + "</BODY>"),
-        QStringLiteral("色「reddish」"));
-    row("style colour of no name", QByteArray("<span style=\"color: blurple\">" + sq),
-        QStringLiteral("色「blurple」"));
-    row("colour in a UTF-8 page, before the first square",
-        QByteArray("<font color=\"赤\">■</font>"), QStringLiteral("色「赤」は読めません"));
     row("unknown charset", QByteArray("<META charset=x-klingon>" + sq),
         QStringLiteral("文字コード「x-klingon」の HTML は読めません。"));
     row("10 MB of one row", sq.repeated(5 << 20),

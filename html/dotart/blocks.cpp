@@ -16,11 +16,36 @@ void BlockBuilder::reserve(qsizetype bytes) {
     m_cells.reserve(static_cast<std::size_t>(std::min<qsizetype>(kMaxCells, bytes / 2)));
 }
 
-bool BlockBuilder::addGap() {
-    if (m_cells.size() >= static_cast<std::size_t>(kMaxCells))
+bool BlockBuilder::addGap(bool wide) {
+    int cells = 0;
+    bool warned = false;
+    if (m_gap == Gap::Spaces || (m_gap == Gap::LineBreak && !(m_lastWide && wide))) {
+        cells = 1;
+        warned = !m_gapExact;
+        if (warned && m_gap == Gap::LineBreak)
+            ++m_rowBreakGaps;
+    } else if (m_gap == Gap::LineBreak) {
+        ++m_rowVanished;
+    }
+    const bool exact = cells > 0 ? m_gapExact : !m_keptInexact;
+    cells += m_keptBlanks;
+    m_spaceShown = m_spaceShown || cells > 0;
+    warned = warned || (m_keptBlanks > 0 && m_keptInexact);
+    // Letter-spacing follows the mark before and each blank as well: a blank as wide as a cell
+    // in a monospace font, about a third of one in others.
+    if (m_spacing > 0)
+        cells = cells == 0 ? m_spacing
+                : exact    ? cells + (cells + 1) * m_spacing
+                           : (cells + 1) * m_spacing + cells / 3;
+    m_pending = false;
+    m_gap = Gap::None;
+    m_keptBlanks = 0;
+    m_keptInexact = false;
+    m_spacing = 0;
+    if (m_cells.size() + static_cast<std::size_t>(cells) > static_cast<std::size_t>(kMaxCells))
         return false;
-    m_cells.push_back(kBlankCell);
-    ++m_rowGaps;
+    m_cells.insert(m_cells.end(), static_cast<std::size_t>(cells), kBlankCell);
+    m_rowGaps += warned ? 1 : 0;
     return true;
 }
 
@@ -50,7 +75,9 @@ RowEnd BlockBuilder::endRow(bool lineBreak, Color background) {
         if (m_rowGaps > 0) {
             m_gapRows.push_back(static_cast<int>(m_rowLengths.size()) - 1);
             m_gaps += m_rowGaps;
+            m_breakGaps += m_rowBreakGaps;
         }
+        m_vanished += m_rowVanished;
         m_blockSquares += m_rowSquares;
         m_blockOutlines += m_rowOutlines;
         m_rowStart = m_cells.size();
@@ -63,8 +90,14 @@ RowEnd BlockBuilder::endRow(bool lineBreak, Color background) {
     m_rowText = false;
     m_rowHeading = false;
     m_rowObject = false;
+    m_pending = false;
     m_gap = Gap::None;
+    m_keptBlanks = 0;
+    m_keptInexact = false;
+    m_spacing = 0;
     m_rowGaps = 0;
+    m_rowBreakGaps = 0;
+    m_rowVanished = 0;
     return end;
 }
 
@@ -74,9 +107,14 @@ void BlockBuilder::endBlock(Color background) {
         m_tallestBlock = std::max(m_tallestBlock, static_cast<int>(m_rowLengths.size()));
         if (m_blocks == m_wanted) {
             m_cells.resize(m_rowStart);
-            m_chosen = Block{
-                std::move(m_cells), std::move(m_rowLengths), m_blockHolder.value_or(background),
-                m_blockOutlines,    std::move(m_gapRows),    m_gaps};
+            m_chosen = Block{std::move(m_cells),
+                             std::move(m_rowLengths),
+                             m_blockHolder.value_or(background),
+                             m_blockOutlines,
+                             std::move(m_gapRows),
+                             m_gaps,
+                             m_breakGaps,
+                             m_vanished};
         }
     }
     // The cells of a row still being read stay; nothing else does.
@@ -85,6 +123,8 @@ void BlockBuilder::endBlock(Color background) {
     m_rowLengths.clear();
     m_gapRows.clear();
     m_gaps = 0;
+    m_breakGaps = 0;
+    m_vanished = 0;
     m_rowStart = 0;
     m_blockOpen = false;
     m_blockHolder.reset();
@@ -139,7 +179,16 @@ Result<Canvas> BlockBuilder::picture(QStringList &warnings) {
                                    "ました。")
                         .arg(block.gaps)
                         .arg(rowsNamed(named, static_cast<int>(block.gapRows.size())));
+        if (block.breakGaps > 0)
+            warnings.last() += QStringLiteral("このうち %1 か所はソースの行の変わり目で、ブラウザ"
+                                              "では空白として見えます。")
+                                   .arg(block.breakGaps);
     }
+    if (block.vanishedBreaks > 0)
+        warnings << QStringLiteral("全角の空白 \"　\" の間にあるソースの行の変わり目 %1 か所は、"
+                                   "CSS の決まりどおり、すき間なしで読みました。ブラウザによって"
+                                   "は、そこに 1 マスより狭いすき間が見えます。")
+                        .arg(block.vanishedBreaks);
     if (block.outlines > 0)
         warnings << QStringLiteral("枠だけの記号（\"□\"、\"○\"、\"◇\"）%1 個は、ブラウザで"
                                    "内側に背景が見えるので、背景色のマスとして読みました。")

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace dotart {
@@ -21,6 +22,8 @@ struct Block {
     int outlines = 0;
     std::vector<int> gapRows; // rows (from 0) with a run of spaces between their marks
     int gaps = 0;
+    int breakGaps = 0;      // of the gaps, those of a line break in the source
+    int vanishedBreaks = 0; // line breaks between full-width characters, read as nothing
 };
 
 // How a row ended: kept in its block, dropped as a row of text or of objects, or past the bound
@@ -42,14 +45,13 @@ public:
     void reserve(qsizetype bytes);
 
     // Adds count cells of the mark, the squares in the colour; false past the bound on cells.
-    // `holder` is the background of the element around the marks, when one has its own.
-    bool addCells(Mark mark, int count, Color colour, std::optional<Color> holder) {
+    // `holder` is the background of the element around the marks, when one has its own; `wide`
+    // whether the mark's character is one between which and another a line break vanishes.
+    bool addCells(Mark mark, int count, Color colour, std::optional<Color> holder, bool wide) {
         if (m_cells.size() == m_rowStart)
             m_rowHolder = holder;
-        if (m_gap != Gap::None) [[unlikely]] {
-            const bool spaces = m_gap == Gap::Spaces;
-            m_gap = Gap::None;
-            if (spaces && !addGap())
+        if (m_pending) [[unlikely]] {
+            if (!addGap(wide))
                 return false;
         }
         if (m_cells.size() + static_cast<std::size_t>(count) > static_cast<std::size_t>(kMaxCells))
@@ -63,6 +65,7 @@ public:
             m_rowSquares += count;
         if (mark == Mark::Outline)
             m_rowOutlines += count;
+        m_lastWide = wide;
         return true;
     }
     // A character of text in the row (in a heading or not): the row is no row of squares.
@@ -70,18 +73,41 @@ public:
         m_rowText = true;
         m_rowHeading = m_rowHeading || heading;
     }
-    // Blanks in the source after a mark: a space before the next mark of the row. A browser
-    // shows a run of them as one space, narrower than a cell; the nearest a picture comes is
-    // one blank cell.
-    void spaceInRow() {
-        if (m_gap == Gap::None && m_cells.size() > m_rowStart)
+    // Blanks in the source after a mark, collapsed as white space is: a space before the next
+    // mark of the row. A browser shows a run of them as one space, narrower than a cell in most
+    // fonts but one cell wide in a monospace one (`exact`); either way one blank cell.
+    void spaceInRow(bool exact) {
+        if (m_gap == Gap::None && m_cells.size() > m_rowStart) {
             m_gap = Gap::Spaces;
+            m_gapExact = exact;
+            m_pending = true;
+        }
     }
-    // A line break in the source after a mark: the blanks around it are removed, and so is the
-    // break itself between two full-width characters, as CSS has it for East Asian text.
-    void lineBreakInRow() {
-        if (m_cells.size() > m_rowStart)
+    // A line break in the source after a mark: the blanks around it are removed, and the break
+    // itself shows as a space, but between two characters of East Asian Width F, W or H, where
+    // it vanishes (CSS's segment break rule).
+    void lineBreakInRow(bool exact) {
+        if (m_gap != Gap::LineBreak && m_cells.size() > m_rowStart) {
             m_gap = Gap::LineBreak;
+            m_gapExact = exact;
+            m_pending = true;
+        }
+    }
+    // A blank kept as written (PRE): `columns` blank cells, wherever in the row, shown one cell
+    // wide each in a monospace font (`exact`), narrower in others.
+    void keptBlank(int columns, bool exact) {
+        m_keptBlanks = std::min(m_keptBlanks + columns, kMaxCells);
+        m_keptInexact = m_keptInexact || !exact;
+        m_pending = true;
+    }
+    // Whether a space has shown between marks since the last call.
+    bool takeSpaceShown() { return std::exchange(m_spaceShown, false); }
+    // The column the next cell of the row stands in, kept blanks included.
+    int column() const { return static_cast<int>(m_cells.size() - m_rowStart) + m_keptBlanks; }
+    // Spacing after a mark (CSS letter-spacing) of that many blank cells, before the next mark.
+    void spacingAfterMark(int cells) {
+        m_spacing = cells;
+        m_pending = m_pending || cells > 0;
     }
     // An object in the row: the row is no row of squares.
     void objectInRow() { m_rowObject = true; }
@@ -114,11 +140,23 @@ private:
     bool m_rowText = false;
     bool m_rowHeading = false;
     bool m_rowObject = false;
-    bool addGap();
+    bool addGap(bool wide);
 
+    // What stands after the row's last mark so far, shown before the next.
     enum class Gap : std::uint8_t { None, Spaces, LineBreak };
-    Gap m_gap = Gap::None; // what stands after the row's last mark so far
+    bool m_pending = false; // any of the four below
+    Gap m_gap = Gap::None;
+    bool m_gapExact = false;
+    int m_keptBlanks = 0;
+    bool m_keptInexact = false;
+    int m_spacing = 0;
+    bool m_lastWide = false;
+    bool m_spaceShown = false;
     int m_rowGaps = 0;
+    int m_rowBreakGaps = 0;
+    int m_breakGaps = 0;
+    int m_rowVanished = 0;
+    int m_vanished = 0;
     std::optional<Color> m_rowHolder;
     std::optional<Color> m_blockHolder;
     std::vector<int> m_gapRows;

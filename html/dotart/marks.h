@@ -39,7 +39,18 @@ inline Mark markOf(char32_t c) {
 struct MarkAt {
     Mark mark = Mark::None;
     int bytes = 0;
+    bool wide = false; // the full-width space, of East Asian Width F
 };
+
+// Whether a character is of East Asian Width F, W or H and no Hangul: CSS removes a line break
+// in the source between two such characters, and makes any other a space.
+bool breaksWithoutSpace(char32_t c);
+
+// Whether a line break in the source between the two characters shows as nothing, by CSS's rule
+// for segment breaks; otherwise it shows as a space.
+inline bool segmentBreakVanishes(char32_t before, char32_t after) {
+    return breaksWithoutSpace(before) && breaksWithoutSpace(after);
+}
 
 inline MarkAt shiftJisMark(const unsigned char *u, qsizetype left) {
     if (left < 2 || u[0] != 0x81)
@@ -54,7 +65,7 @@ inline MarkAt shiftJisMark(const unsigned char *u, qsizetype left) {
     case 0x9E: // ◇
         return {Mark::Outline, 2};
     case 0x40: // full-width space
-        return {Mark::Blank, 2};
+        return {Mark::Blank, 2, true};
     default:
         return {};
     }
@@ -69,7 +80,7 @@ inline MarkAt utf8Mark(const unsigned char *u, qsizetype left) {
     if ((u[1] & 0xC0) != 0x80 || (u[2] & 0xC0) != 0x80)
         return {};
     const Mark mark = markOf(c);
-    return mark == Mark::None ? MarkAt{} : MarkAt{mark, 3};
+    return mark == Mark::None ? MarkAt{} : MarkAt{mark, 3, c == 0x3000};
 }
 
 MarkAt eucJpMark(const unsigned char *u, qsizetype left);

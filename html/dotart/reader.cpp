@@ -56,12 +56,6 @@ Failure Reader::stop(const char *at, const QString &why) const {
                 .arg(why)};
 }
 
-Failure Reader::unreadableColour(const char *at, std::string_view colour) const {
-    return stop(at, QStringLiteral("色「%1」は読めません。色は #RRGGBB、#RGB、色の名前（red など）"
-                                   "か rgb(…) で書きます。")
-                        .arg(shown(colour, m_encoding)));
-}
-
 Result<> Reader::declareCharset(const char *at, std::string_view charset) {
     charset = trimmed(charset);
     while (!charset.empty() &&
@@ -99,15 +93,29 @@ Result<> Reader::declareCharset(const char *at, std::string_view charset) {
 void Reader::recompute() {
     Color colour = m_textColour;
     bool pre = false;
+    bool keepsBlanks = false;
     bool heading = false;
     m_inTableCell = false;
     m_holderBackground.reset();
+    m_letterSpacing = m_pageLetterSpacing;
+    m_wordSpacing = m_pageWordSpacing;
+    m_monospace = m_pageMonospace.value_or(false);
     for (OpenTag &open : m_open) {
         m_inTableCell = m_inTableCell || open.kind == Kind::TableCell;
+        if (open.ownLetterSpacing)
+            m_letterSpacing = open.ownLetterSpacing;
+        if (open.ownWordSpacing)
+            m_wordSpacing = open.ownWordSpacing;
+        m_monospace = open.ownMonospace.value_or(m_monospace);
         colour = open.ownColour.value_or(colour);
         if (open.ownBackground)
             m_holderBackground = open.ownBackground;
-        pre = open.ownPre.value_or(pre || open.kind == Kind::Pre);
+        if (open.ownPre) {
+            pre = *open.ownPre;
+            keepsBlanks = pre && !open.ownPreLine;
+        } else if (open.kind == Kind::Pre) {
+            pre = keepsBlanks = true;
+        }
         heading = heading || open.kind == Kind::Heading;
         open.colour = colour;
         open.pre = pre;
@@ -115,6 +123,7 @@ void Reader::recompute() {
     }
     m_colour = colour;
     m_pre = pre;
+    m_keepsBlanks = keepsBlanks;
     m_heading = heading;
 }
 
@@ -167,10 +176,30 @@ Result<> Reader::newPage() {
     return {};
 }
 
-Result<> Reader::addCells(Mark mark, int count) {
+Result<> Reader::addCells(Mark mark, int count, bool wide) {
     m_styled = true;
-    if (!m_builder.addCells(mark, count, m_colour, m_holderBackground))
+    if (m_letterSpacing && !m_letterSpacing->none) [[unlikely]] {
+        // Each mark is followed by the spacing, which shows between it and the next. An em is
+        // a cell where the mark is full-width, but not in a monospace font, whose marks may be
+        // half as wide or as wide as an em, by the font.
+        Spacing spacing = *m_letterSpacing;
+        if (m_monospace) {
+            spacing.measured = false;
+            spacing.cells = 0;
+        }
+        m_skipped.letterSpacing(spacing);
+        for (int i = 0; i < count; ++i) {
+            if (!m_builder.addCells(mark, 1, m_colour, m_holderBackground, wide))
+                return stop(m_p, tooManyCellsRead());
+            m_builder.spacingAfterMark(spacing.cells);
+        }
+    } else if (!m_builder.addCells(mark, count, m_colour, m_holderBackground, wide)) {
         return stop(m_p, tooManyCellsRead());
+    }
+    // A space shown before the marks, or a no-break space, is widened by word-spacing.
+    const bool spaced = m_builder.takeSpaceShown();
+    if (m_wordSpacing && !m_wordSpacing->none && (spaced || (mark == Mark::Blank && !wide)))
+        m_skipped.wordSpacing(*m_wordSpacing);
     if (mark != Mark::Blank && m_inTableCell) {
         for (auto it = m_open.rbegin(); it != m_open.rend(); ++it) {
             if (it->kind == Kind::TableCell) {
@@ -185,7 +214,7 @@ Result<> Reader::addCells(Mark mark, int count) {
     return {};
 }
 
-void Reader::skipRaw(const char *at, std::string_view name, Kind kind) {
+void Reader::skipRaw(const char *at, std::string_view name, Kind kind, std::string_view media) {
     const std::string_view rest(m_p, static_cast<std::size_t>(m_end - m_p));
     std::array<char, 20> closing{'<', '/'};
     const std::size_t length = std::min<std::size_t>(name.size(), closing.size() - 2);
@@ -202,7 +231,7 @@ void Reader::skipRaw(const char *at, std::string_view name, Kind kind) {
             m_p = m_end;
             return;
         }
-        m_sheet.read(content);
+        m_sheet.read(content, media);
         startPage();
     }
     if (kind == Kind::Script && (content.find(syntax::kShiftJisSquare) != std::string_view::npos ||
@@ -217,6 +246,26 @@ void Reader::skipRaw(const char *at, std::string_view name, Kind kind) {
         return;
     }
     m_p += close; // the closing tag is read as any other
+}
+
+Result<> Reader::whiteSpace(char c) {
+    if (c == '\n' || c == '\r') {
+        const bool afterPre = m_p == m_preStart;
+        m_p += (c == '\r' && m_p + 1 < m_end && m_p[1] == '\n') ? 2 : 1;
+        if (m_pre && !afterPre)
+            return endRow(true);
+        if (!m_pre)
+            m_builder.lineBreakInRow(m_monospace);
+    } else {
+        ++m_p;
+        // Kept as written in PRE, a tab to the next of the stops eight columns apart; one
+        // space for a run of them elsewhere.
+        if (m_keepsBlanks)
+            m_builder.keptBlank(c == '\t' ? 8 - m_builder.column() % 8 : 1, m_monospace);
+        else
+            m_builder.spaceInRow(m_monospace);
+    }
+    return {};
 }
 
 Result<> Reader::breakAt(Kind kind) {
@@ -261,6 +310,9 @@ Result<> Reader::openTag(const char *at, const TagInfo &info, std::string_view n
                 m_background = own.background;
             if (own.colour)
                 m_textColour = *own.colour;
+            if (attributes.link)
+                m_linkColour = *attributes.link;
+            takePageSpacing(own);
         }
         recompute();
         return {};
@@ -368,6 +420,17 @@ Result<> Reader::openTag(const char *at, const TagInfo &info, std::string_view n
             open.ownColour = Color(0);
     }
     open.ownPre = attributes.pre;
+    open.ownPreLine = attributes.preLine;
+    open.ownLetterSpacing = own.letterSpacing;
+    open.ownWordSpacing = own.wordSpacing;
+    // The tags whose text a browser shows in its monospace font.
+    open.ownMonospace = own.monospace;
+    if (!open.ownMonospace && (info.kind == Kind::Pre || name == "tt" || name == "code" ||
+                               name == "kbd" || name == "samp"))
+        open.ownMonospace = true;
+    // A link shows in the link colour, but where the page colours it itself.
+    if (info.name == "a" && attributes.href && !own.colour)
+        open.ownColour = m_linkColour;
     m_open.push_back(open);
     recompute();
     if (info.kind == Kind::TableCell && attributes.painted)
@@ -475,12 +538,13 @@ Result<> Reader::readTag() {
     const std::string_view name = tagName.view();
     const TagInfo &info = tagInfo(name);
     TagAttributes attributes;
+    attributes.utf8 = m_encoding == Encoding::Utf8;
     AttributeLexer lexer(tagName.end, m_end);
     AttributeLexer::Next next;
     while ((next = lexer.next()) == AttributeLexer::Next::Attribute)
         if (const std::optional<std::string_view> bad =
                 attributes.read(info, lexer.name(), lexer.value()))
-            return unreadableColour(at, *bad);
+            m_skipped.unusableColour(shown(*bad, m_encoding));
     if (next == AttributeLexer::Next::Cut) {
         m_skipped.unclosedTag(lineOf(at));
         m_p = m_end;
@@ -492,7 +556,7 @@ Result<> Reader::readTag() {
     if (Step step = openTag(at, info, name, attributes); !step)
         return step;
     if (info.raw && m_p < m_end)
-        skipRaw(at, name, info.kind);
+        skipRaw(at, name, info.kind, attributes.media);
     return {};
 }
 
@@ -532,7 +596,7 @@ Result<> Reader::readEntity() {
         ++p;
     m_p = read ? p : m_p + 1;
     const Mark mark = read ? markOf(code) : Mark::None;
-    return mark == Mark::None ? textSeen() : addCells(mark, 1);
+    return mark == Mark::None ? textSeen() : addCells(mark, 1, code == 0x3000);
 }
 
 // A mark's two or three bytes compared in line, not by a call to memcmp for each cell:
@@ -578,12 +642,13 @@ Result<> Reader::readText() {
         p += mark.bytes;
     } while (m_end - p >= mark.bytes && sameBytes(p, first, mark.bytes) && count < kMaxCells + 1);
     m_p = p;
-    return addCells(mark.mark, count);
+    return addCells(mark.mark, count, mark.wide);
 }
 
 SheetColours Reader::ownColours(std::string_view name, const TagAttributes &attributes) {
-    SheetColours own{attributes.colour, attributes.background};
-    if ((!own.colour || !own.background) && !m_sheet.empty()) {
+    SheetColours own{attributes.colour, attributes.background, attributes.letterSpacing,
+                     attributes.wordSpacing, attributes.monospace};
+    if (!m_sheet.empty()) {
         // The page's HTML and BODY are no open tags here, but are the outermost ancestors.
         const bool page = name == "html" || name == "body";
         const std::size_t outer = name == "html" ? 0 : name == "body" ? 1 : 2;
@@ -595,6 +660,9 @@ SheetColours Reader::ownColours(std::string_view name, const TagAttributes &attr
             m_ruleTries);
         own.colour = own.colour ? own.colour : sheet.colour;
         own.background = own.background ? own.background : sheet.background;
+        own.letterSpacing = own.letterSpacing ? own.letterSpacing : sheet.letterSpacing;
+        own.wordSpacing = own.wordSpacing ? own.wordSpacing : sheet.wordSpacing;
+        own.monospace = own.monospace ? own.monospace : sheet.monospace;
     }
     own.colour = own.colour ? own.colour : attributes.colourHint;
     own.background = own.background ? own.background : attributes.backgroundHint;
@@ -614,25 +682,47 @@ Result<> Reader::sheetBound(const char *at) const {
 void Reader::startPage() {
     m_background.reset();
     m_textColour = 0;
+    m_linkColour = kLinkColour;
+    m_pageLetterSpacing.reset();
+    m_pageWordSpacing.reset();
+    m_pageMonospace.reset();
     if (!m_sheet.empty()) {
         m_htmlColours = ownColours("html", {});
         const SheetColours body = ownColours("body", {});
         m_textColour = body.colour.value_or(m_htmlColours.colour.value_or(0));
         m_background = body.background ? body.background : m_htmlColours.background;
+        takePageSpacing(m_htmlColours);
+        takePageSpacing(body);
     }
     recompute();
+}
+
+void Reader::takePageSpacing(const SheetColours &own) {
+    if (own.letterSpacing)
+        m_pageLetterSpacing = own.letterSpacing;
+    if (own.wordSpacing)
+        m_pageWordSpacing = own.wordSpacing;
+    if (own.monospace)
+        m_pageMonospace = own.monospace;
 }
 
 // A style sheet colours the whole page, wherever it stands in it: all are read first.
 void Reader::readStyleSheets() {
     const std::string_view page(m_begin, static_cast<std::size_t>(m_end - m_begin));
     for (std::size_t at = findNoCase(page, "<style"); at != std::string_view::npos;) {
-        const std::size_t open = page.find('>', at);
-        if (open == std::string_view::npos)
+        // The tag's media attribute decides whether the sheet counts.
+        std::string_view media;
+        AttributeLexer lexer(page.data() + at + 6, m_end);
+        AttributeLexer::Next lexed;
+        while ((lexed = lexer.next()) == AttributeLexer::Next::Attribute)
+            if (equalsNoCase(lexer.name(), "media"))
+                media = lexer.value();
+        if (lexed == AttributeLexer::Next::Cut)
             break;
-        const std::string_view rest = page.substr(open + 1);
+        const std::string_view rest =
+            page.substr(static_cast<std::size_t>(lexer.position() - page.data()));
         const std::size_t close = findNoCase(rest, "</style");
-        m_sheet.read(rest.substr(0, close));
+        m_sheet.read(rest.substr(0, close), media);
         if (close == std::string_view::npos)
             break;
         const std::string_view after = rest.substr(close + 7);
@@ -685,19 +775,8 @@ Result<DotArtPicture> Reader::read() {
             return readTag();
         if (c == '&')
             return readEntity();
-        if (c == '\n' || c == '\r') {
-            const bool afterPre = m_p == m_preStart;
-            m_p += (c == '\r' && m_p + 1 < m_end && m_p[1] == '\n') ? 2 : 1;
-            if (m_pre && !afterPre)
-                return endRow(true);
-            m_builder.lineBreakInRow();
-            return {};
-        }
-        if (isBlank(c)) {
-            ++m_p;
-            m_builder.spaceInRow();
-            return {};
-        }
+        if (isBlank(c))
+            return whiteSpace(c);
         return readText();
     };
     while (m_p < m_end) {

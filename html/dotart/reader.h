@@ -18,6 +18,8 @@ namespace dotart {
 
 // Tags open deeper than this are not a dot picture; the bound keeps the stack small.
 inline constexpr std::size_t kMaxDepth = 64;
+// The colour browsers show a link in that BODY gives none: #0000EE.
+inline constexpr Color kLinkColour = 0xEE0000;
 
 // A tag on the stack of open tags, with what is in effect inside it.
 struct OpenTag {
@@ -30,6 +32,10 @@ struct OpenTag {
     std::string_view id;      // in the page's bytes
     std::string_view classes; // in the page's bytes
     std::optional<bool> ownPre;
+    bool ownPreLine = false;
+    std::optional<Spacing> ownLetterSpacing;
+    std::optional<Spacing> ownWordSpacing;
+    std::optional<bool> ownMonospace;
     Color colour = 0;
     bool pre = false;
     bool heading = false;
@@ -65,7 +71,6 @@ private:
 
     // Refuses the input, saying what was wrong and where reading stopped.
     Failure stop(const char *at, const QString &why) const;
-    Failure unreadableColour(const char *at, std::string_view colour) const;
     int lineOf(const char *at) const;
 
     Step readTag();
@@ -75,8 +80,10 @@ private:
                  const TagAttributes &attributes);
     Step closeTag(std::string_view name, const TagInfo &info);
     Step declareCharset(const char *at, std::string_view charset);
-    void skipRaw(const char *at, std::string_view name, Kind kind);
-    Step addCells(Mark mark, int count);
+    void skipRaw(const char *at, std::string_view name, Kind kind, std::string_view media);
+    Step addCells(Mark mark, int count, bool wide = false);
+    // Blanks and line breaks in the text, as white space is shown where they stand.
+    Step whiteSpace(char c);
 
     Step endRow(bool lineBreak);
     void endBlock();
@@ -107,6 +114,8 @@ private:
     Result<DotArtPicture> finish();
     void readStyleSheets();
     void startPage();
+    // The spacing and font the page's HTML or BODY gives, under every element's.
+    void takePageSpacing(const SheetColours &own);
     // The colours an element gives itself: its style attribute, over the style sheet, over its
     // own attributes.
     SheetColours ownColours(std::string_view name, const TagAttributes &attributes);
@@ -133,8 +142,18 @@ private:
     std::optional<Color> m_background;
     Color m_colour = 0;
     bool m_pre = false;
+    bool m_keepsBlanks = false; // PRE keeps its blanks as written; pre-line does not
     bool m_heading = false;
     bool m_inTableCell = false;
+    // How wide the marks and the blanks show: CSS spacing and a monospace font, the page's
+    // (BODY's) under each element's.
+    std::optional<Spacing> m_letterSpacing;
+    std::optional<Spacing> m_wordSpacing;
+    bool m_monospace = false;
+    std::optional<Spacing> m_pageLetterSpacing;
+    std::optional<Spacing> m_pageWordSpacing;
+    std::optional<bool> m_pageMonospace;
+    Color m_linkColour = kLinkColour;
     std::optional<Color> m_holderBackground; // of the innermost open element that has one
     StyleSheet m_sheet;
     ElementKey m_htmlKey{"html", {}, {}};

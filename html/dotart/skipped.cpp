@@ -51,6 +51,51 @@ void SkippedContent::unclosedTag(int line) {
                    .arg(line);
 }
 
+void SkippedContent::unusableColour(const QString &value) {
+    if (m_unusableColours.contains(value))
+        return;
+    if (m_unusableColours.size() < 3)
+        m_unusableColours << value;
+    else
+        ++m_moreUnusableColours;
+}
+
+void SkippedContent::letterSpacing(const Spacing &spacing) {
+    const QString value =
+        QString::fromUtf8(spacing.view().data(), static_cast<qsizetype>(spacing.view().size()));
+    const QString key = QStringLiteral("letter-spacing:") + value;
+    if (m_spacings.contains(key))
+        return;
+    m_spacings << key;
+    if (spacing.cells > 0)
+        m_notes << QStringLiteral("CSS の letter-spacing「%1」で \"■\" のあとにすき間が空いて"
+                                  "見えるので、\"■\" の間のすき間をそれぞれ背景色の %2 マスとして"
+                                  "読みました。")
+                       .arg(value)
+                       .arg(spacing.cells);
+    else if (spacing.measured)
+        m_notes << QStringLiteral("CSS の letter-spacing「%1」のすき間は 1 マスの半分より狭い"
+                                  "ので、\"■\" を詰めて読みました。")
+                       .arg(value);
+    else
+        m_notes << QStringLiteral("CSS の letter-spacing「%1」は、\"■\" の間のすき間（または"
+                                  "重なり）が何マス分かを決められないので、\"■\" を詰めて読み"
+                                  "ました。")
+                       .arg(value);
+}
+
+void SkippedContent::wordSpacing(const Spacing &spacing) {
+    const QString value =
+        QString::fromUtf8(spacing.view().data(), static_cast<qsizetype>(spacing.view().size()));
+    const QString key = QStringLiteral("word-spacing:") + value;
+    if (m_spacings.contains(key))
+        return;
+    m_spacings << key;
+    m_notes << QStringLiteral("CSS の word-spacing「%1」は空白の幅を変えますが、その幅は読まずに、"
+                              "空白を 1 マスとして読みました。")
+                   .arg(value);
+}
+
 void SkippedContent::cutCharacter(const QString &bytes) {
     m_cutCharacter = bytes;
 }
@@ -119,6 +164,16 @@ void SkippedContent::addWarnings(QStringList &warnings, int blocks, int chosen, 
         warnings << text;
     }
     warnings << m_styleNotes;
+    if (!m_unusableColours.isEmpty()) {
+        QString named =
+            QStringLiteral("「%1」").arg(m_unusableColours.join(QStringLiteral("」「")));
+        if (m_moreUnusableColours > 0)
+            named +=
+                QStringLiteral("など %1 個").arg(m_unusableColours.size() + m_moreUnusableColours);
+        warnings << QStringLiteral("style の色%1は使えない値なので、ブラウザと同じくその指定は"
+                                   "ないものとして、まわりの色で読みました。")
+                        .arg(named);
+    }
     if (m_externalSheet)
         warnings << QStringLiteral("LINK で読み込むスタイルシートは読めないので、その色の指定は"
                                    "読んでいません。");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "html/dotart/spacing.h"
 #include "model/result.h"
 
 #include <QString>
@@ -31,6 +32,11 @@ public:
     // What the page's style sheets say that the reader does not follow.
     void styleNotes(const QStringList &notes) { m_styleNotes << notes; }
     void unsureClose() { ++m_unsureCloses; }
+    // A colour of a style attribute that CSS cannot use, ignored.
+    void unusableColour(const QString &value);
+    // Marks shown with CSS letter-spacing after each, or blanks widened by word-spacing.
+    void letterSpacing(const Spacing &spacing);
+    void wordSpacing(const Spacing &spacing);
 
     // What stopped reading short, by the line it is on.
     void unclosedRaw(int line, std::string_view name);
@@ -67,6 +73,9 @@ private:
     QStringList m_styleNotes;
     int m_unsureCloses = 0;
     QStringList m_notes; // warnings found on the way
+    QStringList m_unusableColours;
+    int m_moreUnusableColours = 0;
+    QStringList m_spacings; // each spacing named once
     QString m_cutCharacter;
 };
 

@@ -1,5 +1,6 @@
 #include "html/dotart/stylesheet.h"
 
+#include "html/dotart/media.h"
 #include "html/htmlcolour.h"
 #include "html/htmltext.h"
 
@@ -57,11 +58,15 @@ std::string lowered(std::string_view text) {
     return out;
 }
 
-// Whether the declarations set a colour or a background.
+// Whether the declarations set a colour or a background, or the spacing of the marks.
 bool coloursSomething(std::string_view declarations) {
     return findNoCase(declarations, "color") != std::string_view::npos ||
-           findNoCase(declarations, "background") != std::string_view::npos;
+           findNoCase(declarations, "background") != std::string_view::npos ||
+           findNoCase(declarations, "spacing") != std::string_view::npos;
 }
+
+// Nested at-rules past this depth are not followed.
+constexpr int kMaxNesting = 4;
 
 } // namespace
 
@@ -107,14 +112,30 @@ void StyleSheet::readRule(std::string_view selectors, std::string_view declarati
         }
         if (equalsNoCase(property, "color")) {
             if (const std::optional<Color> c = colourOf(value))
-                rule.colour = c;
+                rule.set.colour = c;
+            else if (!inheritsColour(value))
+                unusable(value);
         } else if (equalsNoCase(property, "background-color") ||
                    equalsNoCase(property, "background")) {
             if (const std::optional<Color> c = backgroundColourOf(value))
-                rule.background = c;
+                rule.set.background = c;
+            else if (!inheritsColour(value) &&
+                     (equalsNoCase(property, "background-color") ||
+                      findNoCase(value, "var(") != std::string_view::npos))
+                unusable(value);
+        } else if (equalsNoCase(property, "letter-spacing")) {
+            if (const std::optional<Spacing> spacing = Spacing::of(value))
+                rule.set.letterSpacing = spacing;
+        } else if (equalsNoCase(property, "word-spacing")) {
+            if (const std::optional<Spacing> spacing = Spacing::of(value))
+                rule.set.wordSpacing = spacing;
+        } else if (equalsNoCase(property, "font-family")) {
+            if (const std::optional<bool> mono = monospaceFamily(value))
+                rule.set.monospace = mono;
         }
     }
-    if (!rule.colour && !rule.background)
+    if (!rule.set.colour && !rule.set.background && !rule.set.letterSpacing &&
+        !rule.set.wordSpacing && !rule.set.monospace)
         return;
     m_important = m_important || important;
     while (!selectors.empty()) {
@@ -199,9 +220,40 @@ void StyleSheet::readRule(std::string_view selectors, std::string_view declarati
     }
 }
 
-void StyleSheet::read(std::string_view sheet) {
+// A value or condition as a warning names it: cut short.
+static QString cutShort(std::string_view text) {
+    constexpr std::size_t kShown = 60;
+    QString shown =
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(std::min(text.size(), kShown)));
+    if (text.size() > kShown)
+        shown += QStringLiteral("…");
+    return shown;
+}
+
+void StyleSheet::unusable(std::string_view value) {
+    const QString shown = cutShort(value);
+    if (m_unusable.contains(shown))
+        return;
+    if (m_unusable.size() < kSelectorsNamed)
+        m_unusable << shown;
+    else
+        ++m_moreUnusable;
+}
+
+void StyleSheet::read(std::string_view sheet, std::string_view media) {
     const std::string text = withoutComments(sheet);
-    const std::string_view css(text);
+    const MediaMatch match = evaluateMedia(media);
+    if (!match.applies) {
+        const QString condition = cutShort(match.unevaluated);
+        if (!match.unevaluated.empty() && coloursSomething(text) &&
+            !m_unevaluated.contains(condition))
+            m_unevaluated << condition;
+        return;
+    }
+    readRules(text, 0);
+}
+
+void StyleSheet::readRules(std::string_view css, int depth) {
     std::size_t i = 0;
     while (i < css.size()) {
         while (i < css.size() && (isBlank(css[i]) || css[i] == ';' || css[i] == '}'))
@@ -222,8 +274,28 @@ void StyleSheet::read(std::string_view sheet) {
                 continue;
             }
             const std::size_t blockClose = blockEnd(css, end);
-            if (coloursSomething(css.substr(end, blockClose - end)))
-                ++m_media;
+            const std::string_view inside = css.substr(end + 1, blockClose - end - 2);
+            std::size_t n = i + 1;
+            while (n < end && nameCharacter(css[n]))
+                ++n;
+            const std::string_view name = css.substr(i, n - i);
+            if (equalsNoCase(name, "@media") && depth < kMaxNesting) {
+                // The rules inside count where the window meets the condition.
+                const MediaMatch match = evaluateMedia(css.substr(n, end - n));
+                if (match.applies) {
+                    readRules(inside, depth + 1);
+                } else if (!match.unevaluated.empty() && coloursSomething(inside)) {
+                    const QString condition = cutShort(match.unevaluated);
+                    if (!m_unevaluated.contains(condition))
+                        m_unevaluated << condition;
+                }
+            } else if (coloursSomething(inside)) {
+                ++m_atRules;
+                const QString shown =
+                    QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+                if (!m_atNames.contains(shown) && m_atNames.size() < kSelectorsNamed)
+                    m_atNames << shown;
+            }
             i = blockClose;
             continue;
         }
@@ -239,10 +311,24 @@ void StyleSheet::read(std::string_view sheet) {
 
 QStringList StyleSheet::warnings() const {
     QStringList warnings;
-    if (m_media > 0)
-        warnings << QStringLiteral("スタイルシートの @media などの中にある色の指定 %1 か所は"
-                                   "読んでいません。")
-                        .arg(m_media);
+    if (m_atRules > 0)
+        warnings << QStringLiteral("スタイルシートの %1 の中にある色の指定 %2 か所は読んでいま"
+                                   "せん。")
+                        .arg(m_atNames.join(QStringLiteral("、")))
+                        .arg(m_atRules);
+    if (!m_unevaluated.isEmpty())
+        warnings << QStringLiteral("スタイルシートの media の条件「%1」は、デスクトップの"
+                                   "ブラウザの画面で成り立つかを決めていないので、その中の色の"
+                                   "指定は読んでいません。")
+                        .arg(m_unevaluated.join(QStringLiteral("」「")));
+    if (!m_unusable.isEmpty()) {
+        QString named = QStringLiteral("「%1」").arg(m_unusable.join(QStringLiteral("」「")));
+        if (m_moreUnusable > 0)
+            named += QStringLiteral("など %1 個").arg(m_unusable.size() + m_moreUnusable);
+        warnings << QStringLiteral("スタイルシートの色%1は使えない値なので、ブラウザと同じく"
+                                   "その指定はないものとして読みました。")
+                        .arg(named);
+    }
     if (!m_unfollowed.isEmpty()) {
         QString named = QStringLiteral("「%1」").arg(m_unfollowed.join(QStringLiteral("」「")));
         if (m_moreUnfollowed > 0)
