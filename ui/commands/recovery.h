@@ -62,7 +62,10 @@ private:
     void offerInList(const QList<RecoveryCopy> &copies);
     // Puts the copy on the canvas; true when it is there and the old copy is gone or kept.
     bool restore(const RecoveryCopy &copy);
-    void discard(const RecoveryCopy &copy);
+    // Deletes a copy; false, and the user told why, when it stays.
+    bool discard(const RecoveryCopy &copy);
+    // Says that the copies not asked about after a restore wait for a later start.
+    void tellWaiting(int waiting);
 
     EditorState &m_state;
     QWidget *m_window;
@@ -72,5 +75,6 @@ private:
     RecoveryWriter *m_writer =
         nullptr;                  // lives on m_thread, and writes and removes this run's copies
     bool m_failing = false;       // the last write failed and the user has been told
+    bool m_keepQueued = false;    // keepSoon is called once the command under way is over
     QObject *m_signals = nullptr; // hears the termination signals, once they are caught
 };
