@@ -1191,6 +1191,25 @@ void TestFiles::paletteFormatsRefused_data() {
                                    << QStringLiteral("色がひとつもありません");
     QTest::newRow("binary") << QStringLiteral("a.pal") << QByteArray("RIFF\x10\0\0\0PAL ", 12)
                             << QStringLiteral("1 行目");
+    // As a text editor on another system may save it.
+    const QString gimp = QStringLiteral("GIMP Palette\r\nName: 春\r\n255 0 0\tred\r\n");
+    const auto utf16 = [&](QStringConverter::Encoding encoding, bool mark) {
+        QStringEncoder encoder(encoding, mark ? QStringConverter::Flag::WriteBom
+                                              : QStringConverter::Flag::Default);
+        return QByteArray(encoder.encode(gimp));
+    };
+    QTest::newRow("GIMP in UTF-16 LE, marked")
+        << QStringLiteral("a.gpl") << utf16(QStringConverter::Utf16LE, true)
+        << QStringLiteral("文字コードが UTF-16 のファイル");
+    QTest::newRow("GIMP in UTF-16 BE, unmarked")
+        << QStringLiteral("a.gpl") << utf16(QStringConverter::Utf16BE, false)
+        << QStringLiteral("文字コードが UTF-16 のファイル");
+    QTest::newRow("design in UTF-16 LE, unmarked")
+        << QStringLiteral("def.pal") << QByteArray("1\0,\0002\0,\0003\0\r\0\n\0", 14)
+        << QStringLiteral("UTF-16");
+    QTest::newRow("GIMP in UTF-32")
+        << QStringLiteral("a.gpl") << utf16(QStringConverter::Utf32LE, true)
+        << QStringLiteral("文字コードが UTF-32 のファイル");
 }
 
 void TestFiles::paletteFormatsRefused() {
