@@ -17,7 +17,9 @@ class RecoveryWriter;
 // back. Copies are written a moment after a change, on a thread of their own, at most a few
 // times a second; the last one on the way out. Removed when the picture is back to its saved
 // state. A picture that another one replaces while unsaved keeps a copy of its own for a later
-// start. It watches the state without belonging to it: destroy it before the state.
+// start, and the picture that takes its place has its copy written right after; a reshape
+// (turn, flip, crop, canvas size) is the same picture changed, and its one copy follows it. It
+// watches the state without belonging to it: destroy it before the state.
 class Recovery : public QObject {
     Q_OBJECT
 public:
@@ -35,7 +37,8 @@ public:
 
     // Asks about the copies of ended runs, newest first: one question each, or one list when
     // there are many. 復元 puts a copy on the canvas as one undoable step, 破棄 deletes it, and
-    // closing the question keeps it for later. After one restore the rest wait for a later start.
+    // closing the question keeps it for later. After one restore the rest wait for a later start,
+    // and the user is told so; a copy that cannot be deleted stays, and says why.
     // The copies are found and locked on the writer's thread, so that many of them keep nobody
     // waiting; copiesOffered says when the questions are over.
     void offerCopies();
