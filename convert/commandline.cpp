@@ -209,6 +209,12 @@ Result<CommandLine> parseCommandLine(const QStringList &arguments) {
         if (kinds == 0)
             line.options.output = imageKindFor(line.output).value_or(line.options.output);
     }
+    // A page, a fragment or a picture file has no pixels to scale: --scale there is a mistake
+    // to tell, not an option to drop.
+    if (parser.isSet(QStringLiteral("scale")) && line.options.output != FileKind::Png &&
+        line.options.output != FileKind::Gif)
+        return usage(QStringLiteral("--scale は画像（PNG か GIF）を書くときだけ指定できます。"
+                                    "ページ、断片、KVQ 画像には使えません。"));
     line.inputs = parser.positionalArguments();
     return line;
 }

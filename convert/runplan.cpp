@@ -22,6 +22,11 @@ std::optional<struct stat> statOf(const QString &path) {
     return info;
 }
 
+bool isSymbolicLink(const QString &path) {
+    struct stat info {};
+    return ::lstat(nativeFileName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 QByteArray fileKey(const struct stat &info) {
     return QByteArrayLiteral("file:") + QByteArray::number(quint64(info.st_dev)) + ':' +
            QByteArray::number(quint64(info.st_ino));
@@ -160,6 +165,10 @@ Result<QList<PlannedOutput>> planRun(const QStringList &inputs, const OutputPlac
             continue;
         }
         outputByKey.insert(key, &item);
+        // A symbolic link that leads nowhere is a name that exists all the same: writing there
+        // replaces it, so it is refused like a file without --force.
+        if (!info && isSymbolicLink(item.target))
+            item.replacesFile = true;
         if (!info || !S_ISREG(info->st_mode))
             continue;
         // Standard output already redirected into the file: the shell has opened it for us.

@@ -24,23 +24,25 @@ private:
     Color m_other;
 };
 
-// One whole picture replaced, by a rebuild, a load or an import. The step holds the picture not
-// shown, so it never keeps two; it is counted at the larger of the two.
+// One whole picture replaced, by a rebuild, a load or an import, or reshaped (turned, cropped,
+// resized). The step holds the picture not shown, so it never keeps two; it is counted at the
+// larger of the two.
 class EditorState::PictureStep : public HistoryStep {
 public:
-    PictureStep(EditorState &state, Canvas other)
+    PictureStep(EditorState &state, Canvas other, Replacement kind)
         : m_state(state), m_bytes(std::max(state.m_canvas.memoryBytes(), other.memoryBytes()) +
                                   qsizetype(sizeof(Canvas))),
-          m_other(std::move(other)) {}
+          m_other(std::move(other)), m_kind(kind) {}
     qsizetype stateBytes() const override { return m_bytes; }
 
-    void redo() override { m_state.swapPicture(m_other); }
-    void undo() override { m_state.swapPicture(m_other); }
+    void redo() override { m_state.swapPicture(m_other, m_kind); }
+    void undo() override { m_state.swapPicture(m_other, m_kind); }
 
 private:
     EditorState &m_state;
     qsizetype m_bytes;
     Canvas m_other;
+    Replacement m_kind;
 };
 
 // Cells given colours: one press of the pen, a replace, a tool's stroke, fill, line or shape, a
@@ -209,12 +211,16 @@ Result<> EditorState::Creat_Label(const QVariant &lngWid, qint32 lngHei) {
 }
 
 void EditorState::setCanvas(const Canvas &canvas) {
+    replacePicture(canvas, Replacement::AnotherPicture);
+}
+
+void EditorState::replacePicture(const Canvas &canvas, Replacement kind) {
     // The same picture again changes nothing to take back; the grid is laid out anew all the same.
     if (canvas == m_canvas) {
         Q_EMIT gridRebuilt();
         return;
     }
-    m_history.push(std::make_unique<PictureStep>(*this, canvas));
+    m_history.push(std::make_unique<PictureStep>(*this, canvas, kind));
 }
 
 void EditorState::changePicture(const Canvas &picture) {
@@ -222,7 +228,7 @@ void EditorState::changePicture(const Canvas &picture) {
         picture.lngImgHei() != m_canvas.lngImgHei() ||
         picture.background() != m_canvas.background() ||
         picture.cellCount() != m_canvas.cellCount()) {
-        setCanvas(picture);
+        replacePicture(picture, Replacement::SamePicture);
         return;
     }
     QList<int> changed;
@@ -246,9 +252,10 @@ void EditorState::changePicture(const Canvas &picture) {
                                                std::move(after), 0));
 }
 
-void EditorState::swapPicture(Canvas &other) {
+void EditorState::swapPicture(Canvas &other, Replacement kind) {
     std::swap(m_canvas, other);
-    if (other != m_saved)
+    // A reshape leaves the same picture in place, changed: nothing of it is lost.
+    if (kind == Replacement::AnotherPicture && other != m_saved)
         Q_EMIT unsavedPictureReplaced(other);
     if (m_canvas.background() != other.background())
         Q_EMIT backgroundChanged();

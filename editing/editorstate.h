@@ -30,7 +30,8 @@ public:
     // Replaces the whole picture, background included, as a load does.
     void setCanvas(const Canvas &canvas);
     // Makes the picture the given one as one step: the cells that differ when its size and
-    // background are the same (repainted alone), else the whole picture, as setCanvas does.
+    // background are the same (repainted alone), else the whole picture. The picture stays the
+    // same one, changed (a turn, flip, crop or new canvas size): never replaced work.
     void changePicture(const Canvas &picture);
     // Replaces size and cells with an imported image's; the background stays.
     void importImage(const Canvas &image);
@@ -83,7 +84,7 @@ Q_SIGNALS:
     // The picture became the saved one again, or stopped being it.
     void savedChanged(bool saved);
     // A load, import, rebuild, restore or its undo put another picture in place of previous,
-    // which differed from the saved one.
+    // which differed from the saved one; a reshape of the picture shown does not.
     void unsavedPictureReplaced(const Canvas &previous);
 
 private:
@@ -96,8 +97,11 @@ private:
     void setReadout(Color c);
     // Compares the picture with the saved one after each change, and says when that flips.
     void updateSaved();
+    // Whether a whole-picture step puts another picture in place, or reshapes the one shown.
+    enum class Replacement { AnotherPicture, SamePicture };
+    void replacePicture(const Canvas &canvas, Replacement kind);
     // Makes the picture the given one and keeps the one before in its place.
-    void swapPicture(Canvas &other);
+    void swapPicture(Canvas &other, Replacement kind);
 
     Canvas m_canvas;
     Palette m_palette;

@@ -59,8 +59,11 @@ std::unique_ptr<QLockFile> tryLock(const QString &path) {
     return lock;
 }
 
-// A copy is written whole in one go, so anything but a whole picture file is damage.
+// A copy is written whole in one go, so anything but a whole picture file is damage. A name of
+// a copy that is not the store's own file (a hard link, another user's file) is not read.
 Result<Canvas> readCopy(const QString &path) {
+    if (Result<> own = checkOwnFile(path); !own)
+        return own.failure();
     Result<InputPicture> read = readInputFile(path, ReadRules::recoveryCopy());
     if (!read)
         return read.failure();
@@ -136,7 +139,7 @@ bool RecoveryStore::isLockName(const QString &fileName) {
 }
 
 bool RecoveryStore::isTemporaryName(const QString &fileName) {
-    // The names writeWholeFile gives its temporary files beside a copy.
+    // The names writeOwnFile gives its temporary files beside a copy.
     static const QRegularExpression temporary =
         anchored(QStringLiteral(R"(\.)") + kRunName + QRegularExpression::escape(kCopySuffix) +
                  QStringLiteral(R"(\.[A-Za-z0-9]{6})"));
@@ -211,7 +214,7 @@ Result<> RecoveryStore::write(const Canvas &picture) {
         return bytes.failure();
     if (Result<> locked = lockOwn(); !locked)
         return locked;
-    if (Result<> written = writeWholeFile(ownPath(), bytes.value()); !written)
+    if (Result<> written = writeOwnFile(ownPath(), bytes.value()); !written)
         return Failure{cannotWrite(ownPath(), written.error())};
     return {};
 }
@@ -232,7 +235,7 @@ Result<QString> RecoveryStore::keepReplaced(const Canvas &picture) {
     Result<std::unique_ptr<QLockFile>> lock = takeLock(lockPathFor(path));
     if (!lock)
         return lock.failure();
-    if (Result<> written = writeWholeFile(path, bytes.value()); !written)
+    if (Result<> written = writeOwnFile(path, bytes.value()); !written)
         return Failure{cannotWrite(path, written.error())};
     m_replaced[path] = std::move(lock).value();
     return path;
@@ -385,10 +388,11 @@ Result<> RecoveryStore::remove(const RecoveryCopy &copy) {
     const QByteArray native = nativeFileName(copy.path);
     const int removed = ::unlink(native.constData());
     const int error = errno;
-    m_claimed.erase(copy.path);
+    // A copy that stays is still claimed, until it is released.
     if (removed != 0 && error != ENOENT)
         return Failure{QStringLiteral("「%1」を削除できませんでした。\n%2")
                            .arg(displayFileName(copy.path), reasonForError(error))};
+    m_claimed.erase(copy.path);
     return {};
 }
 

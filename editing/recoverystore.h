@@ -81,7 +81,7 @@ public:
     EndedCopies claimEnded();
     // Reads a claimed copy whole.
     Result<Canvas> read(const RecoveryCopy &copy) const;
-    // Deletes a claimed copy; a failure says why.
+    // Deletes a claimed copy; a failure says why, and the copy stays claimed.
     Result<> remove(const RecoveryCopy &copy);
     // Keeps a claimed copy for a later run.
     void release(const RecoveryCopy &copy);

@@ -1,18 +1,15 @@
 #include "files/fileio.h"
 
 #include "files/filename.h"
+#include "files/termination.h"
 
 #include <QRandomGenerator>
 #include <QScopeGuard>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
-#include <mutex>
 #include <utility>
 
 #include <fcntl.h>
@@ -29,8 +26,9 @@ QString reasonFor(int error, const QString &systemText) {
         return QStringLiteral("ファイルまたはフォルダが見つかりません。");
     case EACCES:
     case EPERM:
-    case EROFS:
         return QStringLiteral("アクセスする権限がありません。");
+    case EROFS:
+        return QStringLiteral("読み取り専用のファイルシステムです。");
     case EISDIR:
         return QStringLiteral("フォルダです。ファイルを選んでください。");
     case ENOSPC:
@@ -48,6 +46,9 @@ QString reasonFor(int error, const QString &systemText) {
         return QStringLiteral("%1。").arg(systemText);
     }
 }
+
+// Reads the rest of an open regular file, at most maxBytes.
+Result<QByteArray> readOpened(int fd, const struct stat &info, qint64 maxBytes);
 
 } // namespace
 
@@ -77,15 +78,89 @@ Result<QByteArray> readWholeFile(const QString &path, qint64 maxBytes) {
     if (fd < 0 && (errno == ENXIO || errno == ENODEV))
         return notRegular();
     if (fd < 0)
-        return Failure{reasonFor(errno, QString::fromLocal8Bit(std::strerror(errno)))};
+        return Failure{reasonForError(errno)};
     const auto close = qScopeGuard([fd] { ::close(fd); });
     struct stat info {};
     if (::fstat(fd, &info) != 0)
-        return Failure{reasonFor(errno, QString::fromLocal8Bit(std::strerror(errno)))};
+        return Failure{reasonForError(errno)};
     if (S_ISDIR(info.st_mode))
         return Failure{reasonFor(EISDIR, {})};
     if (!S_ISREG(info.st_mode))
         return notRegular();
+    return readOpened(fd, info, maxBytes);
+}
+
+namespace {
+
+// Why a file is not the program's own to read or write, or nothing when it is.
+QString notOwnReason(const struct stat &info) {
+    const QString left = QStringLiteral("KVQ EDITOR が自分で使うファイルの名前ですが、");
+    const QString kept = QStringLiteral("そのままにしてあります。");
+    if (S_ISLNK(info.st_mode))
+        return left + QStringLiteral("シンボリックリンクなので、リンク先を読み書きせずに") + kept;
+    if (S_ISDIR(info.st_mode))
+        return left + QStringLiteral("フォルダなので") + kept;
+    if (!S_ISREG(info.st_mode))
+        return left + QStringLiteral("通常のファイルではないので") + kept;
+    if (info.st_nlink > 1)
+        return left + QStringLiteral("ほかの名前（ハードリンク）もあるファイルなので") + kept;
+    if (info.st_uid != ::geteuid())
+        return left + QStringLiteral("ほかのユーザーのファイルなので") + kept;
+    return {};
+}
+
+} // namespace
+
+Result<> checkOwnFile(const QString &path) {
+    struct stat info {};
+    if (::lstat(nativeFileName(path).constData(), &info) != 0)
+        return Failure{reasonForError(errno)};
+    if (const QString why = notOwnReason(info); !why.isEmpty())
+        return Failure{why};
+    return {};
+}
+
+Result<std::optional<QByteArray>> readOwnFile(const QString &path, qint64 maxBytes) {
+    const QByteArray native = nativeFileName(path);
+    const int fd =
+        ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return std::optional<QByteArray>();
+        struct stat info {};
+        if (::lstat(native.constData(), &info) == 0)
+            if (const QString why = notOwnReason(info); !why.isEmpty())
+                return Failure{why};
+        return Failure{reasonForError(error)};
+    }
+    const auto close = qScopeGuard([fd] { ::close(fd); });
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return Failure{reasonForError(errno)};
+    if (const QString why = notOwnReason(info); !why.isEmpty())
+        return Failure{why};
+    Result<QByteArray> bytes = readOpened(fd, info, maxBytes);
+    if (!bytes)
+        return bytes.failure();
+    return std::optional<QByteArray>(std::move(bytes).value());
+}
+
+Result<> removeOwnFile(const QString &path) {
+    const QByteArray native = nativeFileName(path);
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0)
+        return errno == ENOENT ? Result<>() : Result<>(Failure{reasonForError(errno)});
+    if (const QString why = notOwnReason(info); !why.isEmpty())
+        return Failure{why};
+    if (::unlink(native.constData()) != 0 && errno != ENOENT)
+        return Failure{reasonForError(errno)};
+    return {};
+}
+
+namespace {
+
+Result<QByteArray> readOpened(int fd, const struct stat &info, qint64 maxBytes) {
     if (info.st_size > maxBytes)
         return Failure{QStringLiteral("ファイルが大きすぎます（%1 バイト、上限 %2 バイト）。")
                            .arg(qint64(info.st_size))
@@ -105,7 +180,7 @@ Result<QByteArray> readWholeFile(const QString &path, qint64 maxBytes) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return Failure{reasonFor(errno, QString::fromLocal8Bit(std::strerror(errno)))};
+            return Failure{reasonForError(errno)};
         if (n == 0)
             break;
         if (full) {
@@ -119,6 +194,8 @@ Result<QByteArray> readWholeFile(const QString &path, qint64 maxBytes) {
     bytes.resize(got);
     return bytes;
 }
+
+} // namespace
 
 namespace {
 
@@ -164,7 +241,12 @@ Failure writeFailure(int error, bool existed) {
     return Failure{why};
 }
 
-Result<> replaceWhole(const QByteArray &name, const struct stat *old, const ByteSource &bytes);
+// Whether the name is the user's to follow through a link, or the program's own, whose name is
+// replaced and never followed.
+enum class Name { Chosen, Own };
+
+Result<> replaceWhole(const QByteArray &name, const struct stat *old, const ByteSource &bytes,
+                      Name kind = Name::Chosen);
 
 // A device, a FIFO or a terminal is written into as it is: it has no contents to keep whole,
 // and a file renamed over it would take its place in the folder (as root, even over /dev/null).
@@ -195,110 +277,6 @@ Result<> writeInto(const QByteArray &name, const ByteSource &bytes, FifoReader f
     return {};
 }
 
-// Named temporary files of the writes under way, for the termination signals to remove: a
-// signal that ends the program leaves no litter. A write takes a slot for itself; the slot holds
-// a path while it is named, and the handler only reads the named ones.
-constexpr int kTemporarySlots = 8;
-constexpr std::size_t kSlotBytes = 4096;
-char g_temporaries[kTemporarySlots][kSlotBytes];
-std::atomic<bool> g_temporaryTaken[kTemporarySlots];
-std::atomic<bool> g_temporaryNamed[kTemporarySlots];
-constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
-struct sigaction g_before[std::size(kTerminationSignals)];
-std::mutex g_handlerLock;
-
-void onTermination(int signal, siginfo_t *info, void *context) {
-    std::size_t i = 0;
-    while (i + 1 < std::size(kTerminationSignals) && kTerminationSignals[i] != signal)
-        ++i;
-    const struct sigaction &before = g_before[i];
-    // A program that handles the signal itself ends in its own time, and a write under way
-    // removes its own temporary file on the way.
-    if (before.sa_flags & SA_SIGINFO) {
-        before.sa_sigaction(signal, info, context);
-        return;
-    }
-    if (before.sa_handler == SIG_IGN)
-        return;
-    if (before.sa_handler != SIG_DFL) {
-        before.sa_handler(signal);
-        return;
-    }
-    for (int slot = 0; slot < kTemporarySlots; ++slot)
-        if (g_temporaryNamed[slot].load())
-            ::unlink(g_temporaries[slot]);
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
-}
-
-// Puts the handler in front of whatever handles the termination signals now; done again for
-// each file, since a program may have set its own handlers since.
-void guardTerminationSignals() {
-    const std::lock_guard lock(g_handlerLock);
-    for (std::size_t i = 0; i < std::size(kTerminationSignals); ++i) {
-        struct sigaction now {};
-        if (::sigaction(kTerminationSignals[i], nullptr, &now) != 0)
-            continue;
-        if ((now.sa_flags & SA_SIGINFO) && now.sa_sigaction == onTermination)
-            continue;
-        g_before[i] = now;
-        struct sigaction ours {};
-        ours.sa_sigaction = onTermination;
-        sigemptyset(&ours.sa_mask);
-        ours.sa_flags = SA_SIGINFO | SA_RESTART;
-        ::sigaction(kTerminationSignals[i], &ours, nullptr);
-    }
-}
-
-// A named temporary file of this write, known to the termination signals while it lives.
-class NamedTemporary {
-public:
-    NamedTemporary() {
-        for (int slot = 0; slot < kTemporarySlots; ++slot) {
-            bool free = false;
-            if (!g_temporaryTaken[slot].compare_exchange_strong(free, true))
-                continue;
-            m_slot = slot;
-            guardTerminationSignals();
-            return;
-        }
-    }
-    ~NamedTemporary() { forget(); }
-    NamedTemporary(const NamedTemporary &) = delete;
-    NamedTemporary &operator=(const NamedTemporary &) = delete;
-
-    // The path is handed to the handler once the file exists, never before: a name tried
-    // that turns out to be taken is another file's.
-    void name(const QByteArray &path) {
-        m_path = path;
-        if (m_slot < 0 || std::size_t(path.size()) >= kSlotBytes)
-            return;
-        std::memcpy(g_temporaries[m_slot], path.constData(), std::size_t(path.size()) + 1);
-    }
-    void made() {
-        if (m_slot >= 0 && std::size_t(m_path.size()) < kSlotBytes)
-            g_temporaryNamed[m_slot].store(true);
-    }
-    const QByteArray &path() const { return m_path; }
-    void remove() {
-        if (!m_path.isEmpty())
-            ::unlink(m_path.constData());
-        forget();
-    }
-    // The file is renamed: nothing of this write is left to remove.
-    void forget() {
-        m_path.clear();
-        if (m_slot < 0)
-            return;
-        g_temporaryNamed[m_slot].store(false);
-        g_temporaryTaken[std::exchange(m_slot, -1)].store(false);
-    }
-
-private:
-    int m_slot = -1;
-    QByteArray m_path;
-};
-
 QByteArray folderOf(const QByteArray &target) {
     const qsizetype slash = target.lastIndexOf('/');
     return slash < 0 ? QByteArray() : target.left(slash + 1);
@@ -307,7 +285,7 @@ QByteArray folderOf(const QByteArray &target) {
 // Makes a fresh file beside target under a name of its own, ".NAME.XXXXXX", with link, or by
 // creating it with the permissions a new file gets (the umask applies); the descriptor when
 // created, 0 when linked, -1 with errno set.
-int nameTemporaryBeside(const QByteArray &target, NamedTemporary &temporary,
+int nameTemporaryBeside(const QByteArray &target, termination::Temporary &temporary,
                         const std::function<int(const QByteArray &)> &make) {
     // Long names are cut so that the temporary name stays within the system's limit.
     const QByteArray base = target.mid(target.lastIndexOf('/') + 1).left(200);
@@ -392,9 +370,10 @@ Result<> writeInPlace(const QByteArray &target, const ByteSource &bytes) {
 // file system allows it, so that a kill leaves nothing behind. A symbolic link keeps pointing at
 // the file it named: the file is replaced, not the link. The new file keeps the old one's owner,
 // group and permissions where the system lets it.
-Result<> replaceWhole(const QByteArray &name, const struct stat *old, const ByteSource &bytes) {
+Result<> replaceWhole(const QByteArray &name, const struct stat *old, const ByteSource &bytes,
+                      Name kind) {
     QByteArray target = name;
-    if (old) {
+    if (old && kind == Name::Chosen) {
         if (char *resolved = ::realpath(name.constData(), nullptr)) {
             target = resolved;
             std::free(resolved);
@@ -406,7 +385,7 @@ Result<> replaceWhole(const QByteArray &name, const struct stat *old, const Byte
         return writeFailure(errno, existed);
     if (existed && old->st_nlink > 1)
         return writeInPlace(target, bytes);
-    NamedTemporary temporary;
+    termination::Temporary temporary;
     int fd = createUnnamedBeside(target);
     const bool unnamed = fd >= 0;
     if (!unnamed)
@@ -481,4 +460,21 @@ Result<> writeWholeFileFrom(const QString &path, const ByteSource &bytes, FifoRe
     if (!S_ISREG(info.st_mode))
         return writeInto(name, bytes, fifo);
     return replaceWhole(name, &info, bytes);
+}
+
+Result<> writeOwnFile(const QString &path, const QByteArray &bytes) {
+    return writeOwnFileFrom(path, [&](const ByteSink &sink) { return sink(bytes); });
+}
+
+Result<> writeOwnFileFrom(const QString &path, const ByteSource &bytes) {
+    const QByteArray name = nativeFileName(path);
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0) {
+        if (errno != ENOENT)
+            return writeFailure(errno, false);
+        return replaceWhole(name, nullptr, bytes, Name::Own);
+    }
+    if (const QString why = notOwnReason(info); !why.isEmpty())
+        return Failure{why};
+    return replaceWhole(name, &info, bytes, Name::Own);
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // Reads a whole regular file; a file larger than maxBytes is refused, not read, and so are
 // folders, devices, FIFOs and sockets, without waiting on them. The name may carry bytes that
@@ -31,6 +32,20 @@ Result<> writeWholeFile(const QString &path, const QByteArray &bytes,
 // whole; the same guarantees.
 Result<> writeWholeFileFrom(const QString &path, const ByteSource &source,
                             FifoReader fifo = FifoReader::WaitFor);
+
+// Files the program keeps for itself, whose names the user never chose (the kept palette, the
+// recovery copies, the preview page): never read or written through a symbolic link, and never
+// written into a file that has other names (hard links), belongs to another user, or is not a
+// regular file. Such a file is left as it is and the failure says why. A write goes through a
+// fresh file renamed over the name, which replaces the name itself and never follows a link.
+Result<> writeOwnFile(const QString &path, const QByteArray &bytes);
+Result<> writeOwnFileFrom(const QString &path, const ByteSource &source);
+// The file's bytes, nothing when there is no file of that name.
+Result<std::optional<QByteArray>> readOwnFile(const QString &path, qint64 maxBytes);
+// Removes the file; a missing one is no failure, a link or a file not its own stays.
+Result<> removeOwnFile(const QString &path);
+// Whether an existing file is one the program may take for its own, the reason when not.
+Result<> checkOwnFile(const QString &path);
 
 // The reason for a failed system call, in the user's words for the usual causes.
 QString reasonForError(int error);

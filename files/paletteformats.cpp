@@ -154,6 +154,30 @@ PaletteFormat formatOf(const QList<QByteArray> &lines, const QString &fileName) 
     return PaletteFormat::Design;
 }
 
+// The name of a wide encoding the text is in (UTF-16 or UTF-32, told by its byte-order mark or,
+// without one, by the NUL bytes beside each ASCII letter), or nothing: such a text is read as
+// no other, and is told as such rather than as a line that makes no sense.
+std::optional<QString> wideEncodingOf(const QByteArray &bytes) {
+    if (bytes.startsWith(QByteArrayView("\xFF\xFE\0\0", 4)) ||
+        bytes.startsWith(QByteArrayView("\0\0\xFE\xFF", 4)))
+        return QStringLiteral("UTF-32");
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return QStringLiteral("UTF-16");
+    const QByteArrayView start = QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), 64));
+    if (start.size() < 4)
+        return std::nullopt;
+    qsizetype evenNuls = 0;
+    qsizetype oddNuls = 0;
+    for (qsizetype i = 0; i < start.size(); ++i)
+        if (start[i] == '\0')
+            ++(i % 2 ? oddNuls : evenNuls);
+    const qsizetype half = start.size() / 2;
+    // Letters outside ASCII have no NUL byte; the lines' ASCII (digits, spaces, line ends) does.
+    if ((oddNuls * 2 >= half && evenNuls == 0) || (evenNuls * 2 >= half && oddNuls == 0))
+        return QStringLiteral("UTF-16");
+    return std::nullopt;
+}
+
 } // namespace
 
 const QList<PaletteFileFormat> &paletteFileFormats() {
@@ -206,6 +230,10 @@ QString paletteSaveFilter() {
 }
 
 Result<PaletteFileColors> readPaletteFile(const QByteArray &bytes, const QString &fileName) {
+    if (const std::optional<QString> wide = wideEncodingOf(bytes))
+        return Failure{QStringLiteral("文字コードが %1 のファイルなので読めません。パレットの"
+                                      "ファイルは UTF-8（または ASCII）で保存してください。")
+                           .arg(*wide)};
     const QList<QByteArray> lines = linesOf(bytes);
     PaletteFileColors result;
     result.format = formatOf(lines, fileName);

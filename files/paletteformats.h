@@ -25,7 +25,8 @@ inline constexpr qint64 kMaxPaletteFormatBytes = qint64(4) << 20;
 
 // Reads a palette file of any of the kinds, told by its first line (GIMP Palette, JASC-PAL), its
 // name (.hex) or its lines (RRGGBB codes); anything else is read as the design's format. A
-// damaged file is refused with the line where reading stopped.
+// damaged file is refused with the line where reading stopped; a text in UTF-16 or UTF-32 is
+// refused as such.
 Result<PaletteFileColors> readPaletteFile(const QByteArray &bytes, const QString &fileName);
 
 // The 64 colours of a palette read from a file: its own first, then, where it has fewer, the

@@ -66,6 +66,22 @@ std::optional<QString> unescape(QStringView text) {
     return out;
 }
 
+// The text as a page carries it: a half of a surrogate pair without its other half is no
+// character, and stands as U+FFFD.
+QString asCharacters(const QString &text) {
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        if (ch.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            out += text.mid(i++, 2);
+        else if (ch.isSurrogate())
+            out += QChar(QChar::ReplacementCharacter);
+        else
+            out += ch;
+    }
+    return out;
+}
+
 // Replaces each numeric character reference with the character it names.
 QString resolveReferences(const QString &text) {
     static const QRegularExpression reference(QStringLiteral("&#([0-9]+);"));
@@ -173,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QStringView typed =
         QStringView(fragment).sliced(kSpanOpening.size(), typedEnd - kSpanOpening.size());
     KVQ_CHECK(!typed.contains(u'<') && !typed.contains(u'>') && !typed.contains(u'"'));
-    KVQ_CHECK(unescape(typed) == fontSize);
+    KVQ_CHECK(unescape(typed) == asCharacters(fontSize));
     KVQ_CHECK(QStringView(fragment).sliced(typedEnd + kSpanOpeningEnd.size()) ==
               body + kSpanClosing);
 

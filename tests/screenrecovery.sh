@@ -2,7 +2,8 @@
 # Recovery on a desktop: run inside the screenshot session under the window manager, with the
 # editor (process PID) showing a 16 x 16 picture in the start-up colour and swatch 0 (black) as
 # its left pen. Paints cell 17, closes the window with Alt+F4, starts the editor again, answers
-# its question with Enter (復元) and checks that cell 17 is back.
+# its question with Enter (復元), closes the message that the other copies wait, and checks that
+# cell 17 is back.
 set -euo pipefail
 . "$KVQ_TEST_LIB"
 work="$1"
@@ -50,6 +51,14 @@ shot recovery-question
 xdotool windowactivate --sync "$(clients | tail -1)" >/dev/null 2>&1 || true
 xdotool key Return
 sleep 0.8
+# Copies not asked about after the restore are said to wait, in a message over the window.
+if [ "$(clients | wc -l)" -ge 2 ]; then
+    shot recovery-waiting
+    xdotool windowactivate --sync "$(clients | tail -1)" >/dev/null 2>&1 || true
+    xdotool key Return
+    sleep 0.5
+    echo "screenrecovery: the copies left were said to wait"
+fi
 shot recovery-restored
 "$checker" painted "$work/recovery-restored.png" "$colour" 000000
 echo "screenrecovery: Enter restored the picture"

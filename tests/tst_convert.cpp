@@ -577,6 +577,10 @@ void TestConvert::hostileOutputs_data() {
     QTest::newRow("a link to a file, without --force")
         << QStringList{"a.kvq", "-o", "link.html"} << 1
         << "「link.html」に書き込めませんでした。 ファイルがすでにあります。" << none << QString();
+    QTest::newRow("a link to nothing, without --force")
+        << QStringList{"a.kvq", "-o", "dangling.html"} << 1
+        << "「dangling.html」に書き込めませんでした。 ファイルがすでにあります。" << none
+        << QString();
     // The file the link names is replaced through a temporary file; the link stays.
     QTest::newRow("a link to a file, --force")
         << QStringList{"--force", "a.kvq", "-o", "link.html"} << 0 << QString()
@@ -607,6 +611,7 @@ void TestConvert::hostileOutputs() {
     put(path("real.html"), "old");
     QVERIFY(QFile::link("real.html", path("link.html")));
     QVERIFY(QFile::link("a.kvq", path("alias.kvq")));
+    QVERIFY(QFile::link("nowhere.html", path("dangling.html")));
     QVERIFY(QFile::link(".", path("lnk")));
     QCOMPARE(mkfifo(QFile::encodeName(path("fifo")).constData(), 0644), 0);
     const int socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -763,6 +768,15 @@ void TestConvert::exitCodes_data() {
     QTest::newRow("--block of words")
         << QStringList{"--block=two", "a.kvq"} << 2 << "「two」は使えません";
     QTest::newRow("--output") << QStringList{"a.kvq", "--output", "-"} << 0 << QString();
+    // --scale sizes an image's cells; anything else has no pixels to scale.
+    QTest::newRow("--scale with a page")
+        << QStringList{"--scale", "2", "a.kvq", "-o", "-"} << 2 << "--scale は画像";
+    QTest::newRow("--scale with a fragment")
+        << QStringList{"--fragment", "--scale", "2", "a.kvq", "-o", "-"} << 2 << "--scale は画像";
+    QTest::newRow("--scale with a picture file")
+        << QStringList{"--kvq", "--scale", "2", "a.kvq", "-o", "-"} << 2 << "--scale は画像";
+    QTest::newRow("--scale with an image named by -o")
+        << QStringList{"--scale", "2", "a.kvq", "-o", "scaled.gif"} << 0 << QString();
     QTest::newRow("an input after --") << QStringList{"--", "--page"} << 1 << "「--page」";
     QTest::newRow("one file for many inputs")
         << QStringList{"a.kvq", "a.kvq", "-o", "x.html"} << 2 << "フォルダ";

@@ -9,6 +9,7 @@
 #include "files/picturefile.h"
 #include "html/dotart.h"
 #include "html/shiftjis.h"
+#include "ui/commands/imageexport.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTranslator>
 #include <QtTest>
@@ -197,6 +199,8 @@ private Q_SLOTS:
     void exportKeepsTypedText();
     void overwriteQuestion_data();
     void overwriteQuestion();
+    void imageExportKeepsExistingName_data();
+    void imageExportKeepsExistingName();
     void openDialogShowsEveryFile_data();
     void openDialogShowsEveryFile();
 };
@@ -732,6 +736,59 @@ void TestFaults::overwriteQuestion() {
     } else {
         QVERIFY(dialogStayed);
         QCOMPARE(readAll(path), earlier);
+    }
+}
+
+void TestFaults::imageExportKeepsExistingName_data() {
+    QTest::addColumn<QString>("name"); // typed in the dialog; "" for a file of the test's own
+    QTest::newRow("a file without an extension") << "";
+    QTest::newRow("a device") << "/dev/full";
+}
+
+// 画像出力 to a name that exists writes that file, a device included: the dialog adds the
+// filter's extension only to a name that does not exist.
+void TestFaults::imageExportKeepsExistingName() {
+    QFETCH(QString, name);
+    RealDialog d;
+    UiFixture &f = d.f;
+    const QString path = name.isEmpty() ? f.path(QStringLiteral("picture")) : name;
+    if (name.isEmpty())
+        QVERIFY(writeAll(path, "old"));
+    const QString withExtension = path + QStringLiteral(".png");
+    const auto tidy = qScopeGuard([&] { QFile::remove(withExtension); });
+    QVERIFY(!QFileInfo::exists(withExtension));
+    f.form->imageExport().setOptionsDialog([](QWidget *, const ImageOptions &) {
+        return ImageOptions{1, false};
+    });
+    QString question;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal); box && question.isEmpty()) {
+            question = box->text();
+            box->button(QMessageBox::Yes)->click();
+        } else if (auto *dialog = qobject_cast<QFileDialog *>(modal);
+                   dialog && !dialog->property("entered").toBool()) {
+            dialog->setProperty("entered", true);
+            auto *typed = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(typed);
+            typed->setText(path);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        }
+    });
+    answer.start(20);
+    f.child<QAction>(QStringLiteral("mnu_Export_Image"))->trigger();
+    answer.stop();
+    QVERIFY2(question.contains(QStringLiteral("置き換えますか")), qPrintable(question));
+    QVERIFY(!QFileInfo::exists(withExtension));
+    if (name.isEmpty()) {
+        QVERIFY(f.messages.isEmpty());
+        QVERIFY(readAll(path).startsWith("\x89PNG"));
+    } else {
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY2(f.messages[0].contains(path) &&
+                     f.messages[0].contains(QStringLiteral("ディスクに空きがありません")),
+                 qPrintable(f.messages[0]));
     }
 }
 

@@ -21,7 +21,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImageWriter>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -146,6 +148,10 @@ private Q_SLOTS:
     void writeRefused();
     void readRefused_data();
     void readRefused();
+    void readOnlyFileSystem();
+    void ownFilesLeftAlone_data();
+    void ownFilesLeftAlone();
+    void ownFileReplaced();
 
     void bmpAccepted_data();
     void bmpAccepted();
@@ -505,6 +511,103 @@ void TestFiles::writeRefused() {
              (QStringList{QStringLiteral("readonly.kvq"), QStringLiteral("sub")}));
     QCOMPARE(readWholeFile(readOnly.fileName(), 10).value(), QByteArray("old"));
     QVERIFY(QDir(dir.filePath(QStringLiteral("sub"))).isEmpty());
+}
+
+// A file system mounted read-only is told as such, not as a missing permission.
+void TestFiles::readOnlyFileSystem() {
+    QTemporaryDir dir;
+    const QString mount = dir.filePath(QStringLiteral("ro"));
+    QVERIFY(QDir().mkdir(mount));
+    if (QProcess::execute(QStringLiteral("mount"),
+                          {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                           QStringLiteral("ro"), QStringLiteral("tmpfs"), mount}) != 0)
+        QSKIP("cannot mount a read-only file system here");
+    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {mount}); });
+    const Result<> status = writeWholeFile(mount + QStringLiteral("/new.kvq"), "JQX");
+    QVERIFY(!status);
+    QVERIFY2(status.error().contains(QStringLiteral("読み取り専用のファイルシステム")),
+             qPrintable(status.error()));
+}
+
+void TestFiles::ownFilesLeftAlone_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a symbolic link to a user's file") << "symlink";
+    QTest::newRow("a symbolic link to nothing") << "dangling";
+    QTest::newRow("a hard link") << "hardlink";
+    QTest::newRow("another user's file") << "owner";
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a FIFO") << "fifo";
+}
+
+// A file the program keeps for itself is never read, written or removed through what stands in
+// its place; the reason says so, and the user's file stays byte for byte.
+void TestFiles::ownFilesLeftAlone() {
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString theirs = dir.filePath(QStringLiteral("notes.txt"));
+    const QString own = dir.filePath(QStringLiteral("palette.pal"));
+    const QByteArray bytes("my notes\n");
+    QVERIFY(writeBytes(theirs, bytes));
+    const QByteArray native = QFile::encodeName(own);
+    if (kind == QLatin1String("symlink"))
+        QVERIFY(QFile::link(theirs, own));
+    else if (kind == QLatin1String("dangling"))
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("missing")), own));
+    else if (kind == QLatin1String("hardlink"))
+        QCOMPARE(::link(QFile::encodeName(theirs).constData(), native.constData()), 0);
+    else if (kind == QLatin1String("owner")) {
+        QVERIFY(writeBytes(own, bytes));
+        if (::chown(native.constData(), 12345, 12345) != 0)
+            QSKIP("cannot give a file to another user here");
+    } else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(own));
+    else
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    struct stat before {};
+    QCOMPARE(::lstat(native.constData(), &before), 0);
+
+    const Result<> written = writeOwnFile(own, "1,2,3\r\n");
+    QVERIFY(!written);
+    QVERIFY2(written.error().contains(QStringLiteral("そのままにしてあります")),
+             qPrintable(written.error()));
+    const Result<std::optional<QByteArray>> read = readOwnFile(own, 100);
+    QVERIFY(!read);
+    QCOMPARE(read.error(), written.error());
+    const Result<> removed = removeOwnFile(own);
+    QVERIFY(!removed);
+    QCOMPARE(removed.error(), written.error());
+    QVERIFY(!checkOwnFile(own));
+
+    struct stat after {};
+    QCOMPARE(::lstat(native.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(readWholeFile(theirs, 100).value(), bytes);
+    if (kind == QLatin1String("owner"))
+        QCOMPARE(readWholeFile(own, 100).value(), bytes);
+    if (kind == QLatin1String("dangling"))
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
+}
+
+// A file of the program's own: missing is nothing, written fresh, replaced whole keeping its
+// permissions, removed.
+void TestFiles::ownFileReplaced() {
+    QTemporaryDir dir;
+    const QString own = dir.filePath(QStringLiteral("palette.pal"));
+    QVERIFY_RESULT(readOwnFile(own, 100));
+    QVERIFY(!readOwnFile(own, 100).value());
+    QVERIFY_RESULT(removeOwnFile(own));
+    QVERIFY_RESULT(writeOwnFile(own, "first"));
+    QVERIFY(QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY_RESULT(writeOwnFile(own, "second"));
+    QCOMPARE(*readOwnFile(own, 100).value(), QByteArray("second"));
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(own).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, 0600u);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+             QStringList{QStringLiteral("palette.pal")});
+    QVERIFY_RESULT(removeOwnFile(own));
+    QVERIFY(!QFileInfo::exists(own));
 }
 
 void TestFiles::readRefused_data() {
@@ -1088,6 +1191,25 @@ void TestFiles::paletteFormatsRefused_data() {
                                    << QStringLiteral("色がひとつもありません");
     QTest::newRow("binary") << QStringLiteral("a.pal") << QByteArray("RIFF\x10\0\0\0PAL ", 12)
                             << QStringLiteral("1 行目");
+    // As a text editor on another system may save it.
+    const QString gimp = QStringLiteral("GIMP Palette\r\nName: 春\r\n255 0 0\tred\r\n");
+    const auto utf16 = [&](QStringConverter::Encoding encoding, bool mark) {
+        QStringEncoder encoder(encoding, mark ? QStringConverter::Flag::WriteBom
+                                              : QStringConverter::Flag::Default);
+        return QByteArray(encoder.encode(gimp));
+    };
+    QTest::newRow("GIMP in UTF-16 LE, marked")
+        << QStringLiteral("a.gpl") << utf16(QStringConverter::Utf16LE, true)
+        << QStringLiteral("文字コードが UTF-16 のファイル");
+    QTest::newRow("GIMP in UTF-16 BE, unmarked")
+        << QStringLiteral("a.gpl") << utf16(QStringConverter::Utf16BE, false)
+        << QStringLiteral("文字コードが UTF-16 のファイル");
+    QTest::newRow("design in UTF-16 LE, unmarked")
+        << QStringLiteral("def.pal") << QByteArray("1\0,\0002\0,\0003\0\r\0\n\0", 14)
+        << QStringLiteral("UTF-16");
+    QTest::newRow("GIMP in UTF-32")
+        << QStringLiteral("a.gpl") << utf16(QStringConverter::Utf32LE, true)
+        << QStringLiteral("文字コードが UTF-32 のファイル");
 }
 
 void TestFiles::paletteFormatsRefused() {

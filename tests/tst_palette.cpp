@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <unistd.h>
+
 namespace {
 
 const char kHelperFlag[] = "--palette-helper";
@@ -136,6 +138,15 @@ QString lineOf(const QStringList &lines, const QString &kind) {
     return QStringLiteral("(none in: %1)").arg(lines.join(QLatin1Char('|')));
 }
 
+// The kept palette's name, whatever stands there: a file, a link or a folder.
+void removeKept() {
+    const QString path = KeptPalette::path();
+    if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+}
+
 QString codesOf(const QList<Color> &colors) {
     QStringList codes;
     for (Color c : colors)
@@ -148,8 +159,8 @@ QString codesOf(const QList<Color> &colors) {
 class TestPalette : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { QFile::remove(KeptPalette::path()); }
-    void cleanup() { QFile::remove(KeptPalette::path()); }
+    void init() { removeKept(); }
+    void cleanup() { removeKept(); }
 
     void applyIsOneStep();
     void cancelChangesNothing_data();
@@ -164,6 +175,8 @@ private Q_SLOTS:
     void mainWindowKeysWait();
     void damagedKeptPalette();
     void keptPaletteNotWritten();
+    void keptPaletteNotOurs_data();
+    void keptPaletteNotOurs();
     void keptAcrossRestart();
 };
 
@@ -413,6 +426,80 @@ void TestPalette::keptPaletteNotWritten() {
                  f.messages[0].contains(QStringLiteral("次に起動するときは")),
              qPrintable(f.messages[0]));
     QCOMPARE(readAll(folder), QByteArray("not a folder"));
+}
+
+void TestPalette::keptPaletteNotOurs_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a symbolic link to a user's file") << "symlink";
+    QTest::newRow("a symbolic link to a palette") << "symlink palette";
+    QTest::newRow("a hard link") << "hardlink";
+    QTest::newRow("another user's file") << "owner";
+    QTest::newRow("a folder") << "folder";
+}
+
+// The kept palette's name holding what the editor did not make is left as it is: the start says
+// why and uses def.pal, OK, 元に戻す and Exit each leave the user's file byte for byte.
+void TestPalette::keptPaletteNotOurs() {
+    QFETCH(QString, kind);
+    QTemporaryDir user;
+    const QString kept = KeptPalette::path();
+    QVERIFY(QDir().mkpath(QFileInfo(kept).absolutePath()));
+    // The user's file: notes, or a palette of their own in a dotfiles folder.
+    const QString theirs = user.filePath(QStringLiteral("notes.txt"));
+    const QByteArray bytes = kind == QLatin1String("symlink palette")
+                                 ? writePalette(builtInPalette())
+                                 : QByteArray("my notes\nline two\n");
+    QVERIFY(writeAll(theirs, bytes));
+    QString watched = theirs;
+    if (kind.startsWith(QLatin1String("symlink"))) {
+        QVERIFY(QFile::link(theirs, kept));
+    } else if (kind == QLatin1String("hardlink")) {
+        QCOMPARE(::link(QFile::encodeName(theirs).constData(), QFile::encodeName(kept).constData()),
+                 0);
+    } else if (kind == QLatin1String("owner")) {
+        QVERIFY(writeAll(kept, bytes));
+        // Another user's: the tests run as root, which may give it away.
+        if (::chown(QFile::encodeName(kept).constData(), 12345, 12345) != 0)
+            QSKIP("cannot give a file to another user here");
+        watched = kept;
+    } else {
+        QVERIFY(QDir().mkdir(kept));
+        QVERIFY(writeAll(kept + QStringLiteral("/inside"), bytes));
+        watched = kept + QStringLiteral("/inside");
+    }
+    const auto same = [&] {
+        return readAll(watched) == bytes &&
+               (kind != QLatin1String("symlink") || QFileInfo(kept).isSymLink());
+    };
+
+    {
+        UiFixture f;
+        QVERIFY(activate(f.form.get()));
+        QTRY_COMPARE(f.messages.size(), 1);
+        QVERIFY2(f.messages[0].contains(kept) &&
+                     f.messages[0].contains(QStringLiteral("そのままにしてあります")),
+                 qPrintable(f.messages[0]));
+        QCOMPARE(f.form->state().paletteColors(), f.form->designPalette());
+
+        PaletteEditor *editor = openEditor(f);
+        editor->setSelectedColor(RGB(1, 2, 3));
+        QVERIFY(pressOk(editor));
+        QCOMPARE(f.form->state().paletteColors()[0], RGB(1, 2, 3));
+        QCOMPARE(f.messages.size(), 2);
+        QVERIFY2(f.messages[1].contains(QStringLiteral("そのままにしてあります")),
+                 qPrintable(f.messages[1]));
+        QVERIFY(same());
+
+        editor = openEditor(f);
+        click(editor, "designPalette");
+        QVERIFY(pressOk(editor));
+        QCOMPARE(f.form->state().paletteColors(), f.form->designPalette());
+        QCOMPARE(f.messages.size(), 3);
+        QVERIFY(same());
+        f.form->close();
+    }
+    QVERIFY(same());
+    QVERIFY(QFileInfo(kept).exists() || QFileInfo(kept).isSymLink());
 }
 
 // The real program, started three times with one config folder: a .gpl applied in the first

@@ -11,6 +11,8 @@
 #include "ui/canvas/canvasview.h"
 #include "ui/commands/recovery.h"
 #include "ui/common/twips.h"
+#include "ui/tools/selection.h"
+#include "ui/tools/tools.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSocketNotifier>
+#include <QSpinBox>
 #include <QWindow>
 #include <QtTest>
 
@@ -313,6 +316,8 @@ private Q_SLOTS:
     void savedStateComesFromFiles();
     void replacedWorkIsKept_data();
     void replacedWorkIsKept();
+    void reshapeIsNotReplacedWork_data();
+    void reshapeIsNotReplacedWork();
     void replacedWorkOutlivesExit_data();
     void replacedWorkOutlivesExit();
     void offeredCopy_data();
@@ -325,6 +330,7 @@ private Q_SLOTS:
     void folderAtStart_data();
     void folderAtStart();
     void manyCopiesInOneList();
+    void failedDiscardKeepsRow();
     void fileSizeLimit();
     void sweepsOwnTemporaryFiles();
     void relativeDataHomeIgnored();
@@ -485,26 +491,28 @@ void TestRecovery::replacedWorkIsKept() {
                 found << name;
         return found;
     };
+    const QString own = QFileInfo(recovery->store().ownPath()).fileName();
+    // The replaced picture in a copy of its own, the one shown in this run's copy when unsaved.
+    const auto keptApart = [&] {
+        const QStringList replaced = holding(painted);
+        const QStringList shown = holding(state.canvas());
+        return replaced.size() == 1 && replaced[0] != own &&
+               shown == (replacementUnsaved ? QStringList{own} : QStringList{}) &&
+               copiesIn(folder()).size() == (replacementUnsaved ? 2 : 1);
+    };
     if (command != QLatin1String("restore")) {
-        // As on the way out: the copy of the picture now shown is written at once.
-        QVERIFY(recovery->keepNow());
-        QTRY_COMPARE_WITH_TIMEOUT(holding(painted).size(), 1, kSlowDiskMs);
-        QTRY_COMPARE_WITH_TIMEOUT(copiesIn(folder()).size(), replacementUnsaved ? 2 : 1,
-                                  kSlowDiskMs);
+        QTRY_VERIFY_WITH_TIMEOUT(keptApart(), kSlowDiskMs);
 
         // Undone back to it: one copy of it, this run's own (and an unsaved replacement is now
         // the replaced picture).
         state.undo();
         QVERIFY(state.canvas() == painted);
-        QTRY_COMPARE_WITH_TIMEOUT(holding(painted),
-                                  QStringList{QFileInfo(recovery->store().ownPath()).fileName()},
-                                  kSlowDiskMs);
-        QCOMPARE(copiesIn(folder()).size(), replacementUnsaved ? 2 : 1);
+        QTRY_VERIFY_WITH_TIMEOUT(holding(painted) == QStringList{own} &&
+                                     copiesIn(folder()).size() == (replacementUnsaved ? 2 : 1),
+                                 kSlowDiskMs);
         state.redo();
-        // As on the way out: the copy of the picture now shown is written at once.
-        QVERIFY(recovery->keepNow());
     }
-    QTRY_COMPARE_WITH_TIMEOUT(holding(painted).size(), 1, kSlowDiskMs);
+    QTRY_VERIFY_WITH_TIMEOUT(keptApart(), kSlowDiskMs);
     recovery.reset();
 
     // The next start offers it, saying that it was replaced.
@@ -521,6 +529,56 @@ void TestRecovery::replacedWorkIsKept() {
         return false;
     };
     QVERIFY2(replacedQuestion(), qPrintable(answerer.questions.join(QLatin1Char('\n'))));
+}
+
+void TestRecovery::reshapeIsNotReplacedWork_data() {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("右へ 90° 回転") << "mnu_RotateRight";
+    QTest::newRow("左へ 90° 回転") << "mnu_RotateLeft";
+    QTest::newRow("左右反転") << "mnu_FlipH";
+    QTest::newRow("上下反転") << "mnu_FlipV";
+    QTest::newRow("キャンバスサイズ") << "mnu_CanvasSize";
+    QTest::newRow("切り抜き") << "mnu_Crop";
+}
+
+// Turning, flipping, resizing or cropping an unsaved non-square picture changes the picture
+// shown: its one copy follows it, and no copy of "replaced work" is left, nor after undo.
+void TestRecovery::reshapeIsNotReplacedWork() {
+    QFETCH(QString, action);
+    UiFixture f;
+    auto recovery = std::make_unique<Recovery>(f.form->state(), f.form.get(), folder());
+    EditorState &state = f.form->state();
+    QVERIFY_RESULT(f.form->Creat_Label(10, 6));
+    state.pressSwatch(0, kLeftButton);
+    state.pressCell(1, kLeftButton);
+    const QString own = recovery->store().ownPath();
+    const auto holdsShown = [&] {
+        return copiesIn(folder()) == QStringList{QFileInfo(own).fileName()} &&
+               readAll(own) == writePicture(state.canvas()).value();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(holdsShown(), kSlowDiskMs);
+    const Canvas before = state.canvas();
+
+    if (action == QLatin1String("mnu_CanvasSize")) {
+        QTimer::singleShot(0, [] {
+            auto *dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            dialog->findChild<QSpinBox *>(QStringLiteral("canvasWidth"))->setValue(7);
+            dialog->findChild<QSpinBox *>(QStringLiteral("canvasHeight"))->setValue(9);
+            QTest::keyClick(dialog->findChild<QSpinBox *>(QStringLiteral("canvasHeight")),
+                            Qt::Key_Return);
+        });
+    } else if (action == QLatin1String("mnu_Crop")) {
+        f.form->findChild<Tools *>()->selection().select(QRect(0, 0, 4, 3));
+    }
+    f.child<QAction>(action)->trigger();
+    QVERIFY(state.canvas() != before);
+    QTRY_VERIFY_WITH_TIMEOUT(holdsShown(), kSlowDiskMs);
+    state.undo();
+    QCOMPARE(state.canvas(), before);
+    QTRY_VERIFY_WITH_TIMEOUT(holdsShown(), kSlowDiskMs);
+    recovery.reset();
+    QCOMPARE(copiesIn(folder()).size(), 1);
 }
 
 void TestRecovery::replacedWorkOutlivesExit_data() {
@@ -680,6 +738,11 @@ void TestRecovery::severalCopiesNewestFirst() {
     QVERIFY(offerAndWait(second));
     QCOMPARE(restore.questions.size(), 1);
     QCOMPARE(g.form->state().canvas().lngImgWid(), 12);
+    // The others are not put off in silence.
+    QCOMPARE(g.messages.size(), 1);
+    QVERIFY2(g.messages[0].contains(QStringLiteral("ほかの 2 枚")) &&
+                 g.messages[0].contains(QStringLiteral("次に起動するとき")),
+             qPrintable(g.messages[0]));
     QVERIFY(!QFileInfo::exists(paths[1]));
     QVERIFY(QFileInfo::exists(paths[0]) && QFileInfo::exists(paths[2]));
 }
@@ -955,12 +1018,55 @@ void TestRecovery::manyCopiesInOneList() {
     QVERIFY2(lines[0].startsWith(QStringLiteral("16 × 16")), qPrintable(lines[0]));
     QVERIFY2(lines[6].startsWith(QStringLiteral("10 × 10")), qPrintable(lines[6]));
     QCOMPARE(f.form->state().canvas().lngImgWid(), 13);
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].contains(QStringLiteral("ほかの 4 枚")), qPrintable(f.messages[0]));
     QVERIFY(!QFileInfo::exists(paths[6]) && !QFileInfo::exists(paths[5]));
     QVERIFY(!QFileInfo::exists(paths[3]));
     for (int i : {0, 1, 2, 4})
         QVERIFY(QFileInfo::exists(paths[i]));
     RecoveryStore next(folder());
     QCOMPARE(next.claimEnded().copies.size(), 4);
+}
+
+// A copy that cannot be deleted keeps its row in the list and says why; the others go.
+void TestRecovery::failedDiscardKeepsRow() {
+    QStringList paths;
+    for (int side = 10; side < 16; ++side) {
+        paths << leaveCopy(folder(), Canvas::sized(side, side, side, 0).value());
+        QVERIFY(!paths.last().isEmpty());
+        QVERIFY(setModified(paths.last(), QDateTime::currentDateTime().addSecs(side - 100)));
+    }
+    UiFixture f;
+    Recovery recovery(f.form->state(), f.form.get(), folder());
+    QStringList rows;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != QLatin1String("recoveryList"))
+            return;
+        answer.stop();
+        auto *list = dialog->findChild<QListWidget *>(QStringLiteral("copies"));
+        // The newest cannot be deleted: a folder has taken its name (which root cannot unlink).
+        QVERIFY(QFile::remove(paths[5]) && QDir().mkdir(paths[5]));
+        list->clearSelection();
+        list->item(0)->setSelected(true);
+        list->item(1)->setSelected(true);
+        dialog->findChild<QPushButton *>(QStringLiteral("discard"))->click();
+        for (int i = 0; i < list->count(); ++i)
+            rows << list->item(i)->text();
+        dialog->reject();
+    });
+    answer.start(20);
+    QVERIFY(offerAndWait(recovery));
+    QCOMPARE(rows.size(), 5);
+    QVERIFY2(rows[0].startsWith(QStringLiteral("15 × 15")), qPrintable(rows[0]));
+    QVERIFY2(rows[1].startsWith(QStringLiteral("13 × 13")), qPrintable(rows[1]));
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].contains(QStringLiteral("削除できませんでした")) &&
+                 f.messages[0].contains(QStringLiteral("残してあります")),
+             qPrintable(f.messages[0]));
+    QVERIFY(!QFileInfo::exists(paths[4]));
+    QVERIFY(QDir().rmdir(paths[5]));
 }
 
 // A limit on the size of files, as `ulimit -f` sets, is a failed write like a full disk: the

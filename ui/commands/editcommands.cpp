@@ -205,7 +205,7 @@ void EditCommands::canvasSize() {
         showError(m_window, resized.error());
         return;
     }
-    m_state.setCanvas(resized.value());
+    m_state.changePicture(resized.value());
 }
 
 void EditCommands::crop() {
@@ -216,5 +216,5 @@ void EditCommands::crop() {
         return;
     const Canvas cropped = cellsIn(m_state.canvas(), rect);
     selection.clear();
-    m_state.setCanvas(cropped);
+    m_state.changePicture(cropped);
 }

@@ -156,7 +156,14 @@ void FileCommands::previewHtml() {
         return;
     const QString path = previewPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (writePage(path, size) && !openDocument(path))
+    // The preview is the editor's own file: never written through a link or into another's file.
+    const Result<ByteSource> page =
+        fileFormat(FileKind::Page)
+            .write(m_state.canvas(), WriteOptions{size, PageEncoding::ShiftJis});
+    const Result<> written = page ? writeOwnFileFrom(path, page.value()) : page.failure();
+    if (!written)
+        showError(m_window, cannotWrite(path, written.error()));
+    else if (!openDocument(path))
         showError(m_window, QStringLiteral("プレビューのページを「%1」に書き出しましたが、開ける"
                                            "アプリケーションが見つかりませんでした。このファイルを"
                                            "ブラウザーで開いてください。")

@@ -2,6 +2,7 @@
 
 #include "editing/editorstate.h"
 #include "files/fileio.h"
+#include "files/termination.h"
 #include "ui/common/cellscreen.h"
 #include "ui/common/messages.h"
 
@@ -18,7 +19,6 @@
 #include <QSocketNotifier>
 #include <QVBoxLayout>
 
-#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
@@ -27,12 +27,19 @@
 namespace {
 
 int g_signalPipe[2] = {-1, -1};
-constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int kPreviewPixels = 48;
 
-void onTerminationSignal(int signal) {
-    const char byte = static_cast<char>(signal);
-    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+// Runs job on worker's thread, then hands what it gives to then on back's thread; nobody waits.
+// Nothing is handed back once back is gone.
+template <typename Job, typename Then>
+void runThenReport(QObject *worker, QObject *back, Job job, Then then) {
+    QMetaObject::invokeMethod(
+        worker,
+        [back, job = std::move(job), then = std::move(then)] {
+            QMetaObject::invokeMethod(
+                back, [then, result = job()] { then(result); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 QString timeOf(const RecoveryCopy &copy) {
@@ -154,8 +161,7 @@ Recovery::Recovery(EditorState &state, QWidget *window, const QString &folder)
 Recovery::~Recovery() {
     // From here on nothing would keep a copy for these signals: let them end the program again.
     if (m_signals)
-        for (const int signal : kTerminationSignals)
-            std::signal(signal, SIG_DFL);
+        termination::tellInstead(-1);
     keepNow();
     if (m_thread.isRunning()) {
         m_thread.quit();
@@ -172,8 +178,9 @@ void Recovery::startWriter() {
 }
 
 void Recovery::changed() {
-    // Not restarted by every change, so that a long stroke is kept while it goes on.
-    if (!m_timer.isActive())
+    // Not restarted by every change, so that a long stroke is kept while it goes on; nor
+    // started when the copy is on its way already.
+    if (!m_keepQueued && !m_timer.isActive())
         m_timer.start();
 }
 
@@ -185,29 +192,28 @@ void Recovery::savedChanged(bool saved) {
 
 void Recovery::keepReplaced(const Canvas &previous) {
     startWriter();
-    RecoveryWriter *writer = m_writer;
-    QMetaObject::invokeMethod(
-        writer,
-        [this, writer, previous] {
-            const Result<> written = writer->keepReplaced(previous);
-            QMetaObject::invokeMethod(
-                this, [this, written] { report(written); }, Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+    runThenReport(
+        m_writer, this, [writer = m_writer, previous] { return writer->keepReplaced(previous); },
+        [this](const Result<> &written) { report(written); });
+    // The picture that takes its place follows at once, not after the delay of a change: its
+    // copy is written, or removed when it is a saved one, right after the command that put it
+    // there is over (a load marks it saved after the replacement), with no timer to wait for.
+    m_timer.stop();
+    if (!std::exchange(m_keepQueued, true))
+        QMetaObject::invokeMethod(this, &Recovery::keepSoon, Qt::QueuedConnection);
 }
 
 void Recovery::keepSoon() {
+    m_keepQueued = false;
+    m_timer.stop();
     startWriter();
-    RecoveryWriter *writer = m_writer;
-    QMetaObject::invokeMethod(
-        writer,
+    runThenReport(
+        m_writer, this,
         // The picture shares its cells with the state's until the next change.
-        [this, writer, picture = m_state.canvas(), saved = m_state.isSaved()] {
-            const Result<> written = writer->keep(picture, saved);
-            QMetaObject::invokeMethod(
-                this, [this, written] { report(written); }, Qt::QueuedConnection);
+        [writer = m_writer, picture = m_state.canvas(), saved = m_state.isSaved()] {
+            return writer->keep(picture, saved);
         },
-        Qt::QueuedConnection);
+        [this](const Result<> &written) { report(written); });
 }
 
 bool Recovery::keepNow() {
@@ -269,16 +275,23 @@ bool Recovery::restore(const RecoveryCopy &copy) {
     }
     m_state.setCanvas(picture.value());
     // The old copy goes only once this run's copy holds the picture.
-    if (keepNow())
-        discard(copy);
-    else
+    if (!keepNow() || !discard(copy))
         m_store.release(copy);
     return true;
 }
 
-void Recovery::discard(const RecoveryCopy &copy) {
-    if (const Result<> removed = m_store.remove(copy); !removed)
-        showError(m_window, removed.error());
+bool Recovery::discard(const RecoveryCopy &copy) {
+    const Result<> removed = m_store.remove(copy);
+    if (!removed)
+        showError(m_window, removed.error() + QStringLiteral("\n\nこのコピーは残してあります。"));
+    return bool(removed);
+}
+
+void Recovery::tellWaiting(int waiting) {
+    if (waiting > 0)
+        showError(m_window, QStringLiteral("復元しなかったほかの %1 枚の絵の復元用のコピーは残して"
+                                           "あります。次に起動するときに、また尋ねます。")
+                                .arg(waiting));
 }
 
 void Recovery::offerInList(const QList<RecoveryCopy> &copies) {
@@ -315,6 +328,7 @@ void Recovery::offerInList(const QList<RecoveryCopy> &copies) {
     layout->addWidget(buttons);
 
     std::vector<bool> settled(std::size_t(copies.size()), false);
+    bool restored = false;
     const auto chosen = [&] {
         QList<int> rows;
         for (QListWidgetItem *item : list->selectedItems())
@@ -333,14 +347,16 @@ void Recovery::offerInList(const QList<RecoveryCopy> &copies) {
         if (rows.size() != 1)
             return;
         settled[std::size_t(rows[0])] = true;
-        restore(copies[rows[0]]);
+        restored = restore(copies[rows[0]]);
         dialog.accept();
     });
     QObject::connect(discardButton, &QPushButton::clicked, &dialog, [&] {
         for (QListWidgetItem *item : list->selectedItems()) {
             const int i = item->data(Qt::UserRole).toInt();
+            // A copy that could not be deleted keeps its row, and is kept for later.
+            if (!discard(copies[i]))
+                continue;
             settled[std::size_t(i)] = true;
-            discard(copies[i]);
             delete item;
         }
         if (list->count() == 0)
@@ -350,9 +366,14 @@ void Recovery::offerInList(const QList<RecoveryCopy> &copies) {
     list->setCurrentRow(0);
     enable();
     dialog.exec();
+    int waiting = 0;
     for (int i = 0; i < copies.size(); ++i)
-        if (!settled[std::size_t(i)])
+        if (!settled[std::size_t(i)]) {
             m_store.release(copies[i]);
+            ++waiting;
+        }
+    if (restored)
+        tellWaiting(waiting);
 }
 
 void Recovery::offerCopies() {
@@ -363,14 +384,9 @@ void Recovery::offerCopies() {
         return;
     }
     startWriter();
-    QMetaObject::invokeMethod(
-        m_writer,
-        [this] {
-            EndedCopies ended = m_store.claimEnded();
-            QMetaObject::invokeMethod(
-                this, [this, ended = std::move(ended)] { offer(ended); }, Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+    runThenReport(
+        m_writer, this, [this] { return m_store.claimEnded(); },
+        [this](const EndedCopies &ended) { offer(ended); });
 }
 
 void Recovery::offer(const EndedCopies &ended) {
@@ -383,15 +399,20 @@ void Recovery::offer(const EndedCopies &ended) {
         offerInList(ended.copies);
     } else {
         bool restored = false;
+        int waiting = 0;
         for (const RecoveryCopy &copy : ended.copies) {
-            const Answer answer = restored ? Answer::Later : ask(copy);
+            if (restored) {
+                m_store.release(copy);
+                ++waiting;
+                continue;
+            }
+            const Answer answer = ask(copy);
             if (answer == Answer::Restore)
                 restored = restore(copy);
-            else if (answer == Answer::Discard)
-                discard(copy);
-            else
+            else if (answer != Answer::Discard || !discard(copy))
                 m_store.release(copy);
         }
+        tellWaiting(waiting);
     }
     if (!ended.notes.isEmpty())
         showError(m_window, ended.notes.join(QLatin1Char('\n')));
@@ -407,14 +428,8 @@ void Recovery::keepOnTermination() {
         if (::read(g_signalPipe[0], &byte, 1) != 1)
             return;
         keepNow();
-        std::signal(byte, SIG_DFL);
-        std::raise(byte);
+        termination::endAs(byte);
     });
-    struct sigaction action {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int signal : kTerminationSignals)
-        sigaction(signal, &action, nullptr);
+    termination::tellInstead(g_signalPipe[1]);
     m_signals = notifier;
 }

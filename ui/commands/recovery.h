@@ -17,7 +17,9 @@ class RecoveryWriter;
 // back. Copies are written a moment after a change, on a thread of their own, at most a few
 // times a second; the last one on the way out. Removed when the picture is back to its saved
 // state. A picture that another one replaces while unsaved keeps a copy of its own for a later
-// start. It watches the state without belonging to it: destroy it before the state.
+// start, and the picture that takes its place has its copy written right after; a reshape
+// (turn, flip, crop, canvas size) is the same picture changed, and its one copy follows it. It
+// watches the state without belonging to it: destroy it before the state.
 class Recovery : public QObject {
     Q_OBJECT
 public:
@@ -35,7 +37,8 @@ public:
 
     // Asks about the copies of ended runs, newest first: one question each, or one list when
     // there are many. 復元 puts a copy on the canvas as one undoable step, 破棄 deletes it, and
-    // closing the question keeps it for later. After one restore the rest wait for a later start.
+    // closing the question keeps it for later. After one restore the rest wait for a later start,
+    // and the user is told so; a copy that cannot be deleted stays, and says why.
     // The copies are found and locked on the writer's thread, so that many of them keep nobody
     // waiting; copiesOffered says when the questions are over.
     void offerCopies();
@@ -62,7 +65,10 @@ private:
     void offerInList(const QList<RecoveryCopy> &copies);
     // Puts the copy on the canvas; true when it is there and the old copy is gone or kept.
     bool restore(const RecoveryCopy &copy);
-    void discard(const RecoveryCopy &copy);
+    // Deletes a copy; false, and the user told why, when it stays.
+    bool discard(const RecoveryCopy &copy);
+    // Says that the copies not asked about after a restore wait for a later start.
+    void tellWaiting(int waiting);
 
     EditorState &m_state;
     QWidget *m_window;
@@ -72,5 +78,6 @@ private:
     RecoveryWriter *m_writer =
         nullptr;                  // lives on m_thread, and writes and removes this run's copies
     bool m_failing = false;       // the last write failed and the user has been told
+    bool m_keepQueued = false;    // keepSoon is called once the command under way is over
     QObject *m_signals = nullptr; // hears the termination signals, once they are caught
 };

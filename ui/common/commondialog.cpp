@@ -1,6 +1,9 @@
 #include "ui/common/commondialog.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -38,10 +41,24 @@ std::optional<QString> chooseByFilter(QWidget *owner, const QString &initialName
     QFileDialog dialog(owner, QString(), initialName, qtFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(extensionOf(qtFilter));
-    QObject::connect(
-        &dialog, &QFileDialog::filterSelected, &dialog,
-        [&dialog](const QString &line) { dialog.setDefaultSuffix(extensionOf(line)); });
+    // A name that exists (a device, a link, a file without an extension) is the file the user
+    // means: it takes no extension, so that the question and the write are about that file.
+    QString suffix = extensionOf(qtFilter);
+    auto *typed = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    const auto apply = [&dialog, &suffix, typed] {
+        const QString name = typed ? typed->text() : QString();
+        const QFileInfo named(QDir(dialog.directory()).absoluteFilePath(name));
+        const bool exists = !name.isEmpty() && (named.exists() || named.isSymLink());
+        dialog.setDefaultSuffix(exists ? QString() : suffix);
+    };
+    apply();
+    if (typed)
+        QObject::connect(typed, &QLineEdit::textChanged, &dialog, apply);
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&suffix, apply](const QString &line) {
+                         suffix = extensionOf(line);
+                         apply();
+                     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();

@@ -9,6 +9,8 @@
 
 // The palette the user applied last, kept in the user's config folder for the next start. The
 // design's palette is never kept: applying it removes the file, so that def.pal rules again.
+// The file is the editor's own (files/fileio.h): a link, a hard link, a folder or another
+// user's file in its place is neither read, written nor removed, and each step says so.
 namespace KeptPalette {
 
 // The kept file: palette.pal in QStandardPaths::AppConfigLocation, in def.pal's format.
