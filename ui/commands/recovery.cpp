@@ -246,6 +246,8 @@ Recovery::Answer Recovery::ask(const RecoveryCopy &copy) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("KVQ EDITOR"), describe(copy),
                     QMessageBox::NoButton, m_window);
     box.setObjectName(QStringLiteral("recoveryQuestion"));
+    // The question quotes file names and reasons read from disk: plain text, never rich text.
+    box.setTextFormat(Qt::PlainText);
     QPushButton *restore = nullptr;
     if (copy.readable()) {
         restore = box.addButton(QStringLiteral("復元"), QMessageBox::AcceptRole);
