@@ -461,3 +461,15 @@ Result<Canvas> decodeJpeg(const QByteArray &bytes, Color background, QStringList
         *warnings << jpeg.warnings();
     return canvas;
 }
+
+Result<Pixels> decodeImagePixels(const QByteArray &bytes, QSize, QStringList *warnings) {
+    const Result<Canvas> read = decodeImage(bytes, 0xFFFFFF, warnings);
+    if (!read)
+        return read.failure();
+    Pixels pixels;
+    pixels.width = read.value().lngImgWid();
+    pixels.height = read.value().lngImgHei();
+    for (Color c : read.value().cells())
+        pixels.argb.push_back(argbOf(255, redOf(c), greenOf(c), blueOf(c)));
+    return pixels;
+}

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "imaging/pixels.h"
 #include "model/canvas.h"
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +25,16 @@ Result<Canvas> decodeJpeg(const QByteArray &bytes, Color background,
 // Every BMP: 1, 2, 4, 8, 16, 24 and 32 bits, RLE4 and RLE8, bit fields, top-down rows, the old
 // OS/2 headers. Pixels an RLE image skips stay in the background.
 Result<Canvas> decodeAnyBmp(const QByteArray &bytes, Color background);
+
+// The most pixels an image read as a source of a picture may decode to (128 MB of pixels): a
+// small file can claim a vast image, and far beyond any photo's size is only such a bomb.
+inline constexpr qint64 kMaxSourcePixels = qint64(1) << 25;
+
+// Any image of the kinds above as its pixels, alpha kept, bounded by kMaxSourcePixels alone. A
+// JPEG much larger than the target (cells; a side 0 follows the other) is decoded at a reduced
+// scale, never below twice the target.
+Result<Pixels> decodeImagePixels(const QByteArray &bytes, QSize target = {},
+                                 QStringList *warnings = nullptr);
 
 // For the decoders: a w x h picture in the background, or why the canvas cannot hold it.
 Result<Canvas> blankImage(qint64 width, qint64 height, Color background, const QString &format);

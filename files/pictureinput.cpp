@@ -1,6 +1,8 @@
 #include "files/pictureinput.h"
 
 #include "files/fileio.h"
+#include "files/imagedecoders.h"
+#include "imaging/cellsfromimage.h"
 
 namespace {
 
@@ -51,4 +53,33 @@ Result<InputPicture> readInputFile(const QString &path, const ReadRules &rules) 
     if (!bytes)
         return bytes.failure();
     return pictureFromBytes(bytes.value(), path, rules);
+}
+
+namespace {
+
+Result<Pixels> pixelsOfInput(Result<InputPicture> read, QStringList *warnings) {
+    if (!read)
+        return read.failure();
+    if (warnings)
+        *warnings << read.value().warnings;
+    return pixelsOfCanvas(read.value().picture);
+}
+
+} // namespace
+
+Result<Pixels> sourceImageFromBytes(const QByteArray &bytes, QSize target, QStringList *warnings) {
+    if (bytes.isEmpty())
+        return Failure{QStringLiteral("ファイルが空です。")};
+    if (isImage(bytes))
+        return decodeImagePixels(bytes, target, warnings);
+    return pixelsOfInput(anyFormat(bytes, QString(), ReadOptions{}), warnings);
+}
+
+Result<Pixels> readSourceImage(const QString &path, QSize target, QStringList *warnings) {
+    const Result<QByteArray> bytes = readWholeFile(path, kMaxInputFileBytes);
+    if (!bytes)
+        return bytes.failure();
+    if (bytes.value().isEmpty() || isImage(bytes.value()))
+        return sourceImageFromBytes(bytes.value(), target, warnings);
+    return pixelsOfInput(anyFormat(bytes.value(), path, ReadOptions{}), warnings);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "files/formats.h"
+#include "imaging/pixels.h"
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 // The one door through which a named file becomes a picture, by the rules of the command that
@@ -41,3 +43,14 @@ Result<InputPicture> readInputFile(const QString &path, const ReadRules &rules);
 // failure says why, and the caller names the file (cannotRead).
 Result<InputPicture> pictureFromBytes(const QByteArray &bytes, const QString &fileName,
                                       const ReadRules &rules);
+
+// Any input the door knows (an image of any size, a picture file, a dot-art page as its cells'
+// colours) as pixels, for making a picture of it at another size: images are bounded only by
+// the pixels a decoder may make (kMaxSourcePixels), not by the canvas. A target size (cells; a
+// side 0 when it follows the other) lets a JPEG far larger be decoded at a reduced scale, never
+// below twice the target. What reading had to make up for goes to warnings, when given. A
+// failure says why; the caller names the file (cannotRead).
+Result<Pixels> readSourceImage(const QString &path, QSize target = {},
+                               QStringList *warnings = nullptr);
+Result<Pixels> sourceImageFromBytes(const QByteArray &bytes, QSize target = {},
+                                    QStringList *warnings = nullptr);
