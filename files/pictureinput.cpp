@@ -2,6 +2,7 @@
 
 #include "files/fileio.h"
 #include "files/imagedecoders.h"
+#include "imaging/cellsfromimage.h"
 
 namespace {
 
@@ -56,16 +57,53 @@ Result<InputPicture> readInputFile(const QString &path, const ReadRules &rules) 
 
 Result<InputPicture> pictureFromPixels(const uchar *rgba, qint64 width, qint64 height,
                                        qsizetype stride, const ReadRules &rules) {
-    const Color background = rules.options.background;
-    Result<Canvas> blank = blankImage(width, height, background, QStringLiteral("画像"));
+    Result<Pixels> blank = blankPixels(width, height, PixelBound::Canvas, QStringLiteral("画像"));
     if (!blank)
         return blank.failure();
-    Canvas picture = std::move(blank).value();
-    std::span<Color> cells = picture.cells();
+    Pixels &pixels = blank.value();
     for (qint64 y = 0; y < height; ++y) {
         const uchar *p = rgba + y * stride;
         for (qint64 x = 0; x < width; ++x, p += 4)
-            cells[std::size_t(y * width + x)] = composeOver(p[0], p[1], p[2], p[3], background);
+            pixels.argb[std::size_t(y * width + x)] =
+                quint32(p[3]) << 24 | quint32(p[0]) << 16 | quint32(p[1]) << 8 | p[2];
     }
-    return InputPicture{std::move(picture), InputKind::Image, {}};
+    Result<Canvas> picture = canvasOfPixels(std::move(blank), rules.options.background);
+    if (!picture)
+        return picture.failure();
+    return InputPicture{std::move(picture).value(), InputKind::Image, {}};
+}
+
+namespace {
+
+Result<Pixels> pixelsOfInput(Result<InputPicture> read, QStringList *warnings) {
+    if (!read)
+        return read.failure();
+    const Canvas &picture = read.value().picture;
+    // A picture without cells has nothing to scale.
+    if (picture.lngImgWid() <= 0 || picture.lngImgHei() <= 0)
+        return Failure{QStringLiteral("%1 × %2 の絵なので、マスがひとつもありません。")
+                           .arg(picture.lngImgWid())
+                           .arg(picture.lngImgHei())};
+    if (warnings)
+        *warnings << read.value().warnings;
+    return pixelsOfCanvas(picture);
+}
+
+} // namespace
+
+Result<Pixels> sourceImageFromBytes(const QByteArray &bytes, QSize target, QStringList *warnings) {
+    if (bytes.isEmpty())
+        return Failure{QStringLiteral("ファイルが空です。")};
+    if (isImage(bytes))
+        return decodeImagePixels(bytes, target, warnings);
+    return pixelsOfInput(anyFormat(bytes, QString(), ReadOptions{}), warnings);
+}
+
+Result<Pixels> readSourceImage(const QString &path, QSize target, QStringList *warnings) {
+    const Result<QByteArray> bytes = readWholeFile(path, kMaxInputFileBytes);
+    if (!bytes)
+        return bytes.failure();
+    if (bytes.value().isEmpty() || isImage(bytes.value()))
+        return sourceImageFromBytes(bytes.value(), target, warnings);
+    return pixelsOfInput(anyFormat(bytes.value(), path, ReadOptions{}), warnings);
 }

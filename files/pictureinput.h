@@ -1,8 +1,10 @@
 #pragma once
 
 #include "files/formats.h"
+#include "imaging/pixels.h"
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 // The one door through which a named file becomes a picture, by the rules of the command that
@@ -48,3 +50,14 @@ Result<InputPicture> pictureFromBytes(const QByteArray &bytes, const QString &fi
 // decoders compose theirs, within the same limits; read as an image.
 Result<InputPicture> pictureFromPixels(const uchar *rgba, qint64 width, qint64 height,
                                        qsizetype stride, const ReadRules &rules);
+
+// Any input the door knows (an image of any size, a picture file, a dot-art page as its cells'
+// colours) as pixels, for making a picture of it at another size: images are bounded only by
+// the pixels a decoder may make (kMaxSourcePixels), not by the canvas. A target size (cells; a
+// side 0 when it follows the other) lets a JPEG far larger be decoded at a reduced scale, never
+// below twice the target. A picture without cells is refused. What reading had to make up for
+// goes to warnings, when given. A failure says why; the caller names the file (cannotRead).
+Result<Pixels> readSourceImage(const QString &path, QSize target = {},
+                               QStringList *warnings = nullptr);
+Result<Pixels> sourceImageFromBytes(const QByteArray &bytes, QSize target = {},
+                                    QStringList *warnings = nullptr);
