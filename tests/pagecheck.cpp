@@ -98,6 +98,8 @@ int compare(double points, const QString &shotPath, const QString &sidePath) {
     const double columnPitch = pitchOf(markStarts(across), kColumns);
     const double rowPitch = pitchOf(markStarts(down), kRows);
     const PageCell cell = PageCell::measure(points);
+    std::printf("pagecheck: ink %.2f %.2f %.2f %.2f\n", cell.ink.x(), cell.ink.y(),
+                cell.ink.width(), cell.ink.height());
     std::printf("pagecheck: %g pt: browser %.3f x %.3f px a mark, page view %.3f x %.3f px\n",
                 points, columnPitch, rowPitch, cell.pitch.width(), cell.pitch.height());
     const auto near = [](double seen, double measured) {

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QGlyphRun>
 #include <QHash>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QTextLayout>
 
@@ -56,7 +57,8 @@ PageCell measureAnew(double points) {
     const double ascent = metrics.ascent + metrics.gap / 2;
     const double height = std::max(1.0, metrics.ascent + metrics.descent + metrics.gap);
 
-    QRectF ink = mark.boundingRect(glyph).translated(0, ascent);
+    // The outline's own bounds, as a browser fills them; boundingRect() is rounded out.
+    QRectF ink = mark.pathForGlyph(glyph).boundingRect().translated(0, ascent);
     if (ink.isEmpty())
         ink = QRectF(0, 0, advance, height);
     return {QSizeF(std::max(advance, 1.0), height), ink & QRectF(0, 0, advance, height)};
