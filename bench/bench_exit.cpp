@@ -28,6 +28,9 @@ extern char **environ;
 
 namespace {
 
+// What a user takes for at once.
+constexpr double kBudgetMs = 200;
+
 long long nowNs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -93,6 +96,7 @@ int main(int argc, char *argv[]) {
     setenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")), 1);
     setenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/data")), 1);
     const QString file = home.path() + QStringLiteral("/large.kvq");
+    bool failed = false;
     for (const bool unsaved : {false, true}) {
         std::vector<double> times;
         for (int round = 0; round < std::max(1, std::atoi(argv[2])); ++round) {
@@ -108,9 +112,14 @@ int main(int argc, char *argv[]) {
             }
             times.push_back(ms);
         }
-        std::printf("exit_after_long_run %s median %.1f ms, slowest %.1f ms, over %zu rounds\n",
-                    unsaved ? "unsaved" : "saved", bench::median(times),
-                    *std::max_element(times.begin(), times.end()), times.size());
+        const double median = bench::median(times);
+        const bool holds = median <= kBudgetMs;
+        std::printf("| exit after a long run, picture %s, from Exit to the process gone | "
+                    "%.1f ms (slowest %.1f ms, %zu rounds) | ≤ %.0f ms | %s |\n",
+                    unsaved ? "unsaved" : "saved", median,
+                    *std::max_element(times.begin(), times.end()), times.size(), kBudgetMs,
+                    holds ? "yes" : "**no**");
+        failed = failed || !holds;
     }
-    return 0;
+    return failed ? 1 : 0;
 }

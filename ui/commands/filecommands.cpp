@@ -159,8 +159,10 @@ void FileCommands::fillRecentMenu(QMenu *menu) {
         int n = 0;
         for (const QString &file : m_recent.files()) {
             ++n;
-            QAction *entry = menu->addAction(QStringLiteral("&%1 %2").arg(n).arg(
-                displayFileName(QDir::toNativeSeparators(file))));
+            // An "&" of the name is shown, not taken for the access key.
+            QString shown = displayFileName(QDir::toNativeSeparators(file));
+            shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+            QAction *entry = menu->addAction(QStringLiteral("&%1 %2").arg(n).arg(shown));
             entry->setObjectName(QStringLiteral("mnu_Recent%1").arg(n));
             connect(entry, &QAction::triggered, this, [this, file] { openRecent(file); });
         }
