@@ -49,6 +49,32 @@ void load(UiFixture &f, const QString &path) {
     fileItem(f, "mnu_LoadKVQ")->trigger();
 }
 
+// The ink of colour `ink` round `centre` in a shot, and whether the two rings of the cursor
+// stand round it: the one next to the ink standing out from the ink, the other the opposite.
+void checkCursorRings(const QImage &shot, QPoint centre, const QColor &ink, int maxInk) {
+    QRect inkBox(centre, QSize(1, 1));
+    while (QColor(shot.pixel(inkBox.left() - 1, centre.y())) == ink)
+        inkBox.setLeft(inkBox.left() - 1);
+    while (QColor(shot.pixel(inkBox.right() + 1, centre.y())) == ink)
+        inkBox.setRight(inkBox.right() + 1);
+    while (QColor(shot.pixel(centre.x(), inkBox.top() - 1)) == ink)
+        inkBox.setTop(inkBox.top() - 1);
+    while (QColor(shot.pixel(centre.x(), inkBox.bottom() + 1)) == ink)
+        inkBox.setBottom(inkBox.bottom() + 1);
+    QVERIFY2(inkBox.width() > 4 && inkBox.width() < maxInk, "the ink is found");
+    const bool darkInk = qGray(ink.rgb()) < 128;
+    const QColor inner = darkInk ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor outer = darkInk ? QColor(Qt::black) : QColor(Qt::white);
+    const QPoint c = inkBox.center();
+    for (int ring = 1; ring <= 2; ++ring) {
+        const QColor expected = ring == 1 ? inner : outer;
+        const QRect r = inkBox.adjusted(-ring, -ring, ring, ring);
+        for (const QPoint p : {QPoint(r.left(), c.y()), QPoint(r.right(), c.y()),
+                               QPoint(c.x(), r.top()), QPoint(c.x(), r.bottom())})
+            QCOMPARE(QColor(shot.pixel(p)), expected);
+    }
+}
+
 // 新規作成 with the sizes the dialog proposes.
 void newPicture(UiFixture &f) {
     f.form->newPicture();
@@ -76,6 +102,8 @@ private Q_SLOTS:
     void startColourMark();
     void cursorOnEveryColour_data();
     void cursorOnEveryColour();
+    void paletteCursorOnEveryColour_data();
+    void paletteCursorOnEveryColour();
     void pageViewPitch_data();
     void pageViewPitch();
     void pageViewPaintsTheCellPressed();
@@ -328,35 +356,39 @@ void TestEveryday::cursorOnEveryColour() {
     QTest::keyClick(view, Qt::Key_Down);
     QCOMPARE(view->cursorCell(), QPoint(1, 1));
     const QImage shot = view->grab().toImage();
-    // The ink of the middle cell: the pixels of its colour round the box's centre.
     const QRect box = view->cellRect(4);
-    const QColor ink(redOf(cell), greenOf(cell), blueOf(cell));
-    QRect inkBox(box.center(), QSize(1, 1));
-    while (QColor(shot.pixel(inkBox.left() - 1, inkBox.center().y())) == ink)
-        inkBox.setLeft(inkBox.left() - 1);
-    while (QColor(shot.pixel(inkBox.right() + 1, inkBox.center().y())) == ink)
-        inkBox.setRight(inkBox.right() + 1);
-    while (QColor(shot.pixel(inkBox.center().x(), inkBox.top() - 1)) == ink)
-        inkBox.setTop(inkBox.top() - 1);
-    while (QColor(shot.pixel(inkBox.center().x(), inkBox.bottom() + 1)) == ink)
-        inkBox.setBottom(inkBox.bottom() + 1);
-    QVERIFY2(inkBox.width() > 4 && inkBox.width() < box.width(), "the ink is found");
-    const bool darkInk = qGray(ink.rgb()) < 128;
-    const QColor inner = darkInk ? QColor(Qt::white) : QColor(Qt::black);
-    const QColor outer = darkInk ? QColor(Qt::black) : QColor(Qt::white);
-    // Both rings, on every side.
-    const QPoint c = inkBox.center();
-    for (int ring = 1; ring <= 2; ++ring) {
-        const QColor expected = ring == 1 ? inner : outer;
-        const QRect r = inkBox.adjusted(-ring, -ring, ring, ring);
-        for (const QPoint p : {QPoint(r.left(), c.y()), QPoint(r.right(), c.y()),
-                               QPoint(c.x(), r.top()), QPoint(c.x(), r.bottom())})
-            QCOMPARE(QColor(shot.pixel(p)), expected);
-    }
+    checkCursorRings(shot, box.center(), QColor(redOf(cell), greenOf(cell), blueOf(cell)),
+                     box.width());
+    if (QTest::currentTestFailed())
+        return;
     // Away from the cursor the cells show no frame.
     const QRect other = view->cellRect(0);
     QCOMPARE(QColor(shot.pixel(other.topLeft())),
              QColor(redOf(background), greenOf(background), blueOf(background)));
+}
+
+void TestEveryday::paletteCursorOnEveryColour_data() {
+    QTest::addColumn<Color>("cell");
+    QTest::newRow("black") << RGB(0, 0, 0);
+    QTest::newRow("white") << RGB(255, 255, 255);
+    QTest::newRow("mid-grey") << RGB(128, 128, 128);
+    QTest::newRow("red") << RGB(255, 0, 0);
+}
+
+// The palette's keyboard place is framed alike; the window's own colour lies round a swatch.
+void TestEveryday::paletteCursorOnEveryColour() {
+    QFETCH(Color, cell);
+    UiFixture f;
+    PaletteColors colors{};
+    colors.fill(cell);
+    f.form->state().applyPalette(colors);
+    QVERIFY(activate(f.form.get()));
+    auto *swatch = f.child<QWidget>(QStringLiteral("Label1(17)"));
+    swatch->setFocus();
+    QTRY_VERIFY(swatch->hasFocus());
+    const QImage shot = swatch->grab().toImage();
+    checkCursorRings(shot, shot.rect().center(), QColor(redOf(cell), greenOf(cell), blueOf(cell)),
+                     shot.width());
 }
 
 void TestEveryday::pageViewPitch_data() {
