@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -88,7 +89,10 @@ void newPicture(UiFixture &f) {
 class TestEveryday : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { QFile::remove(RecentFiles::path()); }
+    void init() {
+        UiFixture::keepConfigAside();
+        QFile::remove(RecentFiles::path());
+    }
 
     void saveInPlace_data();
     void saveInPlace();
@@ -97,6 +101,7 @@ private Q_SLOTS:
     void proposals();
     void recentFilesAcrossRestart();
     void vanishedRecentFile();
+    void unusableRecentList();
     void loadTellsByContent_data();
     void loadTellsByContent();
     void startColourMark();
@@ -266,6 +271,27 @@ void TestEveryday::vanishedRecentFile() {
     QCOMPARE(f.form->state().canvas(), before);
     UiFixture again;
     QCOMPARE(again.form->files().recent().files(), QStringList{kept});
+}
+
+// A list that cannot be read says so in its menu; one that cannot be kept is told once, and the
+// picture is loaded all the same.
+void TestEveryday::unusableRecentList() {
+    QVERIFY(QDir().mkpath(RecentFiles::path()));
+    const auto removeFolder = qScopeGuard([] { QDir(RecentFiles::path()).removeRecursively(); });
+    UiFixture f;
+    auto *menu = f.child<QMenu>(QStringLiteral("mnu_Recent"));
+    Q_EMIT menu->aboutToShow();
+    QCOMPARE(menu->actions().size(), 1);
+    QVERIFY(!menu->actions().first()->isEnabled());
+    QVERIFY(menu->actions().first()->toolTip().contains(RecentFiles::path()));
+    const QString file = f.path(QStringLiteral("a.kvq"));
+    QVERIFY(writeAll(file, pictureBytes(threeByTwo())));
+    load(f, file);
+    load(f, file);
+    QCOMPARE(f.form->state().canvas(), threeByTwo());
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].contains(QStringLiteral("最近使ったファイル")),
+             qPrintable(f.messages[0]));
 }
 
 void TestEveryday::loadTellsByContent_data() {

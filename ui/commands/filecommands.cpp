@@ -148,8 +148,11 @@ void FileCommands::fillRecentMenu(QMenu *menu) {
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
         if (!m_recentUnread.isEmpty()) {
-            menu->addAction(QStringLiteral("（一覧を読めません）"))->setEnabled(false);
-            menu->setToolTip(m_recentUnread);
+            // Why, where the pointer rests on it; the next file loaded or saved starts it anew.
+            QAction *unread = menu->addAction(QStringLiteral("（一覧を読めません）"));
+            unread->setEnabled(false);
+            unread->setToolTip(m_recentUnread);
+            menu->setToolTipsVisible(true);
         }
         if (m_recent.files().isEmpty()) {
             if (m_recentUnread.isEmpty())
