@@ -1,5 +1,6 @@
 // The exit probe: the editor started as its own main starts it, then a long run done to it as a
-// user would: hundreds of painted cells and whole-picture flips in the history, everything
+// user would: hundreds of painted cells, and whole-picture flips enough to fill the history to
+// its bound, everything
 // selected, copied and pasted, the picture saved back to its file; then Exit, as Ctrl+Q runs it.
 // It prints the moment of Exit on the monotonic clock, for kvq-bench-exit to time the rest.
 //
@@ -33,7 +34,7 @@ void longRun(Form1 *window, bool unsaved) {
         state.pickColor(Color(0x010203 * (i % 97)), kLeftButton);
         state.pressCell((i * 37) % cells, kLeftButton);
     }
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 500; ++i)
         trigger(window, i % 2 ? "mnu_FlipH" : "mnu_FlipV");
     trigger(window, "mnu_SelectAll");
     trigger(window, "mnu_Copy");
