@@ -1,7 +1,7 @@
 // The exit probe: the editor started as its own main starts it, then a long run done to it as a
 // user would: hundreds of painted cells, and whole-picture flips enough to fill the history to
-// its bound, everything
-// selected, copied and pasted, the picture saved back to its file; then Exit, as Ctrl+Q runs it.
+// its bound, everything selected, copied and pasted, the picture saved back to its file; then
+// Exit, as Ctrl+Q runs it.
 // It prints the moment of Exit on the monotonic clock, for kvq-bench-exit to time the rest.
 //
 // With "unsaved", one more cell is painted after the save, so that the way out keeps a
