@@ -824,6 +824,8 @@ void TestFaults::openDialogShowsEveryFile() {
 int main(int argc, char *argv[]) {
     if (argc > 1 && qstrcmp(argv[1], kHelperFlag) == 0)
         return runHelper(argc, argv);
+    // The editors these tests start keep their recent files aside, as the fixture's do.
+    UiFixture::keepConfigAside();
     QApplication app(argc, argv);
     TestFaults test;
     QTEST_SET_MAIN_SOURCE_PATH

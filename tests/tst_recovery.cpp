@@ -1296,6 +1296,8 @@ int main(int argc, char *argv[]) {
     // Whatever a test forgets to point elsewhere lands here, never in the user's data folder.
     QTemporaryDir data;
     qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    // The editors these tests start keep their recent files aside, as the fixture's do.
+    UiFixture::keepConfigAside();
     QApplication app(argc, argv);
     TestRecovery test;
     QTEST_SET_MAIN_SOURCE_PATH

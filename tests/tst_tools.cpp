@@ -531,11 +531,12 @@ void TestTools::keyboardOnlyPicture() {
     key(Qt::Key_Down);
     key(Qt::Key_Right);
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Label1(17)"));
-    // The focus shows.
-    const QImage focused = QApplication::focusWidget()->grab().toImage();
-    QCOMPARE(QColor(focused.pixel(0, 0)), QColor(Qt::white));
+    // The focus shows: the swatch looks otherwise once the focus has gone on.
+    QWidget *swatch17 = QApplication::focusWidget();
+    const QImage focused = swatch17->grab().toImage();
     key(Qt::Key_Space);
     key(Qt::Key_Right);
+    QVERIFY(swatch17->grab().toImage() != focused);
     key(Qt::Key_Space, Qt::ShiftModifier);
     QCOMPARE(f.state.palette().lngPenL(), f.swatch(17));
     QCOMPARE(f.state.palette().lngPenR, f.swatch(18));

@@ -228,6 +228,8 @@ void TestUi::controlsAndMenus() {
                            QStringLiteral("mnu_Open=Open (BMP File)"),
                            QStringLiteral("mnu_Creat_HTML=HTML出力"),
                            QStringLiteral("mnu_Export_Image=画像出力…"),
+                           QStringLiteral("mnu_SaveInPlace=上書き保存"),
+                           QStringLiteral("mnu_Recent=最近使ったファイル"),
                            QStringLiteral("mnu_Sep=-"),
                            QStringLiteral("mnu_Exit=(&E)xit"),
                            QStringLiteral("mnu_Edit=(&E)dit"),
@@ -265,6 +267,8 @@ void TestUi::controlsAndMenus() {
                            QStringLiteral("mnu_ZoomOut=縮小"),
                            QStringLiteral("mnu_ZoomReset=等倍"),
                            QStringLiteral("mnu_StatusLine=ステータスバー"),
+                           QStringLiteral("mnu_SwapPens=ペンの入れ替え"),
+                           QStringLiteral("mnu_PageView=ページの見た目で表示"),
                            QStringLiteral("mnu_Help=(&H)elp"),
                            QStringLiteral("mnu_Helper=Help"),
                        }));
@@ -1254,7 +1258,9 @@ void TestUi::menuKeys_data() {
     const Qt::KeyboardModifiers ctrl(Qt::ControlModifier);
     QTest::newRow("Ctrl+N") << Qt::Key_N << ctrl << QStringLiteral("mnu_New") << false;
     QTest::newRow("Ctrl+O") << Qt::Key_O << ctrl << QStringLiteral("mnu_LoadKVQ") << false;
-    QTest::newRow("Ctrl+S") << Qt::Key_S << ctrl << QStringLiteral("mnu_Save") << false;
+    QTest::newRow("Ctrl+S") << Qt::Key_S << ctrl << QStringLiteral("mnu_SaveInPlace") << false;
+    QTest::newRow("Ctrl+Shift+S") << Qt::Key_S << (ctrl | Qt::ShiftModifier)
+                                  << QStringLiteral("mnu_Save") << false;
     QTest::newRow("Ctrl+Q") << Qt::Key_Q << ctrl << QStringLiteral("mnu_Exit") << false;
     QTest::newRow("F1") << Qt::Key_F1 << Qt::KeyboardModifiers() << QStringLiteral("mnu_Helper")
                         << true;

@@ -5,6 +5,7 @@
 #include "ui/common/messages.h"
 #include "ui/window/form1.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPaintEvent>
 #include <QRegion>
@@ -34,6 +35,7 @@ struct UiFixture {
     std::optional<QString> answer; // what the file dialog returns; nothing means cancel
 
     explicit UiFixture(bool withPalette = true, const QByteArray &palette = {}) {
+        keepConfigAside();
         registerFontSubstitutes();
         if (withPalette) {
             QFile file(path(QStringLiteral("def.pal")));
@@ -61,6 +63,15 @@ struct UiFixture {
     }
 
     QString path(const QString &name) const { return folder.path() + QLatin1Char('/') + name; }
+
+    // What the window keeps for the next start (the recent files, a palette) goes to a folder
+    // of the test program's own, never to the user's config folder; a test that set one of its
+    // own in the temporary folder keeps it.
+    static void keepConfigAside() {
+        static QTemporaryDir config;
+        if (!qEnvironmentVariable("XDG_CONFIG_HOME").startsWith(QDir::tempPath()))
+            qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    }
 
     static QByteArray shippedPalette() {
         QFile file(QStringLiteral(KVQ_SOURCE_DIR "/def.pal"));

@@ -1,6 +1,8 @@
 #include "ui/canvas/canvasview.h"
 
 #include "editing/editorstate.h"
+#include "html/dotart.h"
+#include "ui/canvas/cursorframe.h"
 #include "ui/common/cellscreen.h"
 #include "ui/common/fonts.h"
 #include "ui/common/twips.h"
@@ -104,12 +106,44 @@ QSize CanvasView::sizeInTwips(const Canvas &canvas) {
 }
 
 void CanvasView::rebuild() {
-    const QSize tw = sizeInTwips(m_state.canvas());
-    setFixedSize(toViewPixels(tw.width(), m_zoom), toViewPixels(tw.height(), m_zoom));
+    if (m_page) {
+        // The design's margins around cells of the page's size.
+        layOutCells();
+        const int tail = toViewPixels(kViewMargin - kCellOrigin, m_zoom);
+        setFixedSize(m_columns.box.back() + tail, m_rows.box.back() + tail);
+    } else {
+        const QSize tw = sizeInTwips(m_state.canvas());
+        setFixedSize(toViewPixels(tw.width(), m_zoom), toViewPixels(tw.height(), m_zoom));
+    }
     m_preview.clear();
     m_inPreview.clear();
     m_cursor = clampToGrid(m_state.canvas(), m_cursor);
     update();
+}
+
+void CanvasView::setPageView(const std::optional<QString> &fontSize) {
+    if (fontSize) {
+        bool number = false;
+        const double points = fontSize->toDouble(&number);
+        // What a browser could not show at a size keeps the size shown.
+        if (number && points >= 1 && points <= 400 && checkFontSize(*fontSize))
+            m_pagePoints = points;
+    }
+    const std::optional<PageCell> page =
+        fontSize ? std::optional<PageCell>(PageCell::measure(m_pagePoints)) : std::nullopt;
+    if (page.has_value() == m_page.has_value() && (!page || m_laidOutPage == m_pagePoints))
+        return;
+    m_page = page;
+    rebuild();
+}
+
+QSizeF CanvasView::cellPitch() const {
+    layOutCells();
+    const auto pitch = [](const Axis &axis) {
+        const auto cells = static_cast<double>(axis.box.size() - 1);
+        return cells > 0 ? (axis.box.back() - axis.box.front()) / cells : pitchAt(1.0);
+    };
+    return {pitch(m_columns), pitch(m_rows)};
 }
 
 double CanvasView::pitchAt(double zoom) {
@@ -199,7 +233,9 @@ void CanvasView::setGridShown(bool on) {
 }
 
 void CanvasView::paintGrid(QPainter &painter, const QRect &exposed) const {
-    if (!m_grid || pitchAt(m_zoom) < 8)
+    if (!m_grid)
+        return;
+    if (const QSizeF pitch = cellPitch(); std::min(pitch.width(), pitch.height()) < 8)
         return;
     // Dots of black and white in turn show on every colour.
     QPen light(Qt::white, 0);
@@ -243,6 +279,22 @@ void CanvasView::Axis::layOut(int cells, double zoom, int inkOffset, int inkSize
     }
 }
 
+void CanvasView::Axis::layOutPage(int cells, int origin, double pitch, double inkOffset,
+                                  double inkSize) {
+    box.resize(static_cast<std::size_t>(cells) + 1);
+    inkBegin.resize(static_cast<std::size_t>(cells));
+    inkEnd.resize(static_cast<std::size_t>(cells));
+    // Each box from the exact place, so that a fractional pitch never adds up to a drift.
+    for (int i = 0; i <= cells; ++i)
+        box[static_cast<std::size_t>(i)] = origin + static_cast<int>(std::lround(pitch * i));
+    for (std::size_t i = 0; i < inkBegin.size(); ++i) {
+        const double at = origin + pitch * double(i);
+        inkBegin[i] = std::clamp(static_cast<int>(std::lround(at + inkOffset)), box[i], box[i + 1]);
+        inkEnd[i] = std::clamp(static_cast<int>(std::lround(at + inkOffset + inkSize)),
+                               std::min(inkBegin[i] + 1, box[i + 1]), box[i + 1]);
+    }
+}
+
 int CanvasView::Axis::cellAt(int pixel) const {
     if (box.size() < 2 || pixel < box.front() || pixel >= box.back())
         return -1;
@@ -265,12 +317,26 @@ void CanvasView::layOutCells() const {
     const int columns = gridColumns(canvas);
     const int rows = gridRows(canvas);
     const double dpi = twips::dpi();
+    const std::optional<double> page =
+        m_page ? std::optional<double>(m_pagePoints) : std::optional<double>();
     if (columns == m_laidOutColumns && rows == m_laidOutRows && dpi == m_laidOutDpi &&
-        m_zoom == m_laidOutZoom)
+        m_zoom == m_laidOutZoom && page == m_laidOutPage)
         return;
-    const QRect ink = m_glyph.ink;
-    m_columns.layOut(columns, m_zoom, ink.x(), ink.width());
-    m_rows.layOut(rows, m_zoom, ink.y(), ink.height());
+    if (m_page) {
+        // CSS pixels are 96 to the inch, as the design's twips are 1440.
+        const double scale = dpi / 96.0 * m_zoom;
+        const int origin = toViewPixels(kCellOrigin, m_zoom);
+        const QRectF ink = m_page->ink;
+        m_columns.layOutPage(columns, origin, m_page->pitch.width() * scale, ink.x() * scale,
+                             ink.width() * scale);
+        m_rows.layOutPage(rows, origin, m_page->pitch.height() * scale, ink.y() * scale,
+                          ink.height() * scale);
+    } else {
+        const QRect ink = m_glyph.ink;
+        m_columns.layOut(columns, m_zoom, ink.x(), ink.width());
+        m_rows.layOut(rows, m_zoom, ink.y(), ink.height());
+    }
+    m_laidOutPage = page;
     m_laidOutColumns = columns;
     m_laidOutRows = rows;
     m_laidOutDpi = dpi;
@@ -460,14 +526,14 @@ void CanvasView::paintEvent(QPaintEvent *event) {
     }
 
     if (hasFocus()) {
-        // The cell cursor: a dark frame inside a light one, plain on any colour.
-        const QRect cell = cellRect(cellIndexAt(canvas, m_cursor));
-        m_cursorShown = cell;
-        if (cell.intersects(exposed)) {
-            painter.setPen(Qt::white);
-            painter.drawRect(cell.adjusted(0, 0, -1, -1));
-            painter.setPen(Qt::black);
-            painter.drawRect(cell.adjusted(1, 1, -2, -2));
+        const int k = cellIndexAt(canvas, m_cursor);
+        const QRect ink = inkRect(k);
+        m_cursorShown = cursorExtent(k);
+        if (m_cursorShown.intersects(exposed)) {
+            const Color c = canvas.cell(k);
+            const QColor shownInk = isSystemColor(c) ? QColor::fromRgb(m_systemInkPixel)
+                                                     : QColor(redOf(c), greenOf(c), blueOf(c));
+            CursorFrame::draw(painter, ink, shownInk);
         }
     }
 }
@@ -643,7 +709,19 @@ void CanvasView::moveCursor(QPoint to) {
 
 void CanvasView::updateCell(QPoint cell) {
     if (const int k = cellIndexAt(m_state.canvas(), cell); k >= 0)
-        update(cellRect(k));
+        update(cursorExtent(k));
+}
+
+QRect CanvasView::inkRect(int k) const {
+    layOutCells();
+    const auto column = static_cast<std::size_t>(k % m_laidOutColumns);
+    const auto row = static_cast<std::size_t>(k / m_laidOutColumns);
+    return QRect(QPoint(m_columns.inkBegin[column], m_rows.inkBegin[row]),
+                 QPoint(m_columns.inkEnd[column] - 1, m_rows.inkEnd[row] - 1));
+}
+
+QRect CanvasView::cursorExtent(int k) const {
+    return cellRect(k).united(CursorFrame::extent(inkRect(k)));
 }
 
 void CanvasView::focusInEvent(QFocusEvent *) {

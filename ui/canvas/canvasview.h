@@ -2,11 +2,13 @@
 
 #include "model/color.h"
 #include "ui/canvas/glyphink.h"
+#include "ui/canvas/pagecell.h"
 
 #include <QImage>
 #include <QList>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class Canvas;
@@ -40,6 +42,13 @@ public:
     // The frame around the selected cells; none for an empty rectangle.
     void setSelectionFrame(QRect cells);
     QRect selectionFrame() const { return m_frame; }
+    // The cells at the page's own proportions for a font size in points as typed for the page,
+    // each as wide and high as its "■" in a browser, with the background between the marks; the
+    // design's square cells for none. A size that is no usable number keeps the last one.
+    void setPageView(const std::optional<QString> &fontSize);
+    bool pageView() const { return m_page.has_value(); }
+    // Pixels from one cell to the next across and down, at the current zoom.
+    QSizeF cellPitch() const;
     // Thin lines between the cells, at a pitch of 8 pixels and more.
     void setGridShown(bool on);
     bool gridShown() const { return m_grid; }
@@ -101,6 +110,8 @@ private:
         std::vector<int> inkBegin;
         std::vector<int> inkEnd;
         void layOut(int cells, double zoom, int inkOffset, int inkSize);
+        // The page's cells: from origin on at pitch, the ink at inkOffset for inkSize; pixels.
+        void layOutPage(int cells, int origin, double pitch, double inkOffset, double inkSize);
         // The cell whose box holds the pixel, or -1.
         int cellAt(int pixel) const;
         // The same, and beyond the cells the one the pixel would fall in.
@@ -112,6 +123,9 @@ private:
     void endDrag();
     void moveCursor(QPoint to);
     void updateCell(QPoint cell);
+    // The ink of cell k, and the pixels its cursor takes (its box and the frame round its ink).
+    QRect inkRect(int k) const;
+    QRect cursorExtent(int k) const;
 
     // Lays the cells' boxes and ink out for the current grid and scale, when they changed.
     void layOutCells() const;
@@ -129,6 +143,9 @@ private:
     mutable int m_laidOutRows = -1;
     mutable double m_laidOutDpi = 0;
     mutable double m_laidOutZoom = 0;
+    mutable std::optional<double> m_laidOutPage; // the page's font size the axes are for
+    std::optional<PageCell> m_page;              // the page's cell, while the page view shows
+    double m_pagePoints = 10;                    // the page view's font size
     double m_zoom = 1;
     QList<int> m_preview;
     std::vector<bool> m_inPreview; // by cell, while a preview shows

@@ -15,11 +15,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QWidget>
 
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -47,7 +50,10 @@ FileCommands::FileCommands(QWidget *window, EditorState &state, const QString &a
       m_fileDialog(
           [window](CommonDialog::Mode mode, const QString &initialName, const QString &filter) {
               return CommonDialog::choose(window, mode, initialName, filter);
-          }) {}
+          }) {
+    if (const Result<> read = m_recent.load(); !read)
+        m_recentUnread = read.error();
+}
 
 QString FileCommands::documentFile(const QString &name) const {
     return documentFolder(m_appFolder) + QLatin1Char('/') + name;
@@ -65,25 +71,119 @@ std::optional<QString> FileCommands::chooseFile(CommonDialog::Mode mode, const Q
     return path;
 }
 
+QString FileCommands::proposedFile(const QString &suffix) const {
+    if (m_pictureFile.isEmpty())
+        return documentFile(QStringLiteral("new") + suffix);
+    const QFileInfo file(m_pictureFile);
+    return file.path() + QLatin1Char('/') + file.completeBaseName() + suffix;
+}
+
+void FileCommands::setPictureFile(const QString &path) {
+    if (path == m_pictureFile)
+        return;
+    m_pictureFile = path;
+    Q_EMIT pictureFileChanged();
+}
+
+void FileCommands::remember(const QString &path) {
+    const Result<> kept = m_recent.add(path);
+    if (kept) {
+        m_recentUnread.clear();
+    } else if (!std::exchange(m_recentUnkept, true)) {
+        showError(m_window, kept.error() + QStringLiteral("\n\n最近使ったファイルの一覧は、次に"
+                                                          "起動するときには残りません。"));
+    }
+}
+
 void FileCommands::Save_Image() {
     const std::optional<QString> path =
-        chooseFile(CommonDialog::Mode::Save, documentFile(QStringLiteral("new.kvq")),
+        chooseFile(CommonDialog::Mode::Save, proposedFile(QStringLiteral(".kvq")),
                    filterOf(FileKind::Picture));
-    if (!path)
-        return;
+    if (path)
+        writePicture(*path);
+}
+
+void FileCommands::saveInPlace() {
+    if (m_pictureFile.isEmpty())
+        Save_Image();
+    else
+        writePicture(m_pictureFile);
+}
+
+bool FileCommands::writePicture(const QString &path) {
     const Result<ByteSource> bytes = fileFormat(FileKind::Picture).write(m_state.canvas(), {});
     if (!bytes) {
         showError(m_window, bytes.error());
-        return;
+        return false;
     }
-    if (writeFile(*path, bytes.value()))
-        m_state.markSaved();
+    if (!writeFile(path, bytes.value()))
+        return false;
+    m_state.markSaved();
+    setPictureFile(path);
+    remember(path);
+    return true;
 }
 
 void FileCommands::loadPicture() {
     if (const std::optional<QString> path =
             chooseFile(CommonDialog::Mode::Open, {}, filterOf(FileKind::Picture)))
-        open(*path, ReadRules::load());
+        loadChosen(*path);
+}
+
+void FileCommands::loadChosen(const QString &path) {
+    // Told by its content as the command line tells it, so that a PNG is not taken for a
+    // picture file with a nonsense size; a file of no other known kind is read as a picture
+    // file, as Load always read it, with that reading's reasons.
+    if (const Result<QByteArray> bytes = readWholeFile(path, kMaxInputFileBytes); bytes) {
+        const std::optional<FileKind> kind = guessKind(bytes.value());
+        if (kind && *kind != FileKind::Picture) {
+            openFile(path);
+            return;
+        }
+    }
+    open(path, ReadRules::load());
+}
+
+void FileCommands::fillRecentMenu(QMenu *menu) {
+    // Built afresh each time it opens, so that it shows the list as it is now.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        if (!m_recentUnread.isEmpty()) {
+            // Why, where the pointer rests on it; the next file loaded or saved starts it anew.
+            QAction *unread = menu->addAction(QStringLiteral("（一覧を読めません）"));
+            unread->setEnabled(false);
+            unread->setToolTip(m_recentUnread);
+            menu->setToolTipsVisible(true);
+        }
+        if (m_recent.files().isEmpty()) {
+            if (m_recentUnread.isEmpty())
+                menu->addAction(QStringLiteral("（なし）"))->setEnabled(false);
+            return;
+        }
+        int n = 0;
+        for (const QString &file : m_recent.files()) {
+            ++n;
+            // An "&" of the name is shown, not taken for the access key.
+            QString shown = displayFileName(QDir::toNativeSeparators(file));
+            shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+            QAction *entry = menu->addAction(QStringLiteral("&%1 %2").arg(n).arg(shown));
+            entry->setObjectName(QStringLiteral("mnu_Recent%1").arg(n));
+            connect(entry, &QAction::triggered, this, [this, file] { openRecent(file); });
+        }
+    });
+}
+
+void FileCommands::openRecent(const QString &path) {
+    struct stat info {};
+    if (::stat(nativeFileName(path).constData(), &info) != 0 && errno == ENOENT) {
+        const Result<> removed = m_recent.remove(path);
+        showError(m_window, QStringLiteral("「%1」はもうありません。最近使ったファイルの一覧から"
+                                           "外しました。")
+                                    .arg(displayFileName(path)) +
+                                (removed ? QString() : QStringLiteral("\n\n") + removed.error()));
+        return;
+    }
+    loadChosen(path);
 }
 
 void FileCommands::Open_BMP() {
@@ -114,6 +214,9 @@ void FileCommands::open(const QString &path, const ReadRules &rules) {
     else
         m_state.setCanvas(input.picture);
     m_state.markSaved();
+    // Only a picture file is saved back to; an image or a page stays as it was.
+    setPictureFile(input.kind == InputKind::Picture ? path : QString());
+    remember(path);
     if (!input.warnings.isEmpty())
         showError(m_window, QStringLiteral("「%1」を読み込みました。\n%2")
                                 .arg(displayFileName(path),
@@ -139,9 +242,8 @@ void FileCommands::exportHtml() {
     const QString size = m_pointSize();
     if (!fontSizeUsable(m_window, size))
         return;
-    const std::optional<QString> path =
-        chooseFile(CommonDialog::Mode::Save, documentFile(QStringLiteral("new.html")),
-                   filterOf(FileKind::Page));
+    const std::optional<QString> path = chooseFile(
+        CommonDialog::Mode::Save, proposedFile(QStringLiteral(".html")), filterOf(FileKind::Page));
     if (path)
         writePage(*path, size);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/bytesink.h"
+#include "ui/commands/recentfiles.h"
 #include "ui/common/commondialog.h"
 
 #include <QObject>
@@ -10,6 +11,7 @@
 #include <optional>
 
 class EditorState;
+class QMenu;
 class QWidget;
 struct ReadRules;
 
@@ -37,6 +39,8 @@ public:
     void setFileDialog(FileDialog dialog) { m_fileDialog = std::move(dialog); }
 
     void Save_Image();
+    // 上書き保存: the picture to its own file without a dialog; Save_Image for one without.
+    void saveInPlace();
     void loadPicture();
     void Open_BMP();
     void Load_BMP(const QString &path);
@@ -48,6 +52,21 @@ public:
     void copyFragment();
     void showHelp();
 
+    // The picture's own file: the picture file it was loaded from or saved to last; empty for a
+    // picture that has none (started, new, imported, opened from an image or a page).
+    const QString &pictureFile() const { return m_pictureFile; }
+    // A new picture has no file.
+    void forgetPictureFile() { setPictureFile({}); }
+    // What a save dialog proposes for a file ending in suffix (".kvq", ".html", ".png"): the
+    // picture's own file with that ending, else "new" with it in the documents' folder.
+    QString proposedFile(const QString &suffix) const;
+
+    // The pictures loaded or saved last, and the 最近使ったファイル menu that opens them.
+    const RecentFiles &recent() const { return m_recent; }
+    void fillRecentMenu(QMenu *menu);
+    // Opens a file of the list as Load does; one that is gone is said so and leaves the list.
+    void openRecent(const QString &path);
+
     // Asks for a file through the file dialog; nothing when the user chose none.
     std::optional<QString> chooseFile(CommonDialog::Mode mode, const QString &initialName,
                                       const QString &filter);
@@ -56,7 +75,18 @@ public:
     // user's cache folder.
     QString previewPath() const;
 
+Q_SIGNALS:
+    void pictureFileChanged();
+
 private:
+    // Load's reading of a chosen file: an image or a page by its content, every other file as a
+    // picture file.
+    void loadChosen(const QString &path);
+    // Writes the picture file; true when it was written, and then it is the picture's own file.
+    bool writePicture(const QString &path);
+    void setPictureFile(const QString &path);
+    // Puts the file first in the recent list; a list that cannot be kept is told once a run.
+    void remember(const QString &path);
     // Reads a file by the command's rules and replaces the picture with it; a file that cannot
     // be read is reported and changes nothing. An image keeps the editor's background; a
     // picture file brings its own and is the saved state of the picture.
@@ -74,4 +104,8 @@ private:
     PointSize m_pointSize;
     Opener m_opener;
     FileDialog m_fileDialog;
+    QString m_pictureFile;
+    RecentFiles m_recent;
+    QString m_recentUnread;      // why the kept list could not be read, if it could not
+    bool m_recentUnkept = false; // a failure to keep the list was told already
 };

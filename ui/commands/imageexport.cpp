@@ -53,7 +53,7 @@ void ImageExport::run() {
         return;
     m_last = *options;
     std::optional<QString> path = m_files.chooseFile(
-        CommonDialog::Mode::SaveByFilter, documentFolder(m_appFolder) + QStringLiteral("/new.png"),
+        CommonDialog::Mode::SaveByFilter, m_files.proposedFile(QStringLiteral(".png")),
         fileFormat(FileKind::Png).filter + fileFormat(FileKind::Gif).filter);
     if (!path)
         return;

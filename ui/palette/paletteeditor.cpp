@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPolygon>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -39,6 +40,7 @@ class SwatchGrid : public QWidget {
 public:
     static constexpr int kPitch = 24;
     static constexpr int kSquare = 20;
+    static constexpr int kMark = 8; // the legs of the start colour's corner
 
     SwatchGrid(const PaletteColors &colors, int &selected, QWidget *parent)
         : QWidget(parent), m_colors(colors), m_selected(selected) {
@@ -59,6 +61,13 @@ protected:
         QPainter painter(this);
         for (int s = 0; s < kPaletteColors; ++s)
             painter.fillRect(swatchRect(s), shown(m_colors[static_cast<std::size_t>(s)]));
+        // The swatch whose colour the next start gives the canvas, background and left pen: a
+        // light corner edged in dark, seen on any colour.
+        const QPoint corner = swatchRect(kStartSwatch).topLeft();
+        painter.setPen(Qt::black);
+        painter.setBrush(Qt::white);
+        painter.drawPolygon(QPolygon{corner, corner + QPoint(kMark, 0), corner + QPoint(0, kMark)});
+        painter.setBrush(Qt::NoBrush);
         // The selected swatch: a dark frame round a light one, seen on any colour.
         const QRect frame = swatchRect(m_selected).adjusted(-2, -2, 1, 1);
         painter.setPen(Qt::black);
@@ -173,6 +182,13 @@ PaletteEditor::PaletteEditor(const PaletteColors &current, const PaletteColors &
                               &PaletteEditor::takeDesign));
     fileRow->addStretch();
 
+    auto *startNote =
+        new QLabel(QStringLiteral("左上に三角の印がある 14 番目の色が、次に起動したとき"
+                                  "のキャンバス、背景、左のペンの色になります。"),
+                   this);
+    startNote->setObjectName(QStringLiteral("startColorNote"));
+    startNote->setWordWrap(true);
+
     m_note = new QLabel(this);
     m_note->setObjectName(QStringLiteral("paletteNote"));
     m_note->setWordWrap(true);
@@ -189,6 +205,7 @@ PaletteEditor::PaletteEditor(const PaletteColors &current, const PaletteColors &
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_grid);
+    layout->addWidget(startNote);
     layout->addLayout(colorRow);
     layout->addLayout(fileRow);
     layout->addWidget(m_note);

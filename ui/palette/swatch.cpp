@@ -1,5 +1,6 @@
 #include "ui/palette/swatch.h"
 
+#include "ui/canvas/cursorframe.h"
 #include "ui/common/cellscreen.h"
 
 #include <QMouseEvent>
@@ -21,13 +22,8 @@ void Swatch::setGlyphFont(const QFont &font) {
 void Swatch::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.fillRect(m_glyph.ink, screenColor(m_color, palette()));
-    if (hasFocus()) {
-        // The keyboard's place in the palette: a dark frame inside a light one.
-        painter.setPen(Qt::white);
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
-        painter.setPen(Qt::black);
-        painter.drawRect(rect().adjusted(1, 1, -2, -2));
-    }
+    if (hasFocus()) // the keyboard's place in the palette
+        CursorFrame::draw(painter, m_glyph.ink, screenColor(m_color, palette()));
 }
 
 void Swatch::mousePressEvent(QMouseEvent *event) {

@@ -1,5 +1,6 @@
 #include "ui/window/form1.h"
 
+#include "files/filename.h"
 #include "files/palettefile.h"
 #include "html/dotart.h"
 #include "model/version.h"
@@ -27,6 +28,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -69,6 +71,7 @@ Form1::Form1(const QString &appFolder, QWidget *parent)
     buildMenuKeys();
     buildPaletteEditing();
     buildImageExport();
+    buildEverydayCommands();
     connectState();
     startUp();
 }
@@ -230,19 +233,21 @@ void Form1::buildMenuKeys() {
     // Keys of the whole window, like undo, so that the menus show none. A key runs its item only
     // while the item is in reach: the replace mode greys the File menu out, and the New dialog
     // disables the window.
-    const auto key = [this](QKeySequence keys, QMenu *menu, QAction *item) {
-        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this, menu, item] {
-            if (isEnabled() && menu->menuAction()->isEnabled() && item->isEnabled()) {
-                m_tools->selection().place();
-                item->trigger();
-            }
-        });
-    };
-    key(Qt::CTRL | Qt::Key_N, mnu_File, mnu_New);
-    key(Qt::CTRL | Qt::Key_O, mnu_File, mnu_LoadKVQ);
-    key(Qt::CTRL | Qt::Key_S, mnu_File, mnu_Save);
-    key(Qt::CTRL | Qt::Key_Q, mnu_File, mnu_Exit);
-    key(Qt::Key_F1, mnu_Help, mnu_Helper);
+    bindMenuKey(Qt::CTRL | Qt::Key_N, mnu_File, mnu_New);
+    bindMenuKey(Qt::CTRL | Qt::Key_O, mnu_File, mnu_LoadKVQ);
+    // Ctrl+S is 上書き保存's; the design's Save keeps the dialog, as a Save As does.
+    bindMenuKey(Qt::CTRL | Qt::SHIFT | Qt::Key_S, mnu_File, mnu_Save);
+    bindMenuKey(Qt::CTRL | Qt::Key_Q, mnu_File, mnu_Exit);
+    bindMenuKey(Qt::Key_F1, mnu_Help, mnu_Helper);
+}
+
+void Form1::bindMenuKey(QKeySequence keys, QMenu *menu, QAction *item) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, [this, menu, item] {
+        if (isEnabled() && menu->menuAction()->isEnabled() && item->isEnabled()) {
+            m_tools->selection().place();
+            item->trigger();
+        }
+    });
 }
 
 void Form1::buildEditMenu() {
@@ -368,6 +373,58 @@ void Form1::buildImageExport() {
     mnu_Export_Image->setObjectName(QStringLiteral("mnu_Export_Image"));
     mnu_File->insertAction(mnu_Sep, mnu_Export_Image);
     connect(mnu_Export_Image, &QAction::triggered, m_imageExport, &ImageExport::run);
+}
+
+void Form1::buildEverydayCommands() {
+    mnu_SaveInPlace = new QAction(QStringLiteral("上書き保存"), mnu_File);
+    mnu_SaveInPlace->setObjectName(QStringLiteral("mnu_SaveInPlace"));
+    mnu_File->insertAction(mnu_Sep, mnu_SaveInPlace);
+    connect(mnu_SaveInPlace, &QAction::triggered, m_files, &FileCommands::saveInPlace);
+    bindMenuKey(Qt::CTRL | Qt::Key_S, mnu_File, mnu_SaveInPlace);
+    mnu_Recent = new QMenu(QStringLiteral("最近使ったファイル"), mnu_File);
+    mnu_Recent->setObjectName(QStringLiteral("mnu_Recent"));
+    mnu_Recent->menuAction()->setObjectName(QStringLiteral("mnu_Recent"));
+    mnu_File->insertMenu(mnu_Sep, mnu_Recent);
+    m_files->fillRecentMenu(mnu_Recent);
+
+    connect(m_files, &FileCommands::pictureFileChanged, this, &Form1::showTitle);
+    connect(&m_state, &EditorState::savedChanged, this, &Form1::showTitle);
+
+    mnu_SwapPens = mnu_Tool->addAction(QStringLiteral("ペンの入れ替え"));
+    mnu_SwapPens->setObjectName(QStringLiteral("mnu_SwapPens"));
+    mnu_SwapPens->setShortcut(QKeySequence(Qt::Key_X));
+    connect(mnu_SwapPens, &QAction::triggered, this, [this] {
+        const Color left = m_state.palette().lngPenL();
+        const Color right = m_state.palette().lngPenR;
+        // The left pen last, so that the readout shows the colour the left button now paints.
+        m_state.pickColor(left, kRightButton);
+        m_state.pickColor(right, kLeftButton);
+    });
+    // Off with the other tool keys in replace mode, where a press replaces a colour.
+    connect(&m_state, &EditorState::replaceModeChanged, mnu_SwapPens, &QAction::setDisabled);
+
+    mnu_PageView = mnu_Tool->addAction(QStringLiteral("ページの見た目で表示"));
+    mnu_PageView->setObjectName(QStringLiteral("mnu_PageView"));
+    mnu_PageView->setCheckable(true);
+    connect(mnu_PageView, &QAction::toggled, this, [this](bool on) {
+        Picture1->setPageView(on ? std::optional<QString>(Text2->text()) : std::nullopt);
+    });
+    // The page view follows the size typed for the page.
+    connect(Text2, &QLineEdit::textChanged, this, [this](const QString &size) {
+        if (mnu_PageView->isChecked())
+            Picture1->setPageView(size);
+    });
+    connect(&m_state, &EditorState::replaceModeChanged, mnu_PageView, &QAction::setDisabled);
+}
+
+void Form1::showTitle() {
+    const QString file = m_files->pictureFile();
+    if (file.isEmpty()) {
+        setWindowTitle(title());
+        return;
+    }
+    setWindowTitle((m_state.isSaved() ? QString() : QStringLiteral("*")) +
+                   displayFileName(QFileInfo(file).fileName()) + QStringLiteral(" - ") + title());
 }
 
 Result<> Form1::Creat_Label(const QVariant &lngWid, qint32 lngHei) {
@@ -583,6 +640,7 @@ void Form1::newPicture() {
         // The dialog says only sizes the rebuild takes.
         const Result<> rebuilt = Creat_Label(w, h);
         Q_ASSERT(rebuilt);
+        m_files->forgetPictureFile();
     });
     connect(m_newDialog, &QDialog::finished, this, [this] { setEnabled(true); });
     // No owner, but transient for the main window, so that a window manager keeps it above the

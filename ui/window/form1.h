@@ -2,6 +2,7 @@
 
 #include "editing/editorstate.h"
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -86,6 +87,14 @@ private:
     void buildPaletteEditing();
     // 画像出力…, after HTML出力.
     void buildImageExport();
+    // 上書き保存 and 最近使ったファイル in the File menu, the title that names the picture's file,
+    // and in the Tool menu the swap of the pens and the page's own proportions.
+    void buildEverydayCommands();
+    // "KVQ EDITOR Ver1.21", after the picture's file name and a "*" for unsaved changes once
+    // the picture has a file.
+    void showTitle();
+    // A window key for a menu item: it runs the item only while the item is in reach.
+    void bindMenuKey(QKeySequence keys, QMenu *menu, QAction *item);
     // The palette at start-up: the one kept from the last run, else def.pal's.
     PaletteColors startUpPalette();
     // Keeps the palette shown for the next start, or tells why it cannot.
@@ -158,4 +167,8 @@ private:
 
     // Export of a PNG or GIF image, after HTML出力 in the File menu.
     QAction *mnu_Export_Image = nullptr;
+    QAction *mnu_SaveInPlace = nullptr; // 上書き保存: the picture to its own file
+    QMenu *mnu_Recent = nullptr;        // 最近使ったファイル
+    QAction *mnu_SwapPens = nullptr;    // the two pens swap colours
+    QAction *mnu_PageView = nullptr;    // the canvas at the page's own proportions
 };
