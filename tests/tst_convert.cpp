@@ -369,7 +369,7 @@ void TestConvert::badInputs_data() {
     QImage wide(300, 200, QImage::Format_RGB32);
     wide.fill(Qt::red);
     QTest::newRow("300 x 200 PNG, more than the canvas holds")
-        << encoded(wide, "PNG") << 1 << QStringLiteral("上限の 32768 マス");
+        << encoded(wide, "PNG") << 1 << QStringLiteral("32768 マスまで");
     QTest::newRow("page too wide for a picture file")
         << toShiftJis(buildPage(Canvas::sized(256, 2, 0, 0).value(), "10")) << 1
         << QStringLiteral("「in.kvq」に書き込めませんでした。 256 × 2 の画像は保存できません");

@@ -48,8 +48,7 @@ QImage imageOf(const Canvas &cells) {
 
 // An image Qt hands over without bytes of a known type, one pixel a cell over the background.
 Result<Canvas> canvasOf(const QImage &image, Color background) {
-    const qint64 count = qint64(image.width()) * image.height();
-    if (count > kMaxCells)
+    if (!fitsCanvas(image.width(), image.height()))
         return Failure{tooManyCells(image.width(), image.height())};
     Canvas canvas = Canvas::sized(image.width(), image.height(), 0, background).value();
     const QImage rgb = image.convertToFormat(QImage::Format_ARGB32);
@@ -257,12 +256,12 @@ void EditCommands::pasteAsNew() {
     const Canvas &picture = pasted.value().picture;
     const int w = picture.lngImgWid();
     const int h = picture.lngImgHei();
-    if (w < 1 || h < 1 || w > kMaxPictureSide || h > kMaxPictureSide) {
+    if (w < 1 || h < 1 || w > kMaxCanvasSide || h > kMaxCanvasSide) {
         showError(m_window, QStringLiteral("クリップボードの絵（%1 × %2）は新しい絵にできません。"
                                            "幅と高さは 1 から %3 までです。")
                                 .arg(w)
                                 .arg(h)
-                                .arg(kMaxPictureSide));
+                                .arg(kMaxCanvasSide));
         return;
     }
     if (!pasted.value().warnings.isEmpty())

@@ -26,6 +26,8 @@ public:
         CommonDialog::Mode mode, const QString &initialName, const QString &filter)>;
     // The font size of the HTML output, in points, as the user typed it.
     using PointSize = std::function<QString()>;
+    // Takes a named file that is an image larger than the canvas holds; false for any other.
+    using TooLargeImage = std::function<bool(const QString &path)>;
 
     // appFolder is the program's folder: help/ is found beside it or in the installed data
     // folder, and it gets prev.htm while it can be written. The window is the owner of the
@@ -35,6 +37,7 @@ public:
 
     void setOpener(Opener opener) { m_opener = std::move(opener); }
     void setFileDialog(FileDialog dialog) { m_fileDialog = std::move(dialog); }
+    void setTooLargeImage(TooLargeImage take) { m_tooLarge = std::move(take); }
 
     void Save_Image();
     void loadPicture();
@@ -74,4 +77,5 @@ private:
     PointSize m_pointSize;
     Opener m_opener;
     FileDialog m_fileDialog;
+    TooLargeImage m_tooLarge;
 };

@@ -86,6 +86,8 @@ private:
     void buildPaletteEditing();
     // 画像出力…, after HTML出力.
     void buildImageExport();
+    // 画像から作成… after 画像出力…, 拡大縮小… after キャンバスサイズ…, and too large images.
+    void buildImageCommands();
     // The palette at start-up: the one kept from the last run, else def.pal's.
     PaletteColors startUpPalette();
     // Keeps the palette shown for the next start, or tells why it cannot.

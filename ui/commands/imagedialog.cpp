@@ -1,0 +1,252 @@
+#include "ui/commands/imagedialog.h"
+
+#include "ui/common/cellscreen.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QThreadPool>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// The preview's box, in pixels: the picture fills it, each cell a square.
+constexpr int kPreviewSide = 384;
+
+// An image with more pixels than this is kept at a reduced size: four pixels a cell at the
+// largest canvas still average every cell from many, and a 4000 x 2650 photo previews in a few
+// milliseconds instead of 40 (bench_imagedialog).
+constexpr int kWorkingSide = 4 * kMaxCanvasSide;
+
+std::shared_ptr<const Pixels> workingCopy(Pixels image, Color background) {
+    if (image.width <= kWorkingSide && image.height <= kWorkingSide)
+        return std::make_shared<const Pixels>(std::move(image));
+    const QSize size = image.width >= image.height
+                           ? keepAspect({image.width, image.height}, kWorkingSide, 0)
+                           : keepAspect({image.width, image.height}, 0, kWorkingSide);
+    // Its transparent pixels are laid over the background the picture takes in any case.
+    CellOptions options;
+    options.width = size.width();
+    options.height = size.height();
+    options.colours = ColourRule::Own;
+    options.background = background;
+    Result<Canvas> reduced = cellsFromImage(image, options);
+    if (!reduced)
+        return std::make_shared<const Pixels>(std::move(image));
+    return std::make_shared<const Pixels>(pixelsOfCanvas(reduced.value()));
+}
+
+QImage imageOf(const Canvas &picture, const QPalette &palette) {
+    QImage image(std::max(picture.lngImgWid(), 1), std::max(picture.lngImgHei(), 1),
+                 QImage::Format_RGB32);
+    image.fill(palette.color(QPalette::Window));
+    const int w = picture.lngImgWid();
+    for (int k = 0; k < picture.cellCount() && w > 0; ++k)
+        image.setPixel(k % w, k / w, screenColor(picture.cell(k), palette).rgb());
+    return image;
+}
+
+} // namespace
+
+ImageDialog::ImageDialog(Pixels image, const Start &start, const QList<Color> &palette,
+                         Color background, QWidget *parent)
+    : QDialog(parent), m_imageSize(image.width, image.height), m_palette(palette),
+      m_background(background) {
+    m_image = workingCopy(std::move(image), background);
+    setObjectName(QStringLiteral("imageDialog"));
+    setWindowTitle(start.title);
+    auto *layout = new QHBoxLayout(this);
+    auto *controls = new QVBoxLayout;
+    layout->addLayout(controls);
+
+    auto *sizeBox = new QGroupBox(QStringLiteral("大きさ（マス）"), this);
+    auto *sizeForm = new QFormLayout(sizeBox);
+    const auto side = [this](const QString &name, int value) {
+        auto *box = new QSpinBox(this);
+        box->setObjectName(name);
+        box->setRange(1, kMaxCanvasSide);
+        box->setValue(std::clamp(value, 1, kMaxCanvasSide));
+        return box;
+    };
+    m_width = side(QStringLiteral("cellWidth"), start.size.width());
+    m_height = side(QStringLiteral("cellHeight"), start.size.height());
+    sizeForm->addRow(QStringLiteral("幅"), m_width);
+    sizeForm->addRow(QStringLiteral("高さ"), m_height);
+    m_keepAspect = new QCheckBox(QStringLiteral("縦横比を保つ"), this);
+    m_keepAspect->setObjectName(QStringLiteral("keepAspect"));
+    m_keepAspect->setChecked(true);
+    sizeForm->addRow(m_keepAspect);
+    m_sizeNote = new QLabel(
+        QStringLiteral("元の画像: %1 × %2").arg(m_imageSize.width()).arg(m_imageSize.height()),
+        this);
+    m_sizeNote->setObjectName(QStringLiteral("imageSize"));
+    sizeForm->addRow(m_sizeNote);
+    controls->addWidget(sizeBox);
+
+    auto *colourBox = new QGroupBox(QStringLiteral("色"), this);
+    auto *colourGrid = new QGridLayout(colourBox);
+    m_colours = new QButtonGroup(this);
+    const auto colourChoice = [&](const QString &name, const QString &text, ColourRule rule) {
+        auto *button = new QRadioButton(text, this);
+        button->setObjectName(name);
+        m_colours->addButton(button, int(rule));
+        colourGrid->addWidget(button, int(rule), 0);
+        button->setChecked(rule == start.colours);
+    };
+    colourChoice(QStringLiteral("coloursPalette"), QStringLiteral("パレットの 64 色"),
+                 ColourRule::Palette);
+    colourChoice(QStringLiteral("coloursReduce"), QStringLiteral("N 色に減らす"),
+                 ColourRule::Reduce);
+    colourChoice(QStringLiteral("coloursOwn"), QStringLiteral("元の色のまま"), ColourRule::Own);
+    m_count = new QSpinBox(this);
+    m_count->setObjectName(QStringLiteral("colourCount"));
+    m_count->setRange(kMinReducedColours, kMaxReducedColours);
+    m_count->setValue(16);
+    m_count->setPrefix(QStringLiteral("N = "));
+    m_count->setSuffix(QStringLiteral(" 色"));
+    colourGrid->addWidget(m_count, int(ColourRule::Reduce), 1);
+    controls->addWidget(colourBox);
+
+    auto *ditherBox = new QGroupBox(QStringLiteral("ディザリング"), this);
+    auto *ditherGrid = new QGridLayout(ditherBox);
+    m_dither = new QButtonGroup(this);
+    const QStringList ditherNames = {QStringLiteral("ditherNone"),
+                                     QStringLiteral("ditherDiffusion"),
+                                     QStringLiteral("ditherOrdered")};
+    const QStringList ditherTexts = {QStringLiteral("なし"), QStringLiteral("誤差拡散"),
+                                     QStringLiteral("規則的")};
+    for (int i = 0; i < 3; ++i) {
+        auto *button = new QRadioButton(ditherTexts[i], this);
+        button->setObjectName(ditherNames[i]);
+        button->setChecked(i == 0);
+        m_dither->addButton(button, i);
+        ditherGrid->addWidget(button, i, 0);
+    }
+    m_matrix = new QComboBox(this);
+    m_matrix->setObjectName(QStringLiteral("ditherMatrix"));
+    m_matrix->addItem(QStringLiteral("4 × 4"));
+    m_matrix->addItem(QStringLiteral("8 × 8"));
+    ditherGrid->addWidget(m_matrix, 2, 1);
+    controls->addWidget(ditherBox);
+    controls->addStretch();
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    controls->addWidget(buttons);
+
+    m_preview = new QLabel(this);
+    m_preview->setObjectName(QStringLiteral("imagePreview"));
+    m_preview->setFixedSize(kPreviewSide, kPreviewSide);
+    m_preview->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_preview, 0, Qt::AlignTop);
+
+    connect(m_width, &QSpinBox::valueChanged, this, [this] { sideChanged(true); });
+    connect(m_height, &QSpinBox::valueChanged, this, [this] { sideChanged(false); });
+    connect(m_keepAspect, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            sideChanged(true);
+    });
+    connect(m_colours, &QButtonGroup::idClicked, this, [this] { requestPreview(); });
+    connect(m_count, &QSpinBox::valueChanged, this, [this] {
+        // Typing a number of colours means that rule.
+        m_colours->button(int(ColourRule::Reduce))->setChecked(true);
+        requestPreview();
+    });
+    connect(m_dither, &QButtonGroup::idClicked, this, [this] { requestPreview(); });
+    connect(m_matrix, &QComboBox::currentIndexChanged, this, [this] {
+        m_dither->button(2)->setChecked(true);
+        requestPreview();
+    });
+    requestPreview();
+}
+
+CellOptions ImageDialog::options() const {
+    CellOptions options;
+    options.width = m_width->value();
+    options.height = m_height->value();
+    options.colours = ColourRule(m_colours->checkedId());
+    options.count = m_count->value();
+    options.palette = m_palette;
+    switch (m_dither->checkedId()) {
+    case 1:
+        options.dither = Dither::Diffusion;
+        break;
+    case 2:
+        options.dither = m_matrix->currentIndex() == 0 ? Dither::Ordered4 : Dither::Ordered8;
+        break;
+    default:
+        options.dither = Dither::None;
+    }
+    options.background = m_background;
+    return options;
+}
+
+void ImageDialog::sideChanged(bool width) {
+    if (m_keepAspect->isChecked()) {
+        QSize size = width ? keepAspect(m_imageSize, m_width->value(), 0)
+                           : keepAspect(m_imageSize, 0, m_height->value());
+        // The other side at its bound holds the aspect as near as the canvas allows.
+        if (size.width() > kMaxCanvasSide)
+            size = keepAspect(m_imageSize, kMaxCanvasSide, 0);
+        if (size.height() > kMaxCanvasSide)
+            size = keepAspect(m_imageSize, 0, kMaxCanvasSide);
+        const QSignalBlocker blockWidth(m_width);
+        const QSignalBlocker blockHeight(m_height);
+        m_width->setValue(size.width());
+        m_height->setValue(size.height());
+    }
+    requestPreview();
+}
+
+void ImageDialog::requestPreview() {
+    const int request = ++m_asked;
+    // Made on a worker, so that typing never waits for a slow choice of colours; the newest
+    // request alone is shown.
+    QThreadPool::globalInstance()->start(
+        [image = m_image, options = options(), request, dialog = QPointer<ImageDialog>(this)] {
+            Result<Canvas> made = cellsFromImage(*image, options);
+            Canvas picture = made ? std::move(made).value() : Canvas();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [dialog, request, picture = std::move(picture)] {
+                    if (dialog)
+                        dialog->showPreview(request, picture);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void ImageDialog::showPreview(int request, const Canvas &picture) {
+    if (request != m_asked)
+        return;
+    m_shown = request;
+    m_picture = picture;
+    const QImage cells = imageOf(picture, palette());
+    m_preview->setPixmap(QPixmap::fromImage(
+        cells.scaled(QSize(kPreviewSide, kPreviewSide), Qt::KeepAspectRatio,
+                     Qt::FastTransformation)));
+}
+
+Canvas ImageDialog::picture() {
+    if (previewDone())
+        return m_picture;
+    Result<Canvas> made = cellsFromImage(*m_image, options());
+    return made ? std::move(made).value() : Canvas();
+}
