@@ -66,12 +66,12 @@ Failure badIndex() {
     return damaged(QStringLiteral("パレットにない色の番号があります"));
 }
 
-// The pixels of an RLE image, bottom-up; what it skips keeps the canvas's colour.
-Result<> decodeRle(const Bytes &file, qint64 at, bool fourBits, const std::vector<Color> &palette,
-                   Canvas &canvas) {
-    const qint64 w = canvas.lngImgWid();
-    const qint64 h = canvas.lngImgHei();
-    const auto colour = [&](int index) -> std::optional<Color> {
+// The pixels of an RLE image, bottom-up; what it skips stays transparent.
+Result<> decodeRle(const Bytes &file, qint64 at, bool fourBits, const std::vector<quint32> &palette,
+                   Pixels &image) {
+    const qint64 w = image.width;
+    const qint64 h = image.height;
+    const auto colour = [&](int index) -> std::optional<quint32> {
         if (index >= qsizetype(palette.size()))
             return std::nullopt;
         return palette[std::size_t(index)];
@@ -79,11 +79,11 @@ Result<> decodeRle(const Bytes &file, qint64 at, bool fourBits, const std::vecto
     qint64 x = 0;
     qint64 y = 0;
     const auto put = [&](int index) -> bool {
-        const std::optional<Color> c = colour(index);
+        const std::optional<quint32> c = colour(index);
         if (!c)
             return false;
         if (x < w && y < h)
-            canvas.setCell(int((h - 1 - y) * w + x), *c);
+            image.argb[std::size_t((h - 1 - y) * w + x)] = *c;
         ++x;
         return true;
     };
@@ -127,7 +127,7 @@ Result<> decodeRle(const Bytes &file, qint64 at, bool fourBits, const std::vecto
 
 } // namespace
 
-Result<Canvas> decodeAnyBmp(const QByteArray &bytes, Color background) {
+Result<Pixels> decodeAnyBmpPixels(const QByteArray &bytes, PixelBound bound) {
     const Bytes file{reinterpret_cast<const uchar *>(bytes.constData()), bytes.size()};
     if (!hasSignature(FileKind::Bmp, bytes))
         return damaged(QStringLiteral("先頭が \"BM\" ではありません"));
@@ -172,10 +172,10 @@ Result<Canvas> decodeAnyBmp(const QByteArray &bytes, Color background) {
         return damaged(QStringLiteral("%1 ビットの画素にビットフィールドがあります").arg(depth));
     if (rle && topDown)
         return damaged(QStringLiteral("圧縮された画像の高さが負です"));
-    Result<Canvas> blank = blankImage(width, height, background, kBmp);
+    Result<Pixels> blank = blankPixels(width, height, bound, kBmp);
     if (!blank)
         return blank;
-    Canvas canvas = std::move(blank).value();
+    Pixels image = std::move(blank).value();
 
     // The colour masks follow a 40-byte header, or sit in a longer one.
     qint64 afterHeader = 14 + headerBytes;
@@ -200,7 +200,7 @@ Result<Canvas> decodeAnyBmp(const QByteArray &bytes, Color background) {
         blue = Channel::of(0x001F);
     }
 
-    std::vector<Color> palette;
+    std::vector<quint32> palette;
     if (depth <= 8) {
         const qint64 most = qint64(1) << depth;
         const qint64 count = coloursUsed > 0 && coloursUsed < most ? coloursUsed : most;
@@ -214,7 +214,7 @@ Result<Canvas> decodeAnyBmp(const QByteArray &bytes, Color background) {
                                : damagedImage(kBmp, QStringLiteral("パレットがありません"))};
         for (qint64 i = 0; i < stored; ++i) {
             const uchar *p = file.data + afterHeader + i * entry;
-            palette.push_back(RGB(p[2], p[1], p[0]));
+            palette.push_back(argbOf(255, p[2], p[1], p[0]));
         }
     }
     if (offset < 14 + headerBytes)
@@ -223,10 +223,10 @@ Result<Canvas> decodeAnyBmp(const QByteArray &bytes, Color background) {
         return Failure{truncatedImage(kBmp)};
 
     if (rle) {
-        if (Result<> decoded = decodeRle(file, offset, compression == kRle4, palette, canvas);
+        if (Result<> decoded = decodeRle(file, offset, compression == kRle4, palette, image);
             !decoded)
             return decoded.failure();
-        return canvas;
+        return image;
     }
 
     const qint64 stride = (width * depth + 31) / 32 * 4;
@@ -237,7 +237,7 @@ Result<Canvas> decodeAnyBmp(const QByteArray &bytes, Color background) {
     const bool withAlpha = alpha.max != 0;
     for (qint64 i = 0; i < height; ++i) {
         const uchar *row = file.data + offset + i * stride;
-        Color *cells = canvas.cells().data() + (topDown ? i : height - 1 - i) * width;
+        quint32 *cells = image.argb.data() + (topDown ? i : height - 1 - i) * width;
         for (qint64 x = 0; x < width; ++x) {
             if (depth <= 8) {
                 const qint64 bit = x * depth;
@@ -247,18 +247,21 @@ Result<Canvas> decodeAnyBmp(const QByteArray &bytes, Color background) {
                 cells[x] = palette[std::size_t(index)];
             } else if (depth == 24) {
                 const uchar *p = row + 3 * x;
-                cells[x] = RGB(p[2], p[1], p[0]);
+                cells[x] = argbOf(255, p[2], p[1], p[0]);
             } else if (depth == 32 && !bitFields) {
                 const uchar *p = row + 4 * x;
-                cells[x] = RGB(p[2], p[1], p[0]);
+                cells[x] = argbOf(255, p[2], p[1], p[0]);
             } else {
                 const quint32 pixel = depth == 16 ? qFromLittleEndian<quint16>(row + 2 * x)
                                                   : qFromLittleEndian<quint32>(row + 4 * x);
                 const int r = red.value(pixel), g = green.value(pixel), b = blue.value(pixel);
-                cells[x] = withAlpha ? composeOver(r, g, b, alpha.value(pixel), canvas.background())
-                                     : RGB(r, g, b);
+                cells[x] = argbOf(withAlpha ? alpha.value(pixel) : 255, r, g, b);
             }
         }
     }
-    return canvas;
+    return image;
+}
+
+Result<Canvas> decodeAnyBmp(const QByteArray &bytes, Color background) {
+    return canvasOfPixels(decodeAnyBmpPixels(bytes, PixelBound::Canvas), background);
 }

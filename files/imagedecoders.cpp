@@ -43,6 +43,12 @@ const uchar *dataOf(const QByteArray &bytes) {
 
 // PNG ---------------------------------------------------------------------------------------
 
+// An ancillary chunk whose content is wrong, by its name.
+Failure badChunk(const char *name) {
+    return {damagedImage(
+        kPng, QStringLiteral("%1 チャンクの中身が正しくありません").arg(QLatin1String(name)))};
+}
+
 Failure pngFailure(int error) {
     switch (error) {
     case SPNG_EOF:
@@ -51,8 +57,20 @@ Failure pngFailure(int error) {
         return {truncatedImage(kPng)};
     case SPNG_EMEM:
         return {outOfMemory(kPng)};
+    case SPNG_ESIGNATURE:
+        return {damagedImage(kPng, QStringLiteral("先頭の印（シグネチャ）が正しくありません"))};
     case SPNG_ECHUNK_CRC:
         return {damagedImage(kPng, QStringLiteral("チャンクのチェックサムが合いません"))};
+    case SPNG_ECHUNK_POS:
+        return {damagedImage(kPng, QStringLiteral("チャンクの順序が正しくありません"))};
+    case SPNG_ECHUNK_TYPE:
+        return {damagedImage(kPng, QStringLiteral("チャンクの名前が正しくありません"))};
+    case SPNG_ECHUNK_UNKNOWN_CRITICAL:
+        return {damagedImage(kPng, QStringLiteral("読み方を知らない必須のチャンクがあります"))};
+    case SPNG_EIHDR_SIZE:
+    case SPNG_ENOIHDR:
+        return {damagedImage(kPng, QStringLiteral("ヘッダー（IHDR チャンク）がないか、正しく"
+                                                  "ありません"))};
     case SPNG_EIDAT_STREAM:
     case SPNG_EZLIB:
     case SPNG_EFILTER:
@@ -62,14 +80,77 @@ Failure pngFailure(int error) {
     case SPNG_EUSER_WIDTH:
     case SPNG_EUSER_HEIGHT:
         return {damagedImage(kPng, QStringLiteral("画像の大きさが正しくありません"))};
+    case SPNG_EBIT_DEPTH:
+    case SPNG_ECOLOR_TYPE:
+        return {damagedImage(kPng, QStringLiteral("色の種類とビットの数の組み合わせが正しく"
+                                                  "ありません"))};
+    case SPNG_ECOMPRESSION_METHOD:
+    case SPNG_EFILTER_METHOD:
+    case SPNG_EINTERLACE_METHOD:
+        return {damagedImage(kPng, QStringLiteral("圧縮、フィルター、インターレースの方式が"
+                                                  "正しくありません"))};
     case SPNG_ECHUNK_LIMITS:
+        return {damagedImage(kPng, QStringLiteral("チャンクが大きすぎます"))};
     case SPNG_ECHUNK_SIZE:
     case SPNG_ECHUNK_STDLEN:
-        return {damagedImage(kPng, QStringLiteral("チャンクが大きすぎます"))};
+        return {damagedImage(kPng, QStringLiteral("チャンクの長さが正しくありません"))};
+    case SPNG_EDUP_PLTE:
+    case SPNG_EDUP_CHRM:
+    case SPNG_EDUP_GAMA:
+    case SPNG_EDUP_ICCP:
+    case SPNG_EDUP_SBIT:
+    case SPNG_EDUP_SRGB:
+    case SPNG_EDUP_BKGD:
+    case SPNG_EDUP_HIST:
+    case SPNG_EDUP_TRNS:
+    case SPNG_EDUP_PHYS:
+    case SPNG_EDUP_TIME:
+    case SPNG_EDUP_OFFS:
+    case SPNG_EDUP_EXIF:
+        return {damagedImage(kPng, QStringLiteral("一度だけのはずのチャンクが重ねてあります"))};
+    case SPNG_EPLTE_IDX:
+    case SPNG_EBKGD_PLTE_IDX:
+        return {damagedImage(kPng, QStringLiteral("パレットにない色の番号があります"))};
+    case SPNG_ENOPLTE:
+    case SPNG_ETRNS_NO_PLTE:
+    case SPNG_EBKGD_NO_PLTE:
+    case SPNG_EHIST_NO_PLTE:
+        return {damagedImage(kPng, QStringLiteral("パレット（PLTE チャンク）がありません"))};
+    case SPNG_ETRNS_COLOR_TYPE:
+        return {
+            damagedImage(kPng, QStringLiteral("透明度（tRNS チャンク）が色の種類に合いません"))};
+    case SPNG_ECHRM:
+        return badChunk("cHRM");
+    case SPNG_EGAMA:
+        return badChunk("gAMA");
+    case SPNG_EICCP_NAME:
+    case SPNG_EICCP_COMPRESSION_METHOD:
+        return badChunk("iCCP");
+    case SPNG_ESBIT:
+        return badChunk("sBIT");
+    case SPNG_ESRGB:
+        return badChunk("sRGB");
+    case SPNG_EPHYS:
+        return badChunk("pHYs");
+    case SPNG_ESPLT_NAME:
+    case SPNG_ESPLT_DUP_NAME:
+    case SPNG_ESPLT_DEPTH:
+        return badChunk("sPLT");
+    case SPNG_ETIME:
+        return badChunk("tIME");
+    case SPNG_EOFFS:
+        return badChunk("oFFs");
+    case SPNG_EEXIF:
+        return badChunk("eXIf");
     case SPNG_ETEXT:
     case SPNG_ETEXT_KEYWORD:
     case SPNG_EZTXT:
     case SPNG_EZTXT_COMPRESSION_METHOD:
+    case SPNG_EITXT:
+    case SPNG_EITXT_COMPRESSION_FLAG:
+    case SPNG_EITXT_COMPRESSION_METHOD:
+    case SPNG_EITXT_LANG_TAG:
+    case SPNG_EITXT_TRANSLATED_KEY:
         return {damagedImage(kPng, QStringLiteral("テキストのチャンクが正しくありません"))};
     default:
         return {libraryError(kPng, "libspng", error)};
@@ -117,13 +198,13 @@ Failure gifFailure(int error) {
     }
 }
 
-// The first image of the file, over the background where it is transparent or leaves the
-// screen uncovered; later images (animation frames) are not shown.
-Result<Canvas> firstGifImage(GifFileType *gif, Color background) {
-    Result<Canvas> blank = blankImage(gif->SWidth, gif->SHeight, background, kGif);
+// The first image of the file, transparent where it is so or leaves the screen uncovered; later
+// images (animation frames) are not shown.
+Result<Pixels> firstGifImage(GifFileType *gif, PixelBound bound) {
+    Result<Pixels> blank = blankPixels(gif->SWidth, gif->SHeight, bound, kGif);
     if (!blank)
         return blank;
-    Canvas canvas = std::move(blank).value();
+    Pixels image = std::move(blank).value();
     int transparent = -1;
     for (;;) {
         GifRecordType type;
@@ -163,29 +244,29 @@ Result<Canvas> firstGifImage(GifFileType *gif, Color background) {
         static constexpr int kStart[] = {0, 4, 2, 1};
         static constexpr int kStep[] = {8, 8, 4, 2};
         const int passes = frame.Interlace ? 4 : 1;
-        Color *cells = canvas.cells().data();
+        quint32 *cells = image.argb.data();
         for (int pass = 0; pass < passes; ++pass) {
             const int start = frame.Interlace ? kStart[pass] : 0;
             const int step = frame.Interlace ? kStep[pass] : 1;
             for (int y = start; y < frame.Height; y += step) {
                 if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR)
                     return gifFailure(gif->Error);
-                Color *row = cells + qsizetype(frame.Top + y) * gif->SWidth + frame.Left;
+                quint32 *row = cells + qsizetype(frame.Top + y) * gif->SWidth + frame.Left;
                 for (int x = 0; x < frame.Width; ++x) {
                     const int index = line[static_cast<std::size_t>(x)];
                     if (index == transparent)
                         continue;
                     // An index past the colour table shows black, as browsers do.
                     if (index >= colours->ColorCount) {
-                        row[x] = 0;
+                        row[x] = argbOf(255, 0, 0, 0);
                         continue;
                     }
                     const GifColorType &c = colours->Colors[index];
-                    row[x] = RGB(c.Red, c.Green, c.Blue);
+                    row[x] = argbOf(255, c.Red, c.Green, c.Blue);
                 }
             }
         }
-        return canvas;
+        return image;
     }
 }
 
@@ -200,15 +281,16 @@ constexpr int kTooManyScans = -1;
 
 // libjpeg reports errors by a call that must not return: it jumps back to the decoder, which
 // then gives the reason. Warnings (data cut short or damaged, which the library would paint
-// over in grey) are kept: most refuse the image at the end, a few let it be read with a warning.
+// over in grey or resynchronise past) are kept and refuse the image at the end; only the end
+// marker missing after the last scan lets it be read, with a warning.
 struct JpegErrors {
     jpeg_error_mgr manager;
     jpeg_progress_mgr progress;
     std::jmp_buf jump;
     int errorCode = 0;
-    int warningCode = 0;       // the first warning that refuses the image
-    bool extraneous = false;   // stray bytes between markers
-    bool endOfFile = false;    // the data ended, where the end marker should have come at least
+    int warningCode = 0;    // the first warning that refuses the image
+    int strayBytes = 0;     // bytes before a marker where none belong, which libjpeg calls corrupt
+    bool endOfFile = false; // the data ended, where the end marker should have come at least
     bool dataRanShort = false; // a scan needed more bits than were left
 };
 
@@ -221,15 +303,16 @@ JpegErrors &errorsOf(j_common_ptr info) {
     std::longjmp(errorsOf(info).jump, 1);
 }
 
-// Warnings about what does not change a pixel (unusual header versions) are let pass; stray
-// bytes between markers and a missing end marker are read with a warning.
+// Warnings about what does not change a pixel (unusual header versions) are let pass; the data
+// ending where the end marker should come is told apart, as is what libjpeg calls corrupt.
 void jpegMessage(j_common_ptr info, int level) {
     const int code = info->err->msg_code;
     JpegErrors &errors = errorsOf(info);
     if (level >= 0 || code == JWRN_ADOBE_XFORM || code == JWRN_JFIF_MAJOR || code == JWRN_BOGUS_ICC)
         return;
     if (code == JWRN_EXTRANEOUS_DATA) {
-        errors.extraneous = true;
+        if (!errors.strayBytes)
+            errors.strayBytes = info->err->msg_parm.i[0];
         return;
     }
     if (code == JWRN_JPEG_EOF) {
@@ -255,6 +338,7 @@ void jpegSilence(j_common_ptr) {}
 struct JpegDecoder {
     jpeg_decompress_struct info{};
     JpegErrors errors;
+    bool complete = true; // every coefficient of every scan came
 
     JpegDecoder() {
         info.err = jpeg_std_error(&errors.manager);
@@ -269,7 +353,7 @@ struct JpegDecoder {
 
     // Each step is a function of its own that holds no object with a destructor, so that the
     // jump out of libjpeg skips nothing.
-    bool readHeader(const uchar *data, std::size_t size) {
+    bool readHeader(const uchar *data, std::size_t size, QSize target) {
         if (setjmp(errors.jump))
             return false;
         jpeg_create_decompress(&info);
@@ -281,10 +365,26 @@ struct JpegDecoder {
         info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
         // The exact integer transform, so that every machine decodes the same pixels.
         info.dct_method = JDCT_ISLOW;
+        // The smallest scale of eighths that keeps at least twice the target's pixels: a photo
+        // many times the target's size costs little more than its coefficients' decoding.
+        const auto enough = [](qint64 side, qint64 scaled) {
+            return side <= 0 || scaled >= 2 * side;
+        };
+        for (int eighths = 1; eighths < 8; ++eighths) {
+            const qint64 w = (qint64(info.image_width) * eighths + 7) / 8;
+            const qint64 h = (qint64(info.image_height) * eighths + 7) / 8;
+            if ((target.width() > 0 || target.height() > 0) && enough(target.width(), w) &&
+                enough(target.height(), h)) {
+                info.scale_num = unsigned(eighths);
+                info.scale_denom = 8;
+                break;
+            }
+        }
+        jpeg_calc_output_dimensions(&info);
         return true;
     }
 
-    bool decode(Color *cells) {
+    bool decode(quint32 *pixels) {
         if (setjmp(errors.jump))
             return false;
         jpeg_start_decompress(&info);
@@ -295,39 +395,50 @@ struct JpegDecoder {
         // Adobe's CMYK files store the inks inverted.
         const bool inverted = info.saw_Adobe_marker;
         while (info.output_scanline < info.output_height) {
-            Color *out = cells + qsizetype(info.output_scanline) * width;
+            quint32 *out = pixels + qsizetype(info.output_scanline) * width;
             jpeg_read_scanlines(&info, row, 1);
             storeRow(row[0], width, channels, inverted, out);
         }
+        complete = everyCoefficient();
         jpeg_finish_decompress(&info);
         return true;
     }
 
+    // Whether every coefficient of a progressive file came to its last bit: a file that ends
+    // between scans, without its end marker, is read by libjpeg as if it were whole.
+    bool everyCoefficient() const {
+        if (!info.progressive_mode || !info.coef_bits)
+            return true;
+        for (int c = 0; c < info.num_components; ++c)
+            for (int k = 0; k < DCTSIZE2; ++k)
+                if (info.coef_bits[c][k] != 0)
+                    return false;
+        return true;
+    }
+
     static void storeRow(const JSAMPLE *p, JDIMENSION width, int channels, bool inverted,
-                         Color *out) {
+                         quint32 *out) {
         for (JDIMENSION x = 0; x < width; ++x, p += channels) {
             if (channels == 4) {
                 const auto ink = [&](int v) { return inverted ? v : 255 - v; };
                 const int k = ink(p[3]);
-                *out++ = RGB(ink(p[0]) * k / 255, ink(p[1]) * k / 255, ink(p[2]) * k / 255);
+                *out++ = argbOf(255, ink(p[0]) * k / 255, ink(p[1]) * k / 255, ink(p[2]) * k / 255);
             } else {
-                *out++ = RGB(p[0], p[1], p[2]);
+                *out++ = argbOf(255, p[0], p[1], p[2]);
             }
         }
     }
 
-    // Whether what went wrong still leaves a whole image: only the end marker missing, or stray
-    // bytes between markers.
+    // Whether what went wrong still leaves a whole image: only the end marker missing after
+    // every scan.
     bool readWhole() const {
         return !errors.errorCode && !errors.warningCode && !errors.dataRanShort &&
-               info.output_scanline == info.output_height;
+               !errors.strayBytes && info.output_scanline == info.output_height &&
+               (complete || !errors.endOfFile);
     }
 
     QStringList warnings() const {
         QStringList said;
-        if (errors.extraneous)
-            said << QStringLiteral("JPEG ファイルのマーカーの間に余分なバイトがあります。"
-                                   "読み飛ばして読み込みました。");
         if (errors.endOfFile)
             said << QStringLiteral("JPEG ファイルの終わりの印（EOI マーカー）がありません。"
                                    "画像は最後まで読み込めました。");
@@ -369,6 +480,10 @@ struct JpegDecoder {
         default:
             break;
         }
+        if (!errors.errorCode && errors.strayBytes && !errors.warningCode)
+            return {damagedImage(kJpeg, QStringLiteral("マーカーの前に、あるはずのない %1 バイトが"
+                                                       "あります")
+                                            .arg(errors.strayBytes))};
         if (!errors.errorCode)
             return {damagedImage(kJpeg, QStringLiteral("画素のデータが壊れています"))};
         return {libraryError(kJpeg, "libjpeg", code)};
@@ -385,17 +500,44 @@ QString damagedImage(const QString &format, const QString &what) {
     return QStringLiteral("%1 ファイルが壊れています（%2）。").arg(format, what);
 }
 
-Result<Canvas> blankImage(qint64 width, qint64 height, Color background, const QString &format) {
+Result<Pixels> blankPixels(qint64 width, qint64 height, PixelBound bound, const QString &format) {
     if (width <= 0 || height <= 0)
         return Failure{damagedImage(
             format, QStringLiteral("画像の大きさが %1 × %2 です").arg(width).arg(height))};
-    if (width > kMaxCells || height > kMaxCells || width * height > kMaxCells)
+    if (bound == PixelBound::Canvas &&
+        (width > kMaxCells || height > kMaxCells || width * height > kMaxCells))
         return Failure{tooManyCells(width, height)};
-    return Canvas::sized(static_cast<qint32>(width), static_cast<qint32>(height), background,
-                         background);
+    if (width > kMaxSourcePixels || height > kMaxSourcePixels || width * height > kMaxSourcePixels)
+        return Failure{QStringLiteral("画像の大きさ %1 × %2 は、読める上限の %3 ピクセルを超えて"
+                                      "います。")
+                           .arg(width)
+                           .arg(height)
+                           .arg(kMaxSourcePixels)};
+    Pixels image;
+    image.width = int(width);
+    image.height = int(height);
+    image.argb.assign(std::size_t(width * height), 0);
+    return image;
 }
 
-Result<Canvas> decodePng(const QByteArray &bytes, Color background) {
+Result<Canvas> canvasOfPixels(Result<Pixels> read, Color background) {
+    if (!read)
+        return read.failure();
+    const Pixels &image = read.value();
+    Result<Canvas> made = Canvas::sized(image.width, image.height, background, background);
+    if (!made)
+        return made;
+    Canvas canvas = std::move(made).value();
+    const quint32 *p = image.argb.data();
+    for (Color &cell : canvas.cells()) {
+        const quint32 v = *p++;
+        cell = composeOver(int(v >> 16) & 0xFF, int(v >> 8) & 0xFF, int(v) & 0xFF, int(v >> 24),
+                           background);
+    }
+    return canvas;
+}
+
+Result<Pixels> decodePngPixels(const QByteArray &bytes, PixelBound bound) {
     std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> png(spng_ctx_new(0), spng_ctx_free);
     if (!png)
         return Failure{outOfMemory(kPng)};
@@ -408,68 +550,93 @@ Result<Canvas> decodePng(const QByteArray &bytes, Color background) {
     if (int error = spng_get_ihdr(png.get(), &header)) {
         // A size whose rows overflow the library's arithmetic is a size too large, not damage:
         // the header's fields sit at fixed places after the signature.
-        if (error == SPNG_EOVERFLOW && bytes.size() >= 24)
-            return Failure{tooManyCells(qFromBigEndian<quint32>(bytes.constData() + 16),
-                                        qFromBigEndian<quint32>(bytes.constData() + 20))};
+        if (error == SPNG_EOVERFLOW && bytes.size() >= 24) {
+            const qint64 width = qFromBigEndian<quint32>(bytes.constData() + 16);
+            const qint64 height = qFromBigEndian<quint32>(bytes.constData() + 20);
+            Result<Pixels> bounded = blankPixels(width, height, bound, kPng);
+            return bounded ? pngFailure(error) : bounded;
+        }
         return pngFailure(error);
     }
-    Result<Canvas> blank = blankImage(header.width, header.height, background, kPng);
+    Result<Pixels> blank = blankPixels(header.width, header.height, bound, kPng);
     if (!blank)
         return blank;
+    Pixels image = std::move(blank).value();
     std::size_t size = 0;
     if (int error = spng_decoded_image_size(png.get(), SPNG_FMT_RGBA8, &size))
         return pngFailure(error);
-    std::vector<uchar> pixels(size);
+    if (size != image.argb.size() * 4)
+        return pngFailure(SPNG_EINTERNAL);
+    // Decoded in place as bytes R G B A, then each pixel read back as one word.
     if (int error =
-            spng_decode_image(png.get(), pixels.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS))
+            spng_decode_image(png.get(), image.argb.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS))
         return pngFailure(error);
-    Canvas canvas = std::move(blank).value();
-    const uchar *p = pixels.data();
-    for (Color &cell : canvas.cells()) {
-        cell = composeOver(p[0], p[1], p[2], p[3], background);
-        p += 4;
+    for (quint32 &pixel : image.argb) {
+        uchar p[4];
+        std::memcpy(p, &pixel, 4);
+        pixel = argbOf(p[3], p[0], p[1], p[2]);
     }
-    return canvas;
+    return image;
 }
 
-Result<Canvas> decodeGif(const QByteArray &bytes, Color background) {
+Result<Pixels> decodeGifPixels(const QByteArray &bytes, PixelBound bound) {
     MemoryInput input{dataOf(bytes), bytes.size()};
     int error = 0;
     GifFileType *gif = DGifOpen(&input, readGifBytes, &error);
     if (!gif)
         return input.ranOut ? Failure{truncatedImage(kGif)} : gifFailure(error);
     const auto close = qScopeGuard([gif] { DGifCloseFile(gif, nullptr); });
-    Result<Canvas> read = firstGifImage(gif, background);
+    Result<Pixels> read = firstGifImage(gif, bound);
     if (!read && input.ranOut)
         return Failure{truncatedImage(kGif)};
     return read;
 }
 
-Result<Canvas> decodeJpeg(const QByteArray &bytes, Color background, QStringList *warnings) {
+Result<Pixels> decodeJpegPixels(const QByteArray &bytes, PixelBound bound, QSize target,
+                                QStringList *warnings) {
     JpegDecoder jpeg;
-    if (!jpeg.readHeader(dataOf(bytes), std::size_t(bytes.size())) || jpeg.errors.warningCode ||
-        jpeg.errors.endOfFile)
+    if (!jpeg.readHeader(dataOf(bytes), std::size_t(bytes.size()), target) ||
+        jpeg.errors.warningCode || jpeg.errors.endOfFile)
         return jpeg.failure();
-    Result<Canvas> blank =
-        blankImage(jpeg.info.image_width, jpeg.info.image_height, background, kJpeg);
+    // The canvas's bound is of the image's own size; a source's, of the pixels decoded.
+    if (bound == PixelBound::Canvas) {
+        if (Result<Pixels> whole =
+                blankPixels(jpeg.info.image_width, jpeg.info.image_height, bound, kJpeg);
+            !whole)
+            return whole;
+    }
+    Result<Pixels> blank =
+        blankPixels(jpeg.info.output_width, jpeg.info.output_height, bound, kJpeg);
     if (!blank)
         return blank;
-    Canvas canvas = std::move(blank).value();
-    if (!jpeg.decode(canvas.cells().data()) || !jpeg.readWhole())
+    Pixels image = std::move(blank).value();
+    if (!jpeg.decode(image.argb.data()) || !jpeg.readWhole())
         return jpeg.failure();
     if (warnings)
         *warnings << jpeg.warnings();
-    return canvas;
+    return image;
 }
 
-Result<Pixels> decodeImagePixels(const QByteArray &bytes, QSize, QStringList *warnings) {
-    const Result<Canvas> read = decodeImage(bytes, 0xFFFFFF, warnings);
-    if (!read)
-        return read.failure();
-    Pixels pixels;
-    pixels.width = read.value().lngImgWid();
-    pixels.height = read.value().lngImgHei();
-    for (Color c : read.value().cells())
-        pixels.argb.push_back(argbOf(255, redOf(c), greenOf(c), blueOf(c)));
-    return pixels;
+Result<Canvas> decodePng(const QByteArray &bytes, Color background) {
+    return canvasOfPixels(decodePngPixels(bytes, PixelBound::Canvas), background);
+}
+
+Result<Canvas> decodeGif(const QByteArray &bytes, Color background) {
+    return canvasOfPixels(decodeGifPixels(bytes, PixelBound::Canvas), background);
+}
+
+Result<Canvas> decodeJpeg(const QByteArray &bytes, Color background, QStringList *warnings) {
+    return canvasOfPixels(decodeJpegPixels(bytes, PixelBound::Canvas, {}, warnings), background);
+}
+
+Result<Pixels> decodeImagePixels(const QByteArray &bytes, QSize target, QStringList *warnings) {
+    if (hasSignature(FileKind::Png, bytes))
+        return decodePngPixels(bytes, PixelBound::Source);
+    if (hasSignature(FileKind::Gif, bytes))
+        return decodeGifPixels(bytes, PixelBound::Source);
+    if (hasSignature(FileKind::Jpeg, bytes))
+        return decodeJpegPixels(bytes, PixelBound::Source, target, warnings);
+    if (hasSignature(FileKind::Bmp, bytes))
+        return decodeAnyBmpPixels(bytes, PixelBound::Source);
+    return Failure{QStringLiteral("%1 のどの画像でもありません。").arg(imageFormatNames())};
 }

@@ -18,8 +18,8 @@
 // The formats' table (files/formats.h) tells which of them some bytes are.
 Result<Canvas> decodePng(const QByteArray &bytes, Color background);
 Result<Canvas> decodeGif(const QByteArray &bytes, Color background);
-// What was wrong with a JPEG that could still be read whole (no end marker, stray bytes between
-// its parts) goes to warnings, when given.
+// What was wrong with a JPEG that could still be read whole (its end marker missing after every
+// scan) goes to warnings, when given; data libjpeg calls corrupt is refused.
 Result<Canvas> decodeJpeg(const QByteArray &bytes, Color background,
                           QStringList *warnings = nullptr);
 // Every BMP: 1, 2, 4, 8, 16, 24 and 32 bits, RLE4 and RLE8, bit fields, top-down rows, the old
@@ -36,8 +36,22 @@ inline constexpr qint64 kMaxSourcePixels = qint64(1) << 25;
 Result<Pixels> decodeImagePixels(const QByteArray &bytes, QSize target = {},
                                  QStringList *warnings = nullptr);
 
-// For the decoders: a w x h picture in the background, or why the canvas cannot hold it.
-Result<Canvas> blankImage(qint64 width, qint64 height, Color background, const QString &format);
+// How many pixels a decoder may make: as many as the canvas has cells (a larger image is refused
+// as too large for the canvas), or kMaxSourcePixels for an image to be scaled to cells.
+enum class PixelBound { Canvas, Source };
+
+// The same decoders, to pixels: transparent where the image is (or leaves a GIF's screen
+// uncovered, or an RLE BMP skips), alpha kept.
+Result<Pixels> decodePngPixels(const QByteArray &bytes, PixelBound bound);
+Result<Pixels> decodeGifPixels(const QByteArray &bytes, PixelBound bound);
+Result<Pixels> decodeJpegPixels(const QByteArray &bytes, PixelBound bound, QSize target = {},
+                                QStringList *warnings = nullptr);
+Result<Pixels> decodeAnyBmpPixels(const QByteArray &bytes, PixelBound bound);
+
+// For the decoders: w x h transparent pixels, or why the bound does not allow them.
+Result<Pixels> blankPixels(qint64 width, qint64 height, PixelBound bound, const QString &format);
+// The cells of the pixels, each composed over the background, which the picture takes too.
+Result<Canvas> canvasOfPixels(Result<Pixels> read, Color background);
 
 // A pixel of the given alpha composed over the background.
 inline Color composeOver(int red, int green, int blue, int alpha, Color background) {

@@ -122,6 +122,14 @@ LinearRgb clamped(LinearRgb c) {
     return {std::clamp(c.r, 0.f, 1.f), std::clamp(c.g, 0.f, 1.f), std::clamp(c.b, 0.f, 1.f)};
 }
 
+// A colour with the error handed to it, kept within half the range of light beyond either end:
+// enough for the error of any choice to pass on whole, bounded where no choice can ever meet the
+// colour (a red among greys), so that the error cannot pile up.
+LinearRgb bounded(LinearRgb c) {
+    return {std::clamp(c.r, -0.5f, 1.5f), std::clamp(c.g, -0.5f, 1.5f),
+            std::clamp(c.b, -0.5f, 1.5f)};
+}
+
 // The colours cells may take, each once, in linear light and OKLab beside.
 struct Choices {
     std::vector<Color> colours;
@@ -140,7 +148,7 @@ struct Choices {
 
     // The nearest colour in OKLab; of colours equally near, the first given.
     int nearest(const LinearRgb &c) const {
-        const OkLab target = okLabOf(clamped(c));
+        const OkLab target = okLabOf(c);
         int best = 0;
         float bestDistance = distanceSquared(target, lab[0]);
         for (int k = 1; k < int(lab.size()); ++k) {
@@ -161,9 +169,7 @@ void matchNearest(const std::vector<LinearRgb> &image, const Choices &choices,
 }
 
 // Floyd–Steinberg error diffusion in linear light, each row the other way from the one above so
-// that the error does not drift to one side. The value matched is clamped to the colours light
-// can have, and its error is what is handed on, so that a colour outside the choices does not
-// pile up error without bound.
+// that the error does not drift to one side.
 void diffuse(std::vector<LinearRgb> image, int width, int height, const Choices &choices,
              std::span<Color> cells) {
     const auto add = [&](int x, int y, const LinearRgb &e, float part) {
@@ -180,7 +186,7 @@ void diffuse(std::vector<LinearRgb> image, int width, int height, const Choices 
         for (int n = 0; n < width; ++n) {
             const int x = forward ? n : width - 1 - n;
             const std::size_t i = std::size_t(y) * std::size_t(width) + std::size_t(x);
-            const LinearRgb value = clamped(image[i]);
+            const LinearRgb value = bounded(image[i]);
             const int k = choices.nearest(value);
             cells[i] = choices.colours[std::size_t(k)];
             const LinearRgb &chosen = choices.linear[std::size_t(k)];

@@ -1257,9 +1257,11 @@ void TestFiles::damagedImages_data() {
     QVERIFY(jpeg.endsWith("\xFF\xD9"));
     QTest::newRow("JPEG without its end marker") << jpeg.chopped(2) << ""
                                                  << "EOI";
+    // What libjpeg calls corrupt data, which it would resynchronise past with cells lost.
     QTest::newRow("JPEG with stray bytes before a marker")
-        << QByteArray(jpeg).insert(markerAt(jpeg, '\xDA'), "\x12\x34\x56", 3) << ""
-        << "余分なバイト";
+        << QByteArray(jpeg).insert(markerAt(jpeg, '\xDA'), "\x12\x34\x56", 3)
+        << "JPEG ファイルが壊れています（マーカーの前に、あるはずのない 3 バイトがあります）"
+        << "";
     QTest::newRow("JPEG cut in its data") << jpeg.left(jpeg.size() * 2 / 3) << "途中で切れています"
                                           << "";
     const qsizetype sof = markerAt(jpeg, '\xC0');
@@ -1276,6 +1278,12 @@ void TestFiles::damagedImages_data() {
     const QByteArray progressive = jpegOf(randomImage(24, 16), true);
     const qsizetype lastScan = markerAt(progressive, '\xDA', true);
     const QByteArray scan = progressive.mid(lastScan, progressive.size() - 2 - lastScan);
+    QTest::newRow("progressive JPEG without its end marker") << progressive.chopped(2) << ""
+                                                             << "EOI";
+    // Cut between two scans: libjpeg would show the coarser image the scans so far give.
+    QTest::newRow("progressive JPEG cut between scans")
+        << progressive.left(lastScan) << "途中で切れています"
+        << "";
     QTest::newRow("JPEG of endless scans")
         << progressive.left(progressive.size() - 2) + scan.repeated(300) + "\xFF\xD9"
         << "スキャンが 100 を超えています"
