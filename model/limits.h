@@ -19,8 +19,7 @@ inline constexpr int kMaxLongCells = 32768;
 // Whether a picture of width x height cells can be held: every side up to kMaxCanvasSide, or a
 // longer side with at most kMaxLongCells cells.
 inline constexpr bool fitsCanvas(qint64 width, qint64 height) {
-    return (width <= kMaxCanvasSide && height <= kMaxCanvasSide) ||
-           width * height <= kMaxLongCells;
+    return (width <= kMaxCanvasSide && height <= kMaxCanvasSide) || width * height <= kMaxLongCells;
 }
 
 // Why a picture of width x height, which fitsCanvas refuses, cannot be made.

@@ -56,7 +56,8 @@ bool ImageCommands::offerTooLarge(const QString &path) {
 
 void ImageCommands::makeFrom(Pixels image) {
     const QSize size = defaultCellSize({image.width, image.height});
-    ImageDialog dialog(std::move(image), {QStringLiteral("画像から作成"), size, ColourRule::Palette},
+    ImageDialog dialog(std::move(image),
+                       {QStringLiteral("画像から作成"), size, ColourRule::Palette},
                        paletteOf(m_state), m_state.canvas().background(), m_window);
     if (!m_run(dialog))
         return;

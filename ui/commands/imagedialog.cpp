@@ -239,9 +239,8 @@ void ImageDialog::showPreview(int request, const Canvas &picture) {
     m_shown = request;
     m_picture = picture;
     const QImage cells = imageOf(picture, palette());
-    m_preview->setPixmap(QPixmap::fromImage(
-        cells.scaled(QSize(kPreviewSide, kPreviewSide), Qt::KeepAspectRatio,
-                     Qt::FastTransformation)));
+    m_preview->setPixmap(QPixmap::fromImage(cells.scaled(
+        QSize(kPreviewSide, kPreviewSide), Qt::KeepAspectRatio, Qt::FastTransformation)));
 }
 
 Canvas ImageDialog::picture() {

@@ -378,7 +378,8 @@ void Form1::buildImageCommands() {
     fromImage->setObjectName(QStringLiteral("mnu_FromImage"));
     mnu_File->insertAction(mnu_Sep, fromImage);
     connect(fromImage, &QAction::triggered, images, &ImageCommands::makeFromImage);
-    m_files->setTooLargeImage([images](const QString &path) { return images->offerTooLarge(path); });
+    m_files->setTooLargeImage(
+        [images](const QString &path) { return images->offerTooLarge(path); });
 
     auto *scale = new QAction(QStringLiteral("拡大縮小(&Z)…"), mnu_Edit);
     scale->setObjectName(QStringLiteral("mnu_Scale"));
