@@ -1,5 +1,6 @@
 #include "ui/commands/imagedialog.h"
 
+#include "imaging/colourspace.h"
 #include "ui/common/cellscreen.h"
 
 #include <QButtonGroup>
@@ -28,27 +29,44 @@ namespace {
 // The preview's box, in pixels: the picture fills it, each cell a square.
 constexpr int kPreviewSide = 384;
 
-// An image with more pixels than this is kept at a reduced size: four pixels a cell at the
-// largest canvas still average every cell from many, and a 4000 x 2650 photo previews in a few
-// milliseconds instead of 40 (bench_imagedialog).
+// An image with a side longer than this is kept reduced by a whole factor: four pixels a cell at
+// the largest canvas still average every cell from many, and a 4000 x 2650 photo as full pixels
+// previews in a few milliseconds instead of 60 (bench_imagedialog).
 constexpr int kWorkingSide = 4 * kMaxCanvasSide;
 
-std::shared_ptr<const Pixels> workingCopy(Pixels image, Color background) {
-    if (image.width <= kWorkingSide && image.height <= kWorkingSide)
+// The image averaged over blocks of factor x factor pixels (fewer at the right and bottom
+// edges), in linear light and weighted by each pixel's alpha, as the imaging averages.
+Pixels reduced(const Pixels &image, int factor) {
+    Pixels out;
+    out.width = (image.width + factor - 1) / factor;
+    out.height = (image.height + factor - 1) / factor;
+    out.argb.resize(std::size_t(out.width) * std::size_t(out.height));
+    for (int by = 0; by < out.height; ++by)
+        for (int bx = 0; bx < out.width; ++bx) {
+            double r = 0, g = 0, b = 0, a = 0;
+            int count = 0;
+            for (int y = by * factor; y < std::min(image.height, (by + 1) * factor); ++y)
+                for (int x = bx * factor; x < std::min(image.width, (bx + 1) * factor); ++x) {
+                    const quint32 p = image.at(x, y);
+                    const double alpha = (p >> 24) / 255.0;
+                    r += alpha * linearOfByte(int(p >> 16 & 0xFF));
+                    g += alpha * linearOfByte(int(p >> 8 & 0xFF));
+                    b += alpha * linearOfByte(int(p & 0xFF));
+                    a += alpha;
+                    ++count;
+                }
+            const auto byte = [a](double sum) { return a > 0 ? byteOfLinear(float(sum / a)) : 0; };
+            out.argb[std::size_t(by) * std::size_t(out.width) + std::size_t(bx)] =
+                argbOf(int(a * 255 / count + 0.5), byte(r), byte(g), byte(b));
+        }
+    return out;
+}
+
+std::shared_ptr<const Pixels> workingCopy(Pixels image) {
+    const int factor = (std::max(image.width, image.height) + kWorkingSide - 1) / kWorkingSide;
+    if (factor <= 1)
         return std::make_shared<const Pixels>(std::move(image));
-    const QSize size = image.width >= image.height
-                           ? keepAspect({image.width, image.height}, kWorkingSide, 0)
-                           : keepAspect({image.width, image.height}, 0, kWorkingSide);
-    // Its transparent pixels are laid over the background the picture takes in any case.
-    CellOptions options;
-    options.width = size.width();
-    options.height = size.height();
-    options.colours = ColourRule::Own;
-    options.background = background;
-    Result<Canvas> reduced = cellsFromImage(image, options);
-    if (!reduced)
-        return std::make_shared<const Pixels>(std::move(image));
-    return std::make_shared<const Pixels>(pixelsOfCanvas(reduced.value()));
+    return std::make_shared<const Pixels>(reduced(image, factor));
 }
 
 QImage imageOf(const Canvas &picture, const QPalette &palette) {
@@ -67,7 +85,7 @@ ImageDialog::ImageDialog(Pixels image, const Start &start, const QList<Color> &p
                          Color background, QWidget *parent)
     : QDialog(parent), m_imageSize(image.width, image.height), m_palette(palette),
       m_background(background) {
-    m_image = workingCopy(std::move(image), background);
+    m_image = workingCopy(std::move(image));
     setObjectName(QStringLiteral("imageDialog"));
     setWindowTitle(start.title);
     auto *layout = new QHBoxLayout(this);
