@@ -69,6 +69,14 @@ std::shared_ptr<const Pixels> workingCopy(Pixels image) {
     return std::make_shared<const Pixels>(reduced(image, factor));
 }
 
+QImage imageOf(const Pixels &pixels) {
+    QImage image(pixels.width, pixels.height, QImage::Format_ARGB32);
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+            image.setPixel(x, y, pixels.at(x, y));
+    return image;
+}
+
 QImage imageOf(const Canvas &picture, const QPalette &palette) {
     QImage image(std::max(picture.lngImgWid(), 1), std::max(picture.lngImgHei(), 1),
                  QImage::Format_RGB32);
@@ -169,11 +177,22 @@ ImageDialog::ImageDialog(Pixels image, const Start &start, const QList<Color> &p
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     controls->addWidget(buttons);
 
+    // The image as it is above the picture it makes, to compare the two.
+    auto *shown = new QVBoxLayout;
+    auto *source = new QLabel(this);
+    source->setObjectName(QStringLiteral("imageSource"));
+    source->setFixedSize(kPreviewSide, kPreviewSide / 2);
+    source->setAlignment(Qt::AlignCenter);
+    source->setPixmap(QPixmap::fromImage(imageOf(*m_image).scaled(
+        source->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    shown->addWidget(source);
     m_preview = new QLabel(this);
     m_preview->setObjectName(QStringLiteral("imagePreview"));
     m_preview->setFixedSize(kPreviewSide, kPreviewSide);
     m_preview->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_preview, 0, Qt::AlignTop);
+    shown->addWidget(m_preview);
+    shown->addStretch();
+    layout->addLayout(shown);
 
     connect(m_width, &QSpinBox::valueChanged, this, [this] { sideChanged(true); });
     connect(m_height, &QSpinBox::valueChanged, this, [this] { sideChanged(false); });
