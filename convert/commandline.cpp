@@ -1,5 +1,6 @@
 #include "convert/commandline.h"
 
+#include "convert/imageinput.h"
 #include "convert/options.h"
 #include "convert/runplan.h"
 #include "files/fileio.h"
@@ -96,8 +97,7 @@ Result<> convertOne(const PlannedOutput &item, const CommandLine &line, Reporter
     if (item.replacesFile && !line.force && item.inputExists)
         return cannotOutput(QStringLiteral("ファイルがすでにあります。置き換えるには --force を"
                                            "つけてください。"));
-    const Result<InputPicture> picture = readInputFile(
-        item.input, ReadRules::anyFormat(line.options.background, line.options.block));
+    const Result<InputPicture> picture = readConverterInput(item.input, line.options);
     if (!picture)
         return Failure{cannotRead(item.input, picture.error())};
     const Canvas &canvas = picture.value().picture;
@@ -201,6 +201,10 @@ Result<CommandLine> parseCommandLine(const QStringList &arguments) {
                              .arg(displayFileName(given)));
         line.options.scale = scale;
     }
+    const Result<ImageCellRequest> cells = imageCellRequest(parser);
+    if (!cells)
+        return usage(cells.error());
+    line.options.cells = cells.value();
     if (parser.isSet(QStringLiteral("output"))) {
         line.output = parser.value(QStringLiteral("output"));
         if (line.output.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/imageoptions.h"
 #include "files/formats.h"
 #include "model/bytesink.h"
 #include "model/canvas.h"
@@ -23,6 +24,8 @@ struct ConvertOptions {
     int block = 1;
     // Pixels a cell takes in an image.
     int scale = 1;
+    // An input made into cells at another size or in other colours; off unless given.
+    ImageCellRequest cells;
 };
 
 // The bytes of the output, exactly as the editor writes them.

@@ -73,7 +73,17 @@ const QList<OptionText> &optionTexts() {
          QStringLiteral("この説明を表示して終わります。")},
         {{QStringLiteral("version")}, {}, QStringLiteral("版を表示して終わります。")},
     };
-    return texts;
+    // The image options follow --block, before the output's place.
+    static const QList<OptionText> all = [] {
+        QList<OptionText> list = texts;
+        qsizetype at = 0;
+        while (at < list.size() && !list[at].names.contains(QStringLiteral("block")))
+            ++at;
+        for (const OptionText &option : imageOptionTexts())
+            list.insert(++at, option);
+        return list;
+    }();
+    return all;
 }
 
 QString helpText() {

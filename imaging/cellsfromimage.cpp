@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -135,6 +136,10 @@ struct Choices {
     std::vector<Color> colours;
     std::vector<LinearRgb> linear;
     std::vector<OkLab> lab;
+    // The colours from dark to light, and their lightness: the search for the nearest starts at
+    // the target's lightness and stops where lightness alone is farther than the best found.
+    std::vector<int> byLightness;
+    std::vector<float> lightness;
 
     explicit Choices(const QList<Color> &given) {
         for (Color c : given) {
@@ -144,18 +149,47 @@ struct Choices {
             linear.push_back(linearOf(c));
             lab.push_back(okLabOf(linear.back()));
         }
+        byLightness.resize(colours.size());
+        std::iota(byLightness.begin(), byLightness.end(), 0);
+        std::stable_sort(byLightness.begin(), byLightness.end(), [this](int a, int b) {
+            return lab[std::size_t(a)].l < lab[std::size_t(b)].l;
+        });
+        for (int k : byLightness)
+            lightness.push_back(lab[std::size_t(k)].l);
     }
 
     // The nearest colour in OKLab; of colours equally near, the first given.
     int nearest(const LinearRgb &c) const {
         const OkLab target = okLabOf(c);
-        int best = 0;
-        float bestDistance = distanceSquared(target, lab[0]);
-        for (int k = 1; k < int(lab.size()); ++k) {
+        const int n = int(lightness.size());
+        int best = -1;
+        float bestDistance = std::numeric_limits<float>::infinity();
+        const auto consider = [&](int at) {
+            const int k = byLightness[std::size_t(at)];
             const float d = distanceSquared(target, lab[std::size_t(k)]);
-            if (d < bestDistance) {
+            if (d < bestDistance || (d == bestDistance && k < best)) {
                 bestDistance = d;
                 best = k;
+            }
+        };
+        const int start =
+            int(std::lower_bound(lightness.begin(), lightness.end(), target.l) - lightness.begin());
+        int down = start - 1;
+        int up = start;
+        bool goDown = true;
+        bool goUp = true;
+        while (goDown || goUp) {
+            if (goUp) {
+                const float dl = up < n ? lightness[std::size_t(up)] - target.l : 0;
+                goUp = up < n && dl * dl <= bestDistance;
+                if (goUp)
+                    consider(up++);
+            }
+            if (goDown) {
+                const float dl = down >= 0 ? target.l - lightness[std::size_t(down)] : 0;
+                goDown = down >= 0 && dl * dl <= bestDistance;
+                if (goDown)
+                    consider(down--);
             }
         }
         return best;
@@ -219,14 +253,20 @@ std::vector<int> bayerMatrix(int n) {
     return m;
 }
 
-// Ordered dithering for any set of colours: each cell's colour is split into n² choices whose
-// mean in linear light is the colour (each chosen for the error the ones before it left), sorted
-// from dark to light, and the Bayer matrix tells which of them the cell shows. Flat areas give
-// the matrix's pattern, with as many cells of each choice as the colour needs.
+// Ordered dithering for any set of colours: each cell's colour is split into a mix of choices
+// whose mean in linear light is the colour (each chosen for the error the ones before it left),
+// sorted from dark to light, and the Bayer matrix tells which of them the cell shows. Flat areas
+// give the matrix's pattern, with as many cells of each choice as the colour needs. The mix has
+// half the matrix's cells for 8 x 8 (each choice then shows in two neighbouring thresholds): 33
+// levels between two colours are finer than a palette's neighbours need, at half the cost.
 void orderedDither(const std::vector<LinearRgb> &image, int width, int height, int side,
                    const Choices &choices, std::span<Color> cells) {
     const std::vector<int> matrix = bayerMatrix(side);
-    const int n = side * side;
+    const int levels = side * side;
+    const int n = std::min(levels, 32);
+    std::vector<int> rank(choices.colours.size());
+    for (std::size_t r = 0; r < choices.byLightness.size(); ++r)
+        rank[std::size_t(choices.byLightness[r])] = int(r);
     std::vector<int> mix(static_cast<std::size_t>(n));
     bool known = false;
     LinearRgb last{-1, -1, -1};
@@ -245,14 +285,14 @@ void orderedDither(const std::vector<LinearRgb> &image, int width, int height, i
                     error.g += source.g - c.g;
                     error.b += source.b - c.b;
                 }
-                std::stable_sort(mix.begin(), mix.end(), [&](int a, int b) {
-                    return choices.lab[std::size_t(a)].l < choices.lab[std::size_t(b)].l;
+                std::sort(mix.begin(), mix.end(), [&](int a, int b) {
+                    return rank[std::size_t(a)] < rank[std::size_t(b)];
                 });
                 last = source;
                 known = true;
             }
             const int threshold = matrix[std::size_t((y % side) * side + x % side)];
-            cells[i] = choices.colours[std::size_t(mix[std::size_t(threshold)])];
+            cells[i] = choices.colours[std::size_t(mix[std::size_t(threshold * n / levels)])];
         }
     }
 }
@@ -321,6 +361,16 @@ Result<Canvas> cellsFromImage(const Pixels &image, const CellOptions &options) {
         std::vector<Color> own(scaled.size());
         for (std::size_t i = 0; i < scaled.size(); ++i)
             own[i] = colorOfLinear(scaled[i]);
+        // Error diffusion among chosen colours is the quantizer's own, measured closer to the
+        // image than ours over its colours; among a palette's fixed colours ours is closer.
+        if (options.dither == Dither::Diffusion) {
+            Result<std::vector<Color>> diffused =
+                diffusedToChosenColours(own, options.width, options.height, options.count);
+            if (!diffused)
+                return diffused.failure();
+            std::copy(diffused.value().begin(), diffused.value().end(), cells.begin());
+            return canvas;
+        }
         Result<QList<Color>> chosen =
             chooseColours(own, options.width, options.height, options.count);
         if (!chosen)

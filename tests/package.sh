@@ -22,7 +22,7 @@ depends="$(field Depends)"
 names="$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')"
 # Declared ones, then the libraries the program links, found by dpkg-shlibdeps.
 for needed in libqt6widgets6 fonts-ipafont-gothic fonts-ipafont-mincho xdg-utils \
-    libqt6core6 libqt6gui6 libspng0 libgif7 libjpeg62-turbo libstdc++6 libc6; do
+    libqt6core6 libqt6gui6 libspng0 libgif7 libjpeg62-turbo libimagequant0 libstdc++6 libc6; do
     grep -qxF "$needed" <<<"$names" || { echo "package: does not depend on $needed"; failed=1; }
 done
 dpkg-deb --contents "$deb" | awk '{print $6}' >"$work/contents"
@@ -31,7 +31,8 @@ for f in bin/kvq-editor bin/kvq-convert \
     share/kvq-editor/def.pal share/kvq-editor/help/index.html \
     "share/applications/$id.desktop" "share/mime/packages/$id.xml" \
     "share/metainfo/$id.metainfo.xml" "share/icons/hicolor/scalable/apps/$id.svg" \
-    "share/icons/hicolor/48x48/apps/$id.png" "share/icons/hicolor/256x256/apps/$id.png"; do
+    "share/icons/hicolor/48x48/apps/$id.png" "share/icons/hicolor/256x256/apps/$id.png" \
+    share/doc/kvq-editor/copyright; do
     grep -qx "./usr/$f" "$work/contents" || { echo "package: lacks /usr/$f"; failed=1; }
 done
 ((failed)) || echo "package: $(basename "$deb") depends on: $depends"

@@ -158,6 +158,8 @@ private Q_SLOTS:
     void manyInputsOneFailing();
     void hostileInputs_data();
     void hostileInputs();
+    void imageOptions_data();
+    void imageOptions();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -370,6 +372,14 @@ void TestConvert::badInputs_data() {
     wide.fill(Qt::red);
     QTest::newRow("300 x 200 PNG, more than the canvas holds")
         << encoded(wide, "PNG") << 1 << QStringLiteral("32768 マスまで");
+    QTest::newRow("PNG past the canvas names --width")
+        << encoded(wide, "PNG") << 1 << QStringLiteral("--width か --height で大きさを指定すると");
+    const QByteArray jpeg = encodedImage(randomImage(24, 16), "JPEG");
+    const qsizetype scan = jpeg.indexOf("\xFF\xDA");
+    QTest::newRow("JPEG libjpeg calls corrupt") << QByteArray(jpeg).insert(scan, "\x12\x34", 2) << 1
+                                                << QStringLiteral("JPEG ファイルが壊れています（");
+    QTest::newRow("JPEG without its end marker, read with a warning")
+        << jpeg.chopped(2) << 0 << QStringLiteral("EOI マーカー");
     QTest::newRow("page too wide for a picture file")
         << toShiftJis(buildPage(Canvas::sized(256, 2, 0, 0).value(), "10")) << 1
         << QStringLiteral("「in.kvq」に書き込めませんでした。 256 × 2 の画像は保存できません");
@@ -767,6 +777,29 @@ void TestConvert::exitCodes_data() {
         << QStringList{"a.kvq", "a.kvq", "-o", "x.html"} << 2 << "フォルダ";
     QTest::newRow("standard output for many inputs")
         << QStringList{"a.kvq", "a.kvq", "-o", "-"} << 2 << "標準出力";
+    QTest::newRow("--width 0")
+        << QStringList{"--width", "0", "a.kvq"} << 2
+        << "--width には 1 から 255 までの数を指定します（「0」は使えません）";
+    QTest::newRow("--width past the canvas")
+        << QStringList{"--width=256", "a.kvq"} << 2 << "（「256」は使えません）";
+    QTest::newRow("--height of words")
+        << QStringList{"--height", "ten", "a.kvq"} << 2 << "--height には 1 から 255";
+    QTest::newRow("--colors 1") << QStringList{"--colors", "1", "a.kvq"} << 2
+                                << "--colors には 2 から 256 までの数を指定します";
+    QTest::newRow("--colors 257") << QStringList{"--colors=257", "a.kvq"} << 2 << "「257」";
+    QTest::newRow("--dither of another kind")
+        << QStringList{"--colors", "4", "--dither", "random", "a.kvq"} << 2
+        << "--dither には none、fs、ordered のどれかを指定します（「random」は使えません）";
+    QTest::newRow("--dither without fewer colours")
+        << QStringList{"--dither", "fs", "a.kvq"} << 2 << "--colors か --palette で色を減らす";
+    QTest::newRow("--colors and --palette")
+        << QStringList{"--colors", "4", "--palette", "a.kvq", "a.kvq"} << 2 << "どちらかひとつ";
+    QTest::newRow("--palette missing")
+        << QStringList{"--palette", "none.gpl", "a.kvq"} << 2 << "--palette: 「none.gpl」";
+    QTest::newRow("--palette of no palette")
+        << QStringList{"--palette", "a.kvq", "a.kvq"} << 2 << "--palette: 「a.kvq」";
+    QTest::newRow("--width of a picture file")
+        << QStringList{"--width", "2", "a.kvq", "-o", "-"} << 0 << QString();
 }
 
 void TestConvert::exitCodes() {
@@ -917,6 +950,64 @@ void TestConvert::hostileInputs() {
                  toShiftJis(buildPage(readPicture(golden("roundtrip.kvq")).value(), "10")));
     else
         QVERIFY(process.readAllStandardOutput().isEmpty());
+}
+
+// The image options make any input into cells by the image rules: the size asked, the other
+// side by the aspect, the colours from the palette file or as few as asked.
+void TestConvert::imageOptions_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("colours"); // at most; 0 for any number
+    QTest::addColumn<bool>("fromPalette");
+    QTest::newRow("--width keeps the aspect")
+        << QStringList{"--width", "30"} << QSize(30, 20) << 0 << false;
+    QTest::newRow("--height keeps the aspect")
+        << QStringList{"--height=10"} << QSize(15, 10) << 0 << false;
+    QTest::newRow("both") << QStringList{"--width", "7", "--height", "9"} << QSize(7, 9) << 0
+                          << false;
+    QTest::newRow("enlarged") << QStringList{"--width", "200"} << QSize(200, 133) << 0 << false;
+    QTest::newRow("--colors") << QStringList{"--width", "60", "--colors", "4"} << QSize(60, 40) << 4
+                              << false;
+    QTest::newRow("--colors with diffusion")
+        << QStringList{"--width", "60", "--colors", "3", "--dither", "fs"} << QSize(60, 40) << 3
+        << false;
+    QTest::newRow("--palette, a .hex file")
+        << QStringList{"--width", "60", "--palette", "few.hex"} << QSize(60, 40) << 3 << true;
+    QTest::newRow("--palette, ordered")
+        << QStringList{"--width", "60", "--palette", "few.hex", "--dither", "ordered4"}
+        << QSize(60, 40) << 3 << true;
+    // Without a size the image keeps its own, when the canvas holds it.
+    QTest::newRow("--palette alone on a small image")
+        << QStringList{"--palette", "few.hex", "small.png"} << QSize(20, 10) << 3 << true;
+}
+
+void TestConvert::imageOptions() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QSize, size);
+    QFETCH(int, colours);
+    QFETCH(bool, fromPalette);
+    QImage photo(150, 100, QImage::Format_RGB32);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 150; ++x)
+            photo.setPixel(x, y, qRgb(x * 255 / 149, y * 255 / 99, (x + y) % 256));
+    put(path("photo.png"), encoded(photo, "PNG"));
+    put(path("small.png"), encoded(photo.copy(0, 0, 20, 10), "PNG"));
+    put(path("few.hex"), "FF0000\n00FF00\n000080\n");
+    if (!arguments.contains(QStringLiteral("small.png")))
+        arguments << QStringLiteral("photo.png");
+    const Run run = runConverter(arguments + QStringList{"--kvq", "-o", "out.kvq"}, m_dir->path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const Result<Canvas> out = readPicture(contents(path("out.kvq")));
+    QVERIFY(out);
+    QCOMPARE(QSize(out.value().lngImgWid(), out.value().lngImgHei()), size);
+    QCOMPARE(out.value().background(), kWhite);
+    QSet<Color> used(out.value().cells().begin(), out.value().cells().end());
+    if (colours)
+        QVERIFY2(used.size() <= colours, qPrintable(QString::number(used.size())));
+    else
+        QVERIFY(used.size() > 16);
+    if (fromPalette)
+        QVERIFY(used.subtract({0x0000FF, 0x00FF00, 0x800000}).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestConvert)

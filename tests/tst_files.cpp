@@ -1294,6 +1294,20 @@ void TestFiles::damagedImages_data() {
     gif[13 + 6 + 10] = 12;
     QTest::newRow("GIF with a code size past 8 bits") << gif << "壊れています"
                                                       << "";
+    // libspng's errors in words: a checksum, the order of the chunks.
+    const QByteArray png = encodedImage(randomImage(4, 4), "PNG");
+    QByteArray badCrc = png;
+    badCrc[8 + 8 + 13] = char(badCrc[8 + 8 + 13] ^ 0x55); // the header chunk's checksum
+    QTest::newRow("PNG with a wrong checksum")
+        << badCrc << "PNG ファイルが壊れています（チャンクのチェックサムが合いません）"
+        << "";
+    // The header chunk twice: it comes first and once.
+    const QByteArray header = png.mid(8, 25);
+    QByteArray twice = png;
+    twice.insert(8 + 25, header);
+    QTest::newRow("PNG with its chunks out of order")
+        << twice << "PNG ファイルが壊れています（チャンクの順序が正しくありません）"
+        << "";
 }
 
 // Damage the libraries report is refused in the user's words, or read with a warning when the

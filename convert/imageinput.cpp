@@ -1,0 +1,34 @@
+#include "convert/imageinput.h"
+
+#include "files/pictureinput.h"
+
+Result<InputPicture> readConverterInput(const QString &path, const ConvertOptions &options) {
+    const ImageCellRequest &request = options.cells;
+    if (!request.given()) {
+        Result<InputPicture> read =
+            readInputFile(path, ReadRules::anyFormat(options.background, options.block));
+        if (read)
+            return read;
+        // Read again without the canvas's bound: when that succeeds, the size alone was the
+        // reason, and the options can mend it. A JPEG is decoded at its smallest scale.
+        if (readSourceImage(path, QSize(1, 1)))
+            return Failure{read.error() + QLatin1Char('\n') + sizeOptionsHint()};
+        return read;
+    }
+    QStringList warnings;
+    // The target lets a JPEG far larger be decoded at a reduced scale; the other side follows.
+    const Result<Pixels> image =
+        readSourceImage(path, QSize(request.width, request.height), &warnings);
+    if (!image)
+        return image.failure();
+    // Decoded at a reduced scale, the image's aspect is still the file's to within a pixel.
+    const QSize size(image.value().width, image.value().height);
+    if (!request.width && !request.height &&
+        (size.width() > kMaxImageCanvasSide || size.height() > kMaxImageCanvasSide))
+        return Failure{imageNeedsSize(size)};
+    Result<Canvas> cells =
+        cellsFromImage(image.value(), request.cellOptionsFor(size, options.background));
+    if (!cells)
+        return cells.failure();
+    return InputPicture{std::move(cells).value(), InputKind::Image, std::move(warnings)};
+}
