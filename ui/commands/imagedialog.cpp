@@ -183,8 +183,8 @@ ImageDialog::ImageDialog(Pixels image, const Start &start, const QList<Color> &p
     source->setObjectName(QStringLiteral("imageSource"));
     source->setFixedSize(kPreviewSide, kPreviewSide / 2);
     source->setAlignment(Qt::AlignCenter);
-    source->setPixmap(QPixmap::fromImage(imageOf(*m_image).scaled(
-        source->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    source->setPixmap(QPixmap::fromImage(
+        imageOf(*m_image).scaled(source->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     shown->addWidget(source);
     m_preview = new QLabel(this);
     m_preview->setObjectName(QStringLiteral("imagePreview"));
