@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPixmap>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -111,6 +112,7 @@ private Q_SLOTS:
     void sizeRules();
     void previewFollows_data();
     void previewFollows();
+    void largeImageKeptReduced();
     void makeFromImageIsOneStep();
     void cancelChangesNothing();
     void tooLargeImageOffered_data();
@@ -208,6 +210,18 @@ void TestImageDialog::previewFollows() {
         QVERIFY(preview->pixmap().toImage() != first);
 }
 
+// An image far larger than any canvas is kept reduced, its averages and alpha unchanged by it.
+void TestImageDialog::largeImageKeptReduced() {
+    Pixels image{3001, 1500, {}};
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            image.argb.push_back(x < 1500 ? argbOf(255, 200, 30, 30) : argbOf(0, 0, 0, 255));
+    ImageDialog dialog(image, {QStringLiteral("画像から作成"), {2, 1}, ColourRule::Own},
+                       somePalette(), RGB(10, 20, 30), nullptr);
+    QTRY_VERIFY(dialog.previewDone());
+    QCOMPARE(cellsOf(dialog.picture()), QList<Color>({RGB(200, 30, 30), RGB(10, 20, 30)}));
+}
+
 // From the File menu: the chosen image at its own size in the palette's colours, one step.
 void TestImageDialog::makeFromImageIsOneStep() {
     ImageFixture f;
@@ -220,8 +234,13 @@ void TestImageDialog::makeFromImageIsOneStep() {
         return true;
     });
     const Color background = f.state.canvas().background();
+    // Unsaved work it replaces is kept, as a load keeps it.
+    f.state.pressSwatch(0, kLeftButton);
+    f.state.pressCell(0, kLeftButton);
+    QSignalSpy replaced(&f.state, &EditorState::unsavedPictureReplaced);
     const int steps = f.steps();
     f.child<QAction>(QStringLiteral("mnu_FromImage"))->trigger();
+    QCOMPARE(replaced.count(), 1);
     QCOMPARE(f.runs, 1);
     QCOMPARE(offered, QSize(40, 20));
     QCOMPARE(sizeOf(f.state.canvas()), QSize(40, 20));

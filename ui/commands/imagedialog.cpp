@@ -117,11 +117,6 @@ ImageDialog::ImageDialog(Pixels image, const Start &start, const QList<Color> &p
     m_keepAspect->setObjectName(QStringLiteral("keepAspect"));
     m_keepAspect->setChecked(true);
     sizeForm->addRow(m_keepAspect);
-    m_sizeNote = new QLabel(
-        QStringLiteral("元の画像: %1 × %2").arg(m_imageSize.width()).arg(m_imageSize.height()),
-        this);
-    m_sizeNote->setObjectName(QStringLiteral("imageSize"));
-    sizeForm->addRow(m_sizeNote);
     controls->addWidget(sizeBox);
 
     auto *colourBox = new QGroupBox(QStringLiteral("色"), this);

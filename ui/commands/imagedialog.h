@@ -61,5 +61,4 @@ private:
     QButtonGroup *m_dither = nullptr;
     QComboBox *m_matrix = nullptr;
     QLabel *m_preview = nullptr;
-    QLabel *m_sizeNote = nullptr;
 };
