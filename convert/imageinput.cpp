@@ -1,17 +1,20 @@
 #include "convert/imageinput.h"
 
+#include "files/fileio.h"
+#include "files/imagedecoders.h"
 #include "files/pictureinput.h"
 
 Result<InputPicture> readConverterInput(const QString &path, const ConvertOptions &options) {
     const ImageCellRequest &request = options.cells;
     if (!request.given()) {
-        Result<InputPicture> read =
-            readInputFile(path, ReadRules::anyFormat(options.background, options.block));
-        if (read)
-            return read;
-        // Read again without the canvas's bound: when that succeeds, the size alone was the
-        // reason, and the options can mend it. A JPEG is decoded at its smallest scale.
-        if (readSourceImage(path, QSize(1, 1)))
+        const Result<QByteArray> bytes = readWholeFile(path, kMaxInputFileBytes);
+        if (!bytes)
+            return bytes.failure();
+        Result<InputPicture> read = pictureFromBytes(
+            bytes.value(), path, ReadRules::anyFormat(options.background, options.block));
+        // An image read again without the canvas's bound: when that succeeds, the size alone
+        // was the reason, and the options can mend it. A JPEG is decoded at its smallest scale.
+        if (!read && isImage(bytes.value()) && decodeImagePixels(bytes.value(), QSize(1, 1)))
             return Failure{read.error() + QLatin1Char('\n') + sizeOptionsHint()};
         return read;
     }

@@ -60,9 +60,15 @@ namespace {
 Result<Pixels> pixelsOfInput(Result<InputPicture> read, QStringList *warnings) {
     if (!read)
         return read.failure();
+    const Canvas &picture = read.value().picture;
+    // A picture without cells has nothing to scale.
+    if (picture.lngImgWid() <= 0 || picture.lngImgHei() <= 0)
+        return Failure{QStringLiteral("%1 × %2 の絵なので、マスがひとつもありません。")
+                           .arg(picture.lngImgWid())
+                           .arg(picture.lngImgHei())};
     if (warnings)
         *warnings << read.value().warnings;
-    return pixelsOfCanvas(read.value().picture);
+    return pixelsOfCanvas(picture);
 }
 
 } // namespace

@@ -48,8 +48,8 @@ Result<InputPicture> pictureFromBytes(const QByteArray &bytes, const QString &fi
 // colours) as pixels, for making a picture of it at another size: images are bounded only by
 // the pixels a decoder may make (kMaxSourcePixels), not by the canvas. A target size (cells; a
 // side 0 when it follows the other) lets a JPEG far larger be decoded at a reduced scale, never
-// below twice the target. What reading had to make up for goes to warnings, when given. A
-// failure says why; the caller names the file (cannotRead).
+// below twice the target. A picture without cells is refused. What reading had to make up for
+// goes to warnings, when given. A failure says why; the caller names the file (cannotRead).
 Result<Pixels> readSourceImage(const QString &path, QSize target = {},
                                QStringList *warnings = nullptr);
 Result<Pixels> sourceImageFromBytes(const QByteArray &bytes, QSize target = {},

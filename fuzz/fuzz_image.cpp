@@ -3,6 +3,7 @@
 // the same bytes, copied to a fresh buffer, give the same picture or the same message.
 #include "fuzzcheck.h"
 
+#include "files/formats.h"
 #include "files/imagedecoders.h"
 #include "files/pictureinput.h"
 
@@ -27,6 +28,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             KVQ_CHECK(read.value().picture.background() == options.background);
         if (read.value().picture.lngImgWid() <= 255 && read.value().picture.lngImgHei() <= 255)
             checkPictureRoundTrip(read.value().picture);
+    }
+
+    // The same bytes as the source of a picture at another size: bounded by the pixels alone,
+    // whole, and for an image the canvas holds the very pixels the picture was made of.
+    const Result<Pixels> source = sourceImageFromBytes(bytes, {size > 1 ? int(data[1]) : 0, 0});
+    if (source) {
+        const Pixels &pixels = source.value();
+        KVQ_CHECK(pixels.width > 0 && pixels.height > 0);
+        KVQ_CHECK(qint64(pixels.width) * pixels.height <= kMaxSourcePixels);
+        KVQ_CHECK(pixels.argb.size() == std::size_t(pixels.width) * std::size_t(pixels.height));
+    } else {
+        KVQ_CHECK(!source.error().isEmpty());
+    }
+    if (read && read.value().kind == InputKind::Image && !hasSignature(FileKind::Jpeg, bytes)) {
+        KVQ_CHECK(bool(source));
+        const Result<Canvas> cells = canvasOfPixels(source, options.background);
+        KVQ_CHECK(cells && cells.value() == read.value().picture);
     }
 
     // Every decoder on its own, whatever the signature says: a decoder given another format's

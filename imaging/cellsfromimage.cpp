@@ -86,24 +86,22 @@ std::vector<LinearRgb> scaledImage(const Pixels &image, int width, int height, C
                 {y, down.weights[std::size_t(tap.weightsAt + k)]});
     }
     std::vector<LinearRgb> out(std::size_t(width) * std::size_t(height));
-    std::vector<LinearRgb> line(std::size_t(image.width));
     std::vector<LinearRgb> row(static_cast<std::size_t>(width));
     for (int sy = 0; sy < image.height; ++sy) {
         const auto &uses = usesOf[std::size_t(sy)];
         if (uses.empty())
             continue;
         const quint32 *source = image.argb.data() + std::size_t(sy) * std::size_t(image.width);
-        for (int sx = 0; sx < image.width; ++sx)
-            line[std::size_t(sx)] = linearPixel(source[sx], background);
         for (int x = 0; x < width; ++x) {
             const Tap &tap = across.taps[std::size_t(x)];
+            const float *weights = across.weights.data() + tap.weightsAt;
+            const quint32 *pixels = source + tap.first;
             LinearRgb sum;
             for (int k = 0; k < tap.count; ++k) {
-                const float w = across.weights[std::size_t(tap.weightsAt + k)];
-                const LinearRgb &p = line[std::size_t(tap.first + k)];
-                sum.r += w * p.r;
-                sum.g += w * p.g;
-                sum.b += w * p.b;
+                const LinearRgb p = linearPixel(pixels[k], background);
+                sum.r += weights[k] * p.r;
+                sum.g += weights[k] * p.g;
+                sum.b += weights[k] * p.b;
             }
             row[std::size_t(x)] = sum;
         }

@@ -11,13 +11,6 @@ float linearOfSrgb(double v) {
     return float(v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
 }
 
-const std::array<float, 256> kLinearOfByte = [] {
-    std::array<float, 256> table{};
-    for (int i = 0; i < 256; ++i)
-        table[std::size_t(i)] = linearOfSrgb(i / 255.0);
-    return table;
-}();
-
 // The cube root, from a guess by the float's bits refined by two steps of Halley's method: as
 // exact as the float allows, and several times faster than std::cbrt, which every nearest-colour
 // search calls three times.
@@ -35,9 +28,12 @@ float cubeRoot(float x) {
 
 } // namespace
 
-float linearOfByte(int value) {
-    return kLinearOfByte[std::size_t(value & 0xFF)];
-}
+const std::array<float, 256> kLinearOfByte = [] {
+    std::array<float, 256> table{};
+    for (int i = 0; i < 256; ++i)
+        table[std::size_t(i)] = linearOfSrgb(i / 255.0);
+    return table;
+}();
 
 int byteOfLinear(float value) {
     if (!(value > 0))

@@ -2,6 +2,9 @@
 
 #include "model/color.h"
 
+#include <array>
+#include <cstddef>
+
 // The colour spaces the conversion of images works in: linear light, where averages and the
 // error of dithering add up as light does, and OKLab, where distances follow what the eye sees.
 
@@ -17,8 +20,13 @@ struct OkLab {
     float b = 0;
 };
 
+// Linear light of each sRGB component, 0 to 255.
+extern const std::array<float, 256> kLinearOfByte;
+
 // An sRGB component (0 to 255) in linear light, 0 to 1: a table, since every source pixel asks.
-float linearOfByte(int value);
+inline float linearOfByte(int value) {
+    return kLinearOfByte[std::size_t(value & 0xFF)];
+}
 // The sRGB component of linear light, rounded, clamped to 0..255; the inverse of linearOfByte for
 // every byte.
 int byteOfLinear(float value);

@@ -111,6 +111,7 @@ private Q_SLOTS:
     void pictureScaledByTheSameRules();
     void sourceImages_data();
     void sourceImages();
+    void sourceImagesRefused();
     void largeJpegDecodedReduced();
 };
 
@@ -438,6 +439,19 @@ void TestImaging::sourceImages_data() {
     QTest::newRow("page, its cells")
         << QByteArray("<HTML><BODY><FONT color=\"#00FF00\">■■</FONT><BR></BODY></HTML>")
         << QSize(2, 1) << 0xFF00FF00u;
+}
+
+void TestImaging::sourceImagesRefused() {
+    const Result<Pixels> empty =
+        sourceImageFromBytes(writePicture(Canvas::sized(3, 0).value()).value());
+    QVERIFY(!empty);
+    QVERIFY2(empty.error().contains(QStringLiteral("3 × 0 の絵なので")), qPrintable(empty.error()));
+    QImage wide(9000, 9000, QImage::Format_Mono);
+    wide.fill(0);
+    const Result<Pixels> bomb = sourceImageFromBytes(encodedImage(wide, "PNG"));
+    QVERIFY(!bomb);
+    QVERIFY2(bomb.error().contains(QStringLiteral("9000 × 9000 は、読める上限")),
+             qPrintable(bomb.error()));
 }
 
 void TestImaging::sourceImages() {
