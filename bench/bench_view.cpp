@@ -14,7 +14,8 @@
 // The Edit menu's rows: a floating selection of the whole picture moved a cell, a flip and a turn
 // of the whole picture, the canvas size changed from 16 x 16 to 181 x 181 (beside view_load of
 // the same picture), a paste of a PNG, a press with the grid shown at 64 pixels a cell, and a
-// copy in all three forms.
+// copy in all three forms. The rows where the size counts run again at 255 x 255, the largest
+// canvas, each budget set for 32768 cells scaled by the cell count (a press keeps its own).
 //
 // The floor is an empty main window with the same menus, resized between the same two outer
 // sizes as the editor's window right after every timed rebuild or new picture (counter
@@ -80,6 +81,12 @@ constexpr double kReshapeBudgetMs = 5.0;
 constexpr double kPasteBudgetMs = 20.0;
 constexpr double kCopyBudgetMs = 20.0;
 constexpr int kMaxSettleRounds = 100;
+
+// A budget set for the pictures of up to 32768 cells, scaled by the cell count for a larger one:
+// where every cell is touched, a picture of twice the cells may take twice as long.
+double scaledBudget(double ms, Size s) {
+    return ms * std::max(1.0, double(s.width) * s.height / kMaxLongCells);
+}
 
 // Collects what every paint event in one window covered, in the window's coordinates.
 class PaintWatcher : public QObject {
@@ -243,6 +250,10 @@ void finish(benchmark::State &state, double budgetMs, bool repainted) {
 
 // Creat_Label from one size to the other, with the window's resize and the repaint of the whole
 // window that follows.
+bool bySize(Size a, Size b) {
+    return a.width * a.height < b.width * b.height;
+}
+
 void viewRebuild(benchmark::State &state, Size from, Size to) {
     Editor &e = editor();
     bool repainted = true;
@@ -259,7 +270,7 @@ void viewRebuild(benchmark::State &state, Size from, Size to) {
         repainted = repainted && painted;
         floorLap(state, fromOuter, e.outerSize());
     }
-    finish(state, kFrameBudgetMs, repainted);
+    finish(state, scaledBudget(kFrameBudgetMs, std::max(from, to, bySize)), repainted);
 }
 
 // A whole new picture, as a load or an import sets it, from the start-up grid.
@@ -281,7 +292,7 @@ void viewLoad(benchmark::State &state, Size s, Pattern p) {
         repainted = repainted && painted;
         floorLap(state, fromOuter, e.outerSize());
     }
-    finish(state, kFrameBudgetMs, repainted);
+    finish(state, scaledBudget(kFrameBudgetMs, s), repainted);
 }
 
 // One press on a cell in the middle of the picture, scrolled into sight, alternating the buttons
@@ -561,7 +572,7 @@ void viewFill(benchmark::State &state, Size s, bool whole) {
         exact = exact && painted && (whole || exactly(e.watcher->painted(), cells));
     }
     useTool(e, "mnu_ToolPen");
-    finish(state, whole ? kFillAllBudgetMs : kPressBudgetMs, exact);
+    finish(state, whole ? scaledBudget(kFillAllBudgetMs, s) : kPressBudgetMs, exact);
 }
 
 // A 直線 or 四角形 preview, its end moving between two cells by turns: from the move event to
@@ -735,7 +746,7 @@ void viewReshape(benchmark::State &state, Size s, const char *command,
         }
         repainted = repainted && painted && e.form->state().canvas() == next;
     }
-    finish(state, kReshapeBudgetMs, repainted);
+    finish(state, scaledBudget(kReshapeBudgetMs, s), repainted);
 }
 
 // キャンバスサイズ from the start-up grid to a larger one, anchored in the middle, as the dialog's
@@ -799,7 +810,7 @@ void viewPastePng(benchmark::State &state, Size s) {
         e.settleWindow();
     }
     useTool(e, "mnu_ToolPen");
-    finish(state, kPasteBudgetMs, repainted);
+    finish(state, scaledBudget(kPasteBudgetMs, s), repainted);
 }
 
 // コピー of the whole picture: the three forms made and put on the clipboard.
@@ -890,6 +901,24 @@ int main(int argc, char **argv) {
     timed("view_paste_png/" + big, viewPastePng, large);
     timed("view_copy/" + big + "/three_forms", viewCopy, large);
     timed("view_press_grid_64px/" + big, viewPressGrid, large);
+
+    // The largest canvas the picture file allows, in the rows where its size counts.
+    const Size largest{kMaxCanvasSide, kMaxCanvasSide};
+    const std::string most = bench::sizeName(largest);
+    timed("view_rebuild/16x16_to_" + most, viewRebuild, small, largest);
+    timed("view_rebuild/" + most + "_to_16x16", viewRebuild, largest, small);
+    for (Pattern p : bench::kPatterns) {
+        timed("view_load/" + most + "/" + bench::patternName(p), viewLoad, largest, p);
+        timed("view_press/" + most + "/" + bench::patternName(p), viewPress, largest, p, false);
+    }
+    timed("view_fill/" + most + "/every_cell", viewFill, largest, true);
+    timed("view_flip/" + most + "/all_different", viewReshape, largest, "mnu_FlipH",
+          &flippedAcross);
+    timed("view_rotate/" + most + "/all_different", viewReshape, largest, "mnu_RotateRight",
+          &rotatedRight);
+    timed("view_canvas_size/16x16_to_" + most, viewCanvasSize, largest);
+    timed("view_paste_png/" + most, viewPastePng, largest);
+
     benchmark::RegisterBenchmark(("view_zoom_memory/" + bench::sizeName(large)).c_str(),
                                  viewZoomMemory, large)
         ->Unit(benchmark::kMillisecond)

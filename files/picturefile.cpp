@@ -28,13 +28,13 @@ Color colorAt(const QByteArray &bytes, qsizetype p) {
 Result<QByteArray> writePicture(const Canvas &canvas) {
     const qint32 w = canvas.lngImgWid();
     const qint32 h = canvas.lngImgHei();
-    if (w > kMaxPictureSide || h > kMaxPictureSide || w < 0 || h < 0)
+    if (w > kMaxCanvasSide || h > kMaxCanvasSide || w < 0 || h < 0)
         return Failure{
             QStringLiteral("%1 × %2 の画像は保存できません。KVQ 形式で保存できるのは幅・高さ"
                            "とも %3 までです。")
                 .arg(w)
                 .arg(h)
-                .arg(kMaxPictureSide)};
+                .arg(kMaxCanvasSide)};
     const qsizetype count = static_cast<qsizetype>(w) * h;
     QByteArray out(kHeaderBytes + 3 * count, Qt::Uninitialized);
     char *p = std::copy_n("JQX", 3, out.data());
@@ -55,7 +55,7 @@ Result<Canvas> readPicture(const QByteArray &bytes) {
     const int w = static_cast<unsigned char>(bytes[3]);
     const int h = static_cast<unsigned char>(bytes[4]);
     const qint64 stored = static_cast<qint64>(w) * h;
-    if (cellCountFor(w, h) > kMaxCells)
+    if (!fitsCanvas(w, h))
         return Failure{tooManyCells(w, h)};
     const qint64 needed = kHeaderBytes + 3 * stored;
     if (bytes.size() < needed)

@@ -27,7 +27,7 @@ Result<> Canvas::rebuild(const QVariant &width, qint32 height) {
         return Failure{
             QStringLiteral("画像の大きさ %1 × %2 は負の値です。").arg(w.value()).arg(height)};
     const qint64 count = cellCountFor(w.value(), height);
-    if (count > kMaxCells)
+    if (!fitsCanvas(w.value(), height))
         return Failure{tooManyCells(w.value(), height)};
     const Color first = m_cells.first();
     m_width = w.value();

@@ -33,8 +33,8 @@ public:
     std::span<Color> cells() { return {m_cells.data(), spanSize()}; }
 
     // The rebuild rule: the grid becomes width x height, every cell in cell 0's colour; the
-    // background stays. Refuses a negative side, more than kMaxCells cells or a width text that
-    // is no whole number, and then leaves the canvas as it was.
+    // background stays. Refuses a negative side, a size fitsCanvas refuses or a width text
+    // that is no whole number, and then leaves the canvas as it was.
     Result<> rebuild(const QVariant &width, qint32 height);
 
     // The bytes the cells take in memory, for bounding what is kept of pictures.

@@ -33,10 +33,6 @@ inline void addPictureFileRefusals() {
         << twoByTwo.chopped(3) << QStringLiteral("途中で切れています");
     QTest::newRow("16 x 16, cells cut short")
         << handMadePicture(16, 16, 256).left(775) << QStringLiteral("途中で切れています");
-    QTest::newRow("255 x 255, complete")
-        << handMadePicture(255, 255, 255 * 255) << QStringLiteral("上限の 32768 マス");
-    QTest::newRow("129 x 255, complete")
-        << handMadePicture(129, 255, 129 * 255) << QStringLiteral("上限の 32768 マス");
 }
 
 inline void addBmpRefusals() {

@@ -474,8 +474,6 @@ void TestCommands::openFile_data() {
     twelve.width = twelve.height = 12;
     QTest::newRow("BMP, first 300 bytes")
         << "cut.bmp" << makeBmp(twelve).left(300) << "ファイルが途中で切れています" << kept;
-    QTest::newRow("PNG larger than the canvas")
-        << "big.png" << encodedImage(randomImage(300, 200), "PNG") << "上限の 32768 マス" << kept;
 
     // Dot-art HTML reads back exactly, by its content whatever its name.
     const QByteArray page = toShiftJis(buildPage(sample(3, 2), QStringLiteral("10")));

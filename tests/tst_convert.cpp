@@ -372,7 +372,7 @@ void TestConvert::badInputs_data() {
     QImage wide(300, 200, QImage::Format_RGB32);
     wide.fill(Qt::red);
     QTest::newRow("300 x 200 PNG, more than the canvas holds")
-        << encoded(wide, "PNG") << 1 << QStringLiteral("上限の 32768 マス");
+        << encoded(wide, "PNG") << 1 << QStringLiteral("32768 マスまで");
     QTest::newRow("PNG past the canvas names --width")
         << encoded(wide, "PNG") << 1 << QStringLiteral("--width か --height で大きさを指定すると");
     const QByteArray jpeg = encodedImage(randomImage(24, 16), "JPEG");

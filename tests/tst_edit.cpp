@@ -110,6 +110,8 @@ private Q_SLOTS:
     void pasteWarningsShow();
     void pasteNothing();
     void pasteAsNew();
+    void largestCanvas_data();
+    void largestCanvas();
     void canvasSizeDialog();
     void crop();
     void replaceModeDisablesEdit();
@@ -178,7 +180,8 @@ void TestEdit::canvasSizeAnchors() {
         resizedCanvas(drawn({"abc", "def", "ghi"}), 2, 1, {column, row}, kWhite);
     QVERIFY_RESULT(s);
     QCOMPARE(rowsOf(s.value()), shrunk);
-    QVERIFY(!resizedCanvas(drawn({"ab"}), 255, 255, {column, row}, kWhite));
+    QVERIFY(resizedCanvas(drawn({"ab"}), 255, 255, {column, row}, kWhite));
+    QVERIFY(!resizedCanvas(drawn({"ab"}), 256, 255, {column, row}, kWhite));
 }
 
 void TestEdit::cellsInAndPlaceOnto() {
@@ -530,6 +533,52 @@ void TestEdit::pasteAsNew() {
     QCOMPARE(f.state.canvas(), before);
 }
 
+void TestEdit::largestCanvas_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QSize>("before");
+    QTest::addColumn<QSize>("after");
+    QTest::addColumn<QPoint>("corner"); // where the top left cell goes
+    const QSize largest(255, 255);
+    QTest::newRow("flip across") << "mnu_FlipH" << largest << largest << QPoint(254, 0);
+    QTest::newRow("flip up and down") << "mnu_FlipV" << largest << largest << QPoint(0, 254);
+    QTest::newRow("turn right") << "mnu_RotateRight" << QSize(255, 100) << QSize(100, 255)
+                                << QPoint(99, 0);
+    QTest::newRow("turn left") << "mnu_RotateLeft" << largest << largest << QPoint(0, 254);
+    QTest::newRow("crop") << "mnu_Crop" << largest << QSize(255, 254) << QPoint(0, 0);
+    QTest::newRow("paste as new") << "mnu_PasteNew" << QSize(16, 16) << largest << QPoint(0, 0);
+    QTest::newRow("paste") << "mnu_Paste" << largest << largest << QPoint(0, 0);
+}
+
+// Every reshaping command and paste works on the largest canvas, as one step.
+void TestEdit::largestCanvas() {
+    QFETCH(QString, command);
+    QFETCH(QSize, before);
+    QFETCH(QSize, after);
+    QFETCH(QPoint, corner);
+    EditFixture f;
+    const Color mark = RGB(200, 10, 10);
+    Canvas picture = Canvas::sized(before.width(), before.height(), kWhite, kWhite).value();
+    picture.setCell(0, mark);
+    f.state.setCanvas(picture);
+    if (command.startsWith(QLatin1String("mnu_Paste"))) {
+        QImage image(255, 255, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        image.setPixel(0, 0, qRgb(200, 10, 10));
+        QGuiApplication::clipboard()->setImage(image);
+    }
+    if (command == QLatin1String("mnu_Crop")) {
+        f.use("mnu_ToolSelect");
+        f.selection().select(QRect(QPoint(0, 0), after));
+    }
+    const int steps = f.steps();
+    f.use(qPrintable(command));
+    f.selection().place();
+    QCOMPARE(QSize(f.state.canvas().lngImgWid(), f.state.canvas().lngImgHei()), after);
+    QCOMPARE(f.state.canvas().cell(cellIndexAt(f.state.canvas(), corner)), mark);
+    QCOMPARE(f.steps(), steps + 1);
+    QVERIFY(f.messages.isEmpty());
+}
+
 void TestEdit::canvasSizeDialog() {
     EditFixture f;
     f.state.setCanvas(drawn({"ab", "cd"}, 'Q'));
@@ -550,27 +599,34 @@ void TestEdit::canvasSizeDialog() {
     }
     QCOMPARE(rowsOf(f.state.canvas()), QStringList({"QQQ", "Qab", "Qcd"}));
     QCOMPARE(f.steps(), steps + 1);
-    // More cells than a picture holds: said, and the dialog stays open for another size.
-    QTimer::singleShot(0, [&f] {
+    // The largest canvas is one step; a side past it cannot be typed.
+    QTimer::singleShot(0, [] {
         auto *dialog = qobject_cast<CanvasSizeDialog *>(QApplication::activeModalWidget());
         QVERIFY(dialog);
-        dialog->findChild<QSpinBox *>(QStringLiteral("canvasWidth"))->setValue(200);
-        dialog->findChild<QSpinBox *>(QStringLiteral("canvasHeight"))->setValue(200);
+        auto *width = dialog->findChild<QSpinBox *>(QStringLiteral("canvasWidth"));
+        width->setValue(256);
+        QCOMPARE(width->value(), 255);
+        dialog->findChild<QSpinBox *>(QStringLiteral("canvasHeight"))->setValue(255);
         dialog->accept();
-        QCOMPARE(f.messages.size(), 1);
-        QVERIFY(dialog->isVisible());
-        dialog->reject();
     });
     f.use("mnu_CanvasSize");
+    QCOMPARE(f.state.canvas().cellCount(), 255 * 255);
+    QCOMPARE(f.steps(), steps + 2);
+    f.state.undo();
     QCOMPARE(f.state.canvas().lngImgWid(), 3);
 
     // A picture wider than a picture file holds (read from a page or an image) keeps its width
     // when only the height is changed.
     f.state.setCanvas(Canvas::sized(300, 2, RGB(1, 2, 3), kWhite).value());
-    QTimer::singleShot(0, [] {
+    QTimer::singleShot(0, [&f] {
         auto *dialog = qobject_cast<CanvasSizeDialog *>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         QCOMPARE(dialog->findChild<QSpinBox *>(QStringLiteral("canvasWidth"))->value(), 300);
+        // More cells than a picture of so long a side holds: said, and the dialog stays open.
+        dialog->findChild<QSpinBox *>(QStringLiteral("canvasHeight"))->setValue(200);
+        dialog->accept();
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY(dialog->isVisible());
         dialog->findChild<QSpinBox *>(QStringLiteral("canvasHeight"))->setValue(3);
         dialog->accept();
     });

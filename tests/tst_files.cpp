@@ -426,7 +426,8 @@ void TestFiles::pictureRead_data() {
     QTest::newRow("10 x 10") << 10 << 10 << QByteArray("JQX") << QByteArray();
     QTest::newRow("13 x 7") << 13 << 7 << QByteArray("JQX") << QByteArray();
     QTest::newRow("32 x 32") << 32 << 32 << QByteArray("JQX") << QByteArray();
-    QTest::newRow("255 x 128, the most cells") << 255 << 128 << QByteArray("JQX") << QByteArray();
+    QTest::newRow("255 x 128") << 255 << 128 << QByteArray("JQX") << QByteArray();
+    QTest::newRow("255 x 255, the most cells") << 255 << 255 << QByteArray("JQX") << QByteArray();
     QTest::newRow("magic not checked") << 10 << 10 << QByteArray("ABC") << QByteArray();
     QTest::newRow("bytes after the last cell ignored")
         << 10 << 10 << QByteArray("JQX") << QByteArray(468, '\x7F');
@@ -887,7 +888,7 @@ void TestFiles::damagedImagesRefused_data() {
     QTest::newRow("PNG whose rows overflow the library's sizes")
         << pngSized(png, 0x7FFFFFFF, 1) << QStringLiteral("2147483647 × 1");
     QTest::newRow("PNG, 300 x 200")
-        << encodedImage(randomImage(300, 200), "PNG") << QStringLiteral("上限の 32768 マス");
+        << encodedImage(randomImage(300, 200), "PNG") << QStringLiteral("32768 マスまで");
     QTest::newRow("GIF, 2000 x 2000")
         << makeGif(2000, 2000, colours, std::vector<int>(2000 * 2000, 1))
         << QStringLiteral("2000 × 2000");

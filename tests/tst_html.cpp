@@ -373,7 +373,7 @@ void TestHtml::bytesBuiltStraight_data() {
     QTest::newRow("typed lone surrogate") << ::workedExample() << QString(QChar(0xD800));
     // Larger than the pieces the bytes are handed over in, a row at a time and in one row.
     QTest::newRow("181 x 181 all different") << allDifferent(181, 181) << QStringLiteral("10");
-    QTest::newRow("one long row") << allDifferent(kMaxCells, 1) << QStringLiteral("10");
+    QTest::newRow("one long row") << allDifferent(kMaxLongCells, 1) << QStringLiteral("10");
     QTest::newRow("typed text longer than a piece")
         << ::workedExample() << QString(100000, QLatin1Char('1'));
 }
@@ -430,7 +430,8 @@ void TestHtml::readBack_data() {
     add("1 x 1 black", canvasOf(1, 1, {0}, 0));
     add("one colour 7 x 3", canvasOf(7, 3, QList<Color>(21, 0x123456), 0x654321));
     add("all different 181 x 181", allDifferent(181, 181));
-    add("one row of the cell limit", allDifferent(kMaxCells, 1));
+    add("one row of the cell limit", allDifferent(kMaxLongCells, 1));
+    add("the largest square", allDifferent(kMaxCanvasSide, kMaxCanvasSide));
     add("one column 255 high", allDifferent(1, 255));
     QTest::newRow("golden page") << golden("worked-page.html") << ::workedExample();
 }
@@ -1139,12 +1140,13 @@ void TestHtml::refuses_data() {
     row("unknown charset", QByteArray("<META charset=x-klingon>" + sq),
         QStringLiteral("文字コード「x-klingon」の HTML は読めません。"));
     row("10 MB of one row", sq.repeated(5 << 20),
-        QStringLiteral("マスが多すぎます。扱えるのは 32768 マスまでです。"));
+        QStringLiteral("マスが多すぎます。扱えるのは 65025 マスまでです。"));
     row("rows past the limit", QByteArray(sq + QByteArray("<BR>").repeated(kMaxCells + 1) + sq),
-        QStringLiteral("行が多すぎます（上限 32768 行）。"));
+        QStringLiteral("行が多すぎます（上限 65025 行）。"));
     row("padding past the limit", QByteArray(sq.repeated(30000) + "<BR>" + sq + "<BR>" + sq),
-        QStringLiteral("行の長さをそろえると、画像の大きさ 30000 × 3（90000 マス）は、扱える上限の "
-                       "32768 マスを超えています。"));
+        QStringLiteral("行の長さをそろえると、画像の大きさ 30000 × 3（90000 マス）は、扱える上限を"
+                       "超えています。扱えるのは幅・高さとも 255 まで、一辺がそれより長い絵は "
+                       "32768 マスまでです。"));
     row("nesting too deep", QByteArray("<B>").repeated(100),
         QStringLiteral("タグの入れ子が深すぎます（上限 64 段）。"));
     row("comment not closed", QByteArray("<!-- " + sq),

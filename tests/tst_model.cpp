@@ -276,6 +276,8 @@ void TestModel::rebuild_data() {
     QTest::newRow("width as text") << QVariant(QStringLiteral("12")) << 8 << 12 << 96;
     QTest::newRow("largest, 128 x 256") << QVariant(128) << 256 << 128 << 32768;
     QTest::newRow("largest, 32768 x 1") << QVariant(32768) << 1 << 32768 << 32768;
+    QTest::newRow("largest square, 255 x 255") << QVariant(255) << 255 << 255 << 65025;
+    QTest::newRow("longest side within 255, 255 x 1") << QVariant(255) << 1 << 255 << 255;
 }
 
 // Every cell of the new grid takes the colour cell 0 had; nothing else changes.
@@ -316,7 +318,9 @@ void TestModel::rebuildRefused_data() {
     QTest::newRow("text beyond 32 bits") << QVariant(QStringLiteral("99999999999")) << 4;
     QTest::newRow("129 x 256") << QVariant(129) << 256;
     QTest::newRow("32769 x 1") << QVariant(32769) << 1;
-    QTest::newRow("255 x 255") << QVariant(255) << 255;
+    QTest::newRow("255 x 256") << QVariant(255) << 256;
+    QTest::newRow("256 x 255") << QVariant(256) << 255;
+    QTest::newRow("256 x 129") << QVariant(256) << 129;
     QTest::newRow("negative width") << QVariant(-1) << 5;
     QTest::newRow("negative width text") << QVariant(QStringLiteral("-3")) << 5;
     QTest::newRow("negative height") << QVariant(5) << -1;

@@ -115,6 +115,7 @@ private Q_SLOTS:
     void newDialogOk();
     void newDialogCancelAndClose();
     void newDialogRefusesBadSizes_data();
+    void newDialogLargest();
     void newDialogRefusesBadSizes();
     void newDialogKeys();
     void help();
@@ -228,6 +229,7 @@ void TestUi::controlsAndMenus() {
                            QStringLiteral("mnu_Open=Open (BMP File)"),
                            QStringLiteral("mnu_Creat_HTML=HTML出力"),
                            QStringLiteral("mnu_Export_Image=画像出力…"),
+                           QStringLiteral("mnu_FromImage=画像から作成…"),
                            QStringLiteral("mnu_SaveInPlace=上書き保存"),
                            QStringLiteral("mnu_Recent=最近使ったファイル"),
                            QStringLiteral("mnu_Sep=-"),
@@ -249,6 +251,7 @@ void TestUi::controlsAndMenus() {
                            QStringLiteral("mnu_RotateLeft=左へ 90° 回転(&L)"),
                            QStringLiteral("mnu_EditSep3=-"),
                            QStringLiteral("mnu_CanvasSize=キャンバスサイズ(&S)…"),
+                           QStringLiteral("mnu_Scale=拡大縮小(&Z)…"),
                            QStringLiteral("mnu_Crop=切り抜き(&K)"),
                            QStringLiteral("mnu_Setting=(&S)etting"),
                            QStringLiteral("mnu_PalEdit=パレット編集"),
@@ -774,6 +777,20 @@ void TestUi::newDialogCancelAndClose() {
     }
 }
 
+// The largest canvas the New dialog makes, every cell of it there.
+void TestUi::newDialogLargest() {
+    UiFixture f;
+    f.child<QAction>(QStringLiteral("mnu_New"))->trigger();
+    Form2 *dialog = openDialog();
+    QVERIFY(dialog);
+    dialog->findChild<QLineEdit *>(QStringLiteral("txtWid"))->setText(QStringLiteral("255"));
+    dialog->findChild<QLineEdit *>(QStringLiteral("txtHei"))->setText(QStringLiteral("255"));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    QTRY_VERIFY(!openDialog());
+    QCOMPARE(f.form->state().canvas().cellCount(), 255 * 255);
+    QVERIFY(f.messages.isEmpty());
+}
+
 void TestUi::newDialogRefusesBadSizes_data() {
     QTest::addColumn<QString>("width");
     QTest::addColumn<QString>("height");
@@ -783,7 +800,7 @@ void TestUi::newDialogRefusesBadSizes_data() {
     QTest::newRow("fraction") << QStringLiteral("12.5") << QStringLiteral("16");
     QTest::newRow("empty") << QString() << QStringLiteral("16");
     QTest::newRow("side above 255") << QStringLiteral("256") << QStringLiteral("1");
-    QTest::newRow("too many cells") << QStringLiteral("200") << QStringLiteral("200");
+    QTest::newRow("height above 255") << QStringLiteral("1") << QStringLiteral("256");
     QTest::newRow("huge") << QStringLiteral("99999999999") << QStringLiteral("1");
 }
 

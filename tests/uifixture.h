@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/commands/filecommands.h"
+#include "ui/commands/imagecommands.h"
 #include "ui/common/fonts.h"
 #include "ui/common/messages.h"
 #include "ui/window/form1.h"
@@ -51,6 +52,9 @@ struct UiFixture {
             opened << p;
             return true;
         });
+        // An image dialog left to itself would wait for a user: it is cancelled unless a test
+        // answers it.
+        form->findChild<ImageCommands *>()->setRun([](ImageDialog &) { return false; });
         form->files().setFileDialog(
             [this](CommonDialog::Mode mode, const QString &fileName, const QString &filter) {
                 dialogCalls.append({mode, fileName, filter});

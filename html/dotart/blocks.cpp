@@ -137,7 +137,7 @@ Result<Canvas> BlockBuilder::picture(QStringList &warnings) {
     Block &block = *m_chosen;
     const qint64 width = *std::max_element(block.rowLengths.begin(), block.rowLengths.end());
     const qint64 height = static_cast<qint64>(block.rowLengths.size());
-    if (width * height > kMaxCells)
+    if (!fitsCanvas(width, height))
         return Failure{QStringLiteral("行の長さをそろえると、") + tooManyCells(width, height)};
     Result<Canvas> sized = Canvas::sized(static_cast<qint32>(width), static_cast<qint32>(height),
                                          block.background, block.background);

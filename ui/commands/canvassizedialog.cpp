@@ -1,6 +1,5 @@
 #include "ui/commands/canvassizedialog.h"
 
-#include "files/picturefile.h"
 #include "model/limits.h"
 #include "ui/common/messages.h"
 
@@ -26,7 +25,7 @@ CanvasSizeDialog::CanvasSizeDialog(QSize current, QWidget *parent) : QDialog(par
         box->setObjectName(name);
         // Every picture it makes can be saved, as the New dialog's; a wider or higher picture
         // read from a page or an image keeps its side unless it is made smaller.
-        box->setRange(1, std::max(kMaxPictureSide, value));
+        box->setRange(1, std::max(kMaxCanvasSide, value));
         box->setValue(value);
         box->setSuffix(QStringLiteral(" Pixels"));
         return box;
@@ -71,7 +70,7 @@ Anchor CanvasSizeDialog::anchor() const {
 
 void CanvasSizeDialog::accept() {
     const QSize size = chosenSize();
-    if (qint64(size.width()) * size.height() > kMaxCells) {
+    if (!fitsCanvas(size.width(), size.height())) {
         showError(this, tooManyCells(size.width(), size.height()));
         return;
     }

@@ -9,7 +9,8 @@
 class QButtonGroup;
 class QSpinBox;
 
-// キャンバスサイズ: the new width and height (1 to 255 a side, at most kMaxCells cells) and the
+// キャンバスサイズ: the new width and height (1 to kMaxCanvasSide a side, or a
+// longer side kept from a page within fitsCanvas) and the
 // anchor, one of nine places, where the cells stay. Enter is OK and Escape cancels.
 class CanvasSizeDialog : public QDialog {
     Q_OBJECT

@@ -205,6 +205,9 @@ void FileCommands::openFile(const QString &path) {
 void FileCommands::open(const QString &path, const ReadRules &rules) {
     const Result<InputPicture> read = readInputFile(path, rules);
     if (!read) {
+        // An image larger than the canvas is offered at a size it holds instead.
+        if (rules.accept == ReadRules::Accept::AnyFormat && m_tooLarge && m_tooLarge(path))
+            return;
         showError(m_window, cannotRead(path, read.error()));
         return;
     }

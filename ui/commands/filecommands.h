@@ -28,6 +28,8 @@ public:
         CommonDialog::Mode mode, const QString &initialName, const QString &filter)>;
     // The font size of the HTML output, in points, as the user typed it.
     using PointSize = std::function<QString()>;
+    // Takes a named file that is an image larger than the canvas holds; false for any other.
+    using TooLargeImage = std::function<bool(const QString &path)>;
 
     // appFolder is the program's folder: help/ is found beside it or in the installed data
     // folder, and it gets prev.htm while it can be written. The window is the owner of the
@@ -37,6 +39,7 @@ public:
 
     void setOpener(Opener opener) { m_opener = std::move(opener); }
     void setFileDialog(FileDialog dialog) { m_fileDialog = std::move(dialog); }
+    void setTooLargeImage(TooLargeImage take) { m_tooLarge = std::move(take); }
 
     void Save_Image();
     // 上書き保存: the picture to its own file without a dialog; Save_Image for one without.
@@ -108,4 +111,5 @@ private:
     RecentFiles m_recent;
     QString m_recentUnread;      // why the kept list could not be read, if it could not
     bool m_recentUnkept = false; // a failure to keep the list was told already
+    TooLargeImage m_tooLarge;
 };

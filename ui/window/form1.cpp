@@ -8,6 +8,7 @@
 #include "ui/canvas/viewarea.h"
 #include "ui/commands/editcommands.h"
 #include "ui/commands/filecommands.h"
+#include "ui/commands/imagecommands.h"
 #include "ui/commands/imageexport.h"
 #include "ui/common/appfolder.h"
 #include "ui/common/fonts.h"
@@ -71,6 +72,7 @@ Form1::Form1(const QString &appFolder, QWidget *parent)
     buildMenuKeys();
     buildPaletteEditing();
     buildImageExport();
+    buildImageCommands();
     buildEverydayCommands();
     connectState();
     startUp();
@@ -373,6 +375,30 @@ void Form1::buildImageExport() {
     mnu_Export_Image->setObjectName(QStringLiteral("mnu_Export_Image"));
     mnu_File->insertAction(mnu_Sep, mnu_Export_Image);
     connect(mnu_Export_Image, &QAction::triggered, m_imageExport, &ImageExport::run);
+}
+
+void Form1::buildImageCommands() {
+    auto *images = new ImageCommands(this, m_state, *m_files);
+    auto *fromImage = new QAction(QStringLiteral("画像から作成…"), mnu_File);
+    fromImage->setObjectName(QStringLiteral("mnu_FromImage"));
+    mnu_File->insertAction(mnu_Sep, fromImage);
+    connect(fromImage, &QAction::triggered, images, &ImageCommands::makeFromImage);
+    m_files->setTooLargeImage(
+        [images](const QString &path) { return images->offerTooLarge(path); });
+
+    auto *scale = new QAction(QStringLiteral("拡大縮小(&Z)…"), mnu_Edit);
+    scale->setObjectName(QStringLiteral("mnu_Scale"));
+    QAction *canvasSize = mnu_Edit->findChild<QAction *>(QStringLiteral("mnu_CanvasSize"));
+    const QList<QAction *> entries = mnu_Edit->actions();
+    const qsizetype at = entries.indexOf(canvasSize);
+    mnu_Edit->insertAction(at >= 0 && at + 1 < entries.size() ? entries[at + 1] : nullptr, scale);
+    connect(scale, &QAction::triggered, this, [this, images] {
+        // The picture as shown, floating cells put down, is what is scaled.
+        m_tools->selection().place();
+        m_tools->selection().clear();
+        images->scalePicture();
+    });
+    connect(&m_state, &EditorState::replaceModeChanged, scale, &QAction::setDisabled);
 }
 
 void Form1::buildEverydayCommands() {

@@ -87,6 +87,8 @@ private:
     void buildPaletteEditing();
     // 画像出力…, after HTML出力.
     void buildImageExport();
+    // 画像から作成… after 画像出力…, 拡大縮小… after キャンバスサイズ…, and too large images.
+    void buildImageCommands();
     // 上書き保存 and 最近使ったファイル in the File menu, the title that names the picture's file,
     // and in the Tool menu the swap of the pens and the page's own proportions.
     void buildEverydayCommands();

@@ -1,6 +1,5 @@
 #include "ui/window/form2.h"
 
-#include "files/picturefile.h"
 #include "model/canvas.h"
 #include "ui/common/fonts.h"
 #include "ui/common/messages.h"
@@ -16,7 +15,7 @@
 
 namespace {
 
-constexpr int kMaxSide = kMaxPictureSide; // every new picture can be saved
+constexpr int kMaxSide = kMaxCanvasSide; // every new picture can be saved
 
 } // namespace
 
@@ -98,8 +97,6 @@ void Form2::ok() {
     if (!widthOk || !heightOk || w < 1 || h < 1 || w > kMaxSide || h > kMaxSide)
         problem =
             QStringLiteral("幅と高さには 1 から %1 までの整数を入れてください。").arg(kMaxSide);
-    else if (static_cast<qint64>(w) * h > kMaxCells)
-        problem = tooManyCells(w, h);
     if (!problem.isEmpty()) {
         showError(this, problem);
         return;

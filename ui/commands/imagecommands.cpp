@@ -1,0 +1,82 @@
+#include "ui/commands/imagecommands.h"
+
+#include "editing/editorstate.h"
+#include "files/fileio.h"
+#include "files/pictureinput.h"
+#include "ui/commands/filecommands.h"
+#include "ui/commands/imagedialog.h"
+#include "ui/common/messages.h"
+
+#include <QWidget>
+
+namespace {
+
+const QString kImageFilter =
+    QStringLiteral("画像・KVQ・HTML (*.png *.gif *.jpg *.jpeg *.bmp *.kvq *.html *.htm)|"
+                   "*.png *.gif *.jpg *.jpeg *.bmp *.kvq *.html *.htm|");
+
+QList<Color> paletteOf(const EditorState &state) {
+    const PaletteColors colors = state.paletteColors();
+    return QList<Color>(colors.begin(), colors.end());
+}
+
+} // namespace
+
+ImageCommands::ImageCommands(QWidget *window, EditorState &state, FileCommands &files)
+    : QObject(window), m_window(window), m_state(state), m_files(files),
+      m_run([](ImageDialog &dialog) { return dialog.exec() == QDialog::Accepted; }) {}
+
+Result<Pixels> ImageCommands::readImage(const QString &path) const {
+    // Decoded for the largest canvas: any size the dialog offers comes from enough pixels.
+    return readSourceImage(path, QSize(kMaxCanvasSide, kMaxCanvasSide));
+}
+
+void ImageCommands::makeFromImage() {
+    if (const std::optional<QString> path =
+            m_files.chooseFile(CommonDialog::Mode::Open, {}, kImageFilter))
+        makeFromFile(*path);
+}
+
+void ImageCommands::makeFromFile(const QString &path) {
+    Result<Pixels> image = readImage(path);
+    if (!image) {
+        showError(m_window, cannotRead(path, image.error()));
+        return;
+    }
+    makeFrom(std::move(image).value());
+}
+
+bool ImageCommands::offerTooLarge(const QString &path) {
+    Result<Pixels> image = readImage(path);
+    if (!image || fitsCanvas(image.value().width, image.value().height))
+        return false;
+    makeFrom(std::move(image).value());
+    return true;
+}
+
+void ImageCommands::makeFrom(Pixels image) {
+    const QSize size = defaultCellSize({image.width, image.height});
+    ImageDialog dialog(std::move(image),
+                       {QStringLiteral("画像から作成"), size, ColourRule::Palette},
+                       paletteOf(m_state), m_state.canvas().background(), m_window);
+    if (!m_run(dialog))
+        return;
+    const Canvas picture = dialog.picture();
+    if (picture.lngImgWid() >= 1)
+        m_state.importImage(picture);
+}
+
+void ImageCommands::scalePicture() {
+    const Canvas &canvas = m_state.canvas();
+    if (canvas.lngImgWid() < 1 || canvas.lngImgHei() < 1)
+        return;
+    const QSize size(std::min(canvas.lngImgWid(), kMaxCanvasSide),
+                     std::min(canvas.lngImgHei(), kMaxCanvasSide));
+    ImageDialog dialog(pixelsOfCanvas(canvas), {QStringLiteral("拡大縮小"), size, ColourRule::Own},
+                       paletteOf(m_state), canvas.background(), m_window);
+    if (!m_run(dialog))
+        return;
+    const Canvas picture = dialog.picture();
+    if (picture.lngImgWid() >= 1)
+        m_state.changePicture(picture);
+}
