@@ -513,13 +513,13 @@ void TestEdit::pasteNothing() {
 // canvas's cells; more cells are refused with the decoder's reason.
 void TestEdit::pasteAsNew() {
     EditFixture f;
-    QImage image(kMaxCells / 2 + 1, 2, QImage::Format_RGB32);
+    QImage image(kMaxLongCells / 2 + 1, 2, QImage::Format_RGB32);
     image.fill(Qt::red);
     QGuiApplication::clipboard()->setImage(image);
     const Canvas before = f.state.canvas();
     f.use("mnu_PasteNew");
     QCOMPARE(f.messages.size(), 1);
-    QVERIFY2(f.messages[0].contains(QString::number(kMaxCells)), qPrintable(f.messages[0]));
+    QVERIFY2(f.messages[0].contains(QString::number(kMaxLongCells)), qPrintable(f.messages[0]));
     QCOMPARE(f.state.canvas(), before);
     QGuiApplication::clipboard()->setImage(image.copy(0, 0, 300, 2));
     const int steps = f.steps();

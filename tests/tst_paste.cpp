@@ -140,10 +140,10 @@ void TestPaste::refusals_data() {
         << Forms{{"image/png", damagedPng}} << QStringList{"image/png", "PNG"};
     QTest::newRow("a PNG of more cells than a canvas holds")
         << Forms{{"image/png", pngOf(QImage(300, 300, QImage::Format_RGB32))}}
-        << QStringList{"300 × 300", QString::number(kMaxCells)};
+        << QStringList{"300 × 300", QString::number(kMaxCanvasSide)};
     QTest::newRow("an image Qt reads, of more cells than a canvas holds")
         << Forms{{"image/x-portable-pixmap", "P6\n300 300\n255\n"}}
-        << QStringList{"image/x-portable-pixmap", "300 × 300", QString::number(kMaxCells)};
+        << QStringList{"image/x-portable-pixmap", "300 × 300", QString::number(kMaxCanvasSide)};
     QTest::newRow("a truncated picture file")
         << Forms{{kCellsMimeType, QByteArray("JQX\x04\x04\xFF\xFF\xFF\x01\x02", 10)}}
         << QStringList{"image/x-kvq"};
