@@ -68,12 +68,12 @@ const QList<OptionText> &imageOptionTexts() {
          QStringLiteral("画像を幅 N マス（1 から %1）に縮めるか広げて変換します。--height が"
                         "なければ、高さは縦横の比を保って決めます。縮めるときは、各マスが覆う"
                         "画素の色を面積に応じて平均します。")
-             .arg(kMaxImageCanvasSide)},
+             .arg(kMaxCanvasSide)},
         {{kHeight},
          QStringLiteral("N"),
          QStringLiteral("画像を高さ N マス（1 から %1）にします。--width がなければ、幅は縦横"
                         "の比を保って決めます。")
-             .arg(kMaxImageCanvasSide)},
+             .arg(kMaxCanvasSide)},
         {{kColours},
          QStringLiteral("N"),
          QStringLiteral("画像の色を、画像から選んだ N 色（%1 から %2）に減らします。")
@@ -99,9 +99,9 @@ Result<ImageCellRequest> imageCellRequest(const QCommandLineParser &parser) {
         if (!parser.isSet(name))
             continue;
         const QString given = parser.value(name);
-        const std::optional<int> value = numberIn(given, 1, kMaxImageCanvasSide);
+        const std::optional<int> value = numberIn(given, 1, kMaxCanvasSide);
         if (!value)
-            return notANumber(name, 1, kMaxImageCanvasSide, given);
+            return notANumber(name, 1, kMaxCanvasSide, given);
         *side = *value;
     }
     if (parser.isSet(kColours)) {
@@ -151,7 +151,7 @@ QString imageNeedsSize(QSize image) {
                           "まで）に収まりません。")
                .arg(image.width())
                .arg(image.height())
-               .arg(kMaxImageCanvasSide) +
+               .arg(kMaxCanvasSide) +
            sizeOptionsHint();
 }
 

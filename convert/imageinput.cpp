@@ -27,7 +27,7 @@ Result<InputPicture> readConverterInput(const QString &path, const ConvertOption
     // Decoded at a reduced scale, the image's aspect is still the file's to within a pixel.
     const QSize size(image.value().width, image.value().height);
     if (!request.width && !request.height &&
-        (size.width() > kMaxImageCanvasSide || size.height() > kMaxImageCanvasSide))
+        (size.width() > kMaxCanvasSide || size.height() > kMaxCanvasSide))
         return Failure{imageNeedsSize(size)};
     Result<Canvas> cells =
         cellsFromImage(image.value(), request.cellOptionsFor(size, options.background));

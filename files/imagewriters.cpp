@@ -76,13 +76,6 @@ QString pngFailure(int error) {
 
 } // namespace
 
-Color imageColor(Color c) {
-    if (!isSystemColor(c))
-        return c;
-    const QByteArray code = colorCode(c).toLatin1();
-    return colorFromCode(std::string_view(code.constData(), std::size_t(code.size()))).value_or(0);
-}
-
 Result<QByteArray> writePng(const Canvas &canvas, const ImageOptions &options) {
     if (Result<> usable = checkScale(canvas, options); !usable)
         return usable.failure();

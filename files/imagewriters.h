@@ -20,6 +20,3 @@ struct ImageOptions {
 Result<QByteArray> writePng(const Canvas &canvas, const ImageOptions &options);
 // A GIF with a table of the picture's colours; refused for more than 256 colours.
 Result<QByteArray> writeGif(const Canvas &canvas, const ImageOptions &options);
-
-// The colour of the image's pixels for a cell of colour c.
-Color imageColor(Color c);

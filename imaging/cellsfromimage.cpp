@@ -300,7 +300,7 @@ void orderedDither(const std::vector<LinearRgb> &image, int width, int height, i
 QSize defaultCellSize(QSize image) {
     if (image.width() <= 0 || image.height() <= 0)
         return {};
-    if (image.width() <= kMaxImageCanvasSide && image.height() <= kMaxImageCanvasSide)
+    if (image.width() <= kMaxCanvasSide && image.height() <= kMaxCanvasSide)
         return image;
     if (image.width() >= image.height())
         return keepAspect(image, kDefaultImageCells, 0);
@@ -324,11 +324,11 @@ Result<Canvas> cellsFromImage(const Pixels &image, const CellOptions &options) {
     if (image.width <= 0 || image.height <= 0 ||
         image.argb.size() != std::size_t(image.width) * std::size_t(image.height))
         return Failure{QStringLiteral("画像に画素がありません。")};
-    if (options.width < 1 || options.height < 1 || options.width > kMaxImageCanvasSide ||
-        options.height > kMaxImageCanvasSide)
+    if (options.width < 1 || options.height < 1 || options.width > kMaxCanvasSide ||
+        options.height > kMaxCanvasSide)
         return Failure{QStringLiteral("マスの数は、幅も高さも 1 から %1 までです（%2 × %3 は"
                                       "作れません）。")
-                           .arg(kMaxImageCanvasSide)
+                           .arg(kMaxCanvasSide)
                            .arg(options.width)
                            .arg(options.height)};
     if (options.colours == ColourRule::Reduce &&
@@ -404,9 +404,8 @@ Pixels pixelsOfCanvas(const Canvas &canvas) {
     pixels.width = canvas.lngImgWid();
     pixels.height = canvas.lngImgHei();
     pixels.argb.reserve(std::size_t(canvas.cellCount()));
-    for (Color c : canvas.cells()) {
-        if (isSystemColor(c))
-            c = 0;
+    for (Color cell : canvas.cells()) {
+        const Color c = imageColor(cell);
         pixels.argb.push_back(argbOf(255, redOf(c), greenOf(c), blueOf(c)));
     }
     return pixels;

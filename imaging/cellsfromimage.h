@@ -3,6 +3,7 @@
 #include "imaging/pixels.h"
 #include "model/canvas.h"
 #include "model/color.h"
+#include "model/limits.h"
 #include "model/result.h"
 
 #include <QList>
@@ -14,8 +15,6 @@
 // few chosen from the image, or kept as each cell's own average. Colours are matched by their
 // distance in OKLab, which follows what the eye sees far better than a distance in RGB.
 
-// The longest side a canvas can have: the picture file stores each side in one byte.
-inline constexpr int kMaxImageCanvasSide = 255;
 // The longer side of the size offered for an image larger than the canvas.
 inline constexpr int kDefaultImageCells = 64;
 
@@ -57,5 +56,5 @@ QSize keepAspect(QSize image, int width, int height);
 // hold, an empty image or options out of range.
 Result<Canvas> cellsFromImage(const Pixels &image, const CellOptions &options);
 
-// The cells' colours as opaque pixels, so that a picture is scaled by the same rules as an image.
+// The cells' colours as opaque pixels (a system colour as its code names it), so that a picture is scaled by the same rules as an image.
 Pixels pixelsOfCanvas(const Canvas &canvas);

@@ -90,3 +90,10 @@ std::optional<Color> colorFromCode(std::string_view code) {
     }
     return RGB(component[0], component[1], component[2]);
 }
+
+Color imageColor(Color c) {
+    if (!isSystemColor(c))
+        return c;
+    const QByteArray code = colorCode(c).toLatin1();
+    return colorFromCode(std::string_view(code.constData(), std::size_t(code.size()))).value_or(0);
+}

@@ -66,3 +66,7 @@ inline constexpr int hexDigit(char c) {
 // The composed colour a code spells: "RRGGBB" or "#RRGGBB", six hexadecimal digits in either
 // case; nothing for anything else.
 std::optional<Color> colorFromCode(std::string_view code);
+
+// The colour of an image's pixels for a cell of colour c: a system colour, which has no pixel
+// of its own, as the colour its code names ("120080" for the button text), as the page shows it.
+Color imageColor(Color c);

@@ -416,6 +416,8 @@ void TestImaging::pictureScaledByTheSameRules() {
     QCOMPARE(cellsOf(pixelsOfCanvas(Canvas::sized(2, 1, 0xFFFFFF).value()), own(1, 1)).cell(0),
              Color(0xFFFFFF));
     QVERIFY(pixelsOfCanvas(Canvas()).argb.empty());
+    // A system colour scales as the colour its code names, as every image of the picture shows it.
+    QCOMPARE(pixelsOfCanvas(Canvas::sized(1, 1, kButtonTextColor).value()).at(0, 0), 0xFF120080u);
 }
 
 // The door reads every kind as pixels, images with no bound but the decoders' own.
