@@ -56,5 +56,6 @@ QSize keepAspect(QSize image, int width, int height);
 // hold, an empty image or options out of range.
 Result<Canvas> cellsFromImage(const Pixels &image, const CellOptions &options);
 
-// The cells' colours as opaque pixels (a system colour as its code names it), so that a picture is scaled by the same rules as an image.
+// The cells' colours as opaque pixels (a system colour as its code names it), so that a picture is
+// scaled by the same rules as an image.
 Pixels pixelsOfCanvas(const Canvas &canvas);

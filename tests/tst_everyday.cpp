@@ -21,6 +21,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -122,6 +124,7 @@ void TestEveryday::saveInPlace_data() {
     QTest::newRow("after Load") << "load" << false;
     QTest::newRow("after Save") << "save" << false;
     QTest::newRow("after New") << "new" << true;
+    QTest::newRow("after paste as new") << "paste" << true;
 }
 
 // 上書き保存 writes the picture's own file without a dialog; one without a file gets Save's.
@@ -131,8 +134,17 @@ void TestEveryday::saveInPlace() {
     UiFixture f;
     const QString own = f.path(QStringLiteral("own.kvq"));
     QVERIFY(writeAll(own, pictureBytes(threeByTwo())));
-    if (before == QLatin1String("load") || before == QLatin1String("new"))
+    if (before == QLatin1String("load") || before == QLatin1String("new") ||
+        before == QLatin1String("paste"))
         load(f, own);
+    if (before == QLatin1String("paste")) {
+        // A picture from the clipboard is a new one: it is never written over the loaded file.
+        QImage image(4, 3, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QGuiApplication::clipboard()->setImage(image);
+        f.form->findChild<QAction *>(QStringLiteral("mnu_PasteNew"))->trigger();
+        QCOMPARE(f.form->state().canvas().lngImgWid(), 4);
+    }
     if (before == QLatin1String("save")) {
         f.answer = own;
         fileItem(f, "mnu_Save")->trigger();

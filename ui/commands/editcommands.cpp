@@ -158,6 +158,7 @@ void EditCommands::pasteAsNew() {
         m_state.importImage(input.picture);
     else
         m_state.setCanvas(input.picture);
+    Q_EMIT pictureReplaced();
 }
 
 void EditCommands::selectAll() {

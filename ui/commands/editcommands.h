@@ -52,6 +52,8 @@ public:
 Q_SIGNALS:
     // Something to show in the status line: the warnings of a paste.
     void note(const QString &text);
+    // The picture is a new one, from no file (paste as new).
+    void pictureReplaced();
 
 private:
     void reshape(Canvas (*change)(const Canvas &));

@@ -62,8 +62,11 @@ void ImageCommands::makeFrom(Pixels image) {
     if (!m_run(dialog))
         return;
     const Canvas picture = dialog.picture();
-    if (picture.lngImgWid() >= 1)
-        m_state.importImage(picture);
+    if (picture.lngImgWid() < 1)
+        return;
+    m_state.importImage(picture);
+    // A new picture: 上書き保存 must not write it over the file the last one came from.
+    m_files.forgetPictureFile();
 }
 
 void ImageCommands::scalePicture() {

@@ -272,6 +272,7 @@ void Form1::buildStatusLine() {
     m_status->hide();
     connect(Picture1, &CanvasView::hovered, m_status, &StatusLine::setHovered);
     connect(m_viewArea, &ViewArea::zoomChanged, m_status, &StatusLine::setZoom);
+    connect(m_edit, &EditCommands::pictureReplaced, m_files, &FileCommands::forgetPictureFile);
     connect(m_edit, &EditCommands::note, this, [this](const QString &note) {
         // What a paste's reader made up for is said where it can be seen.
         m_status->setNote(note);
