@@ -1,6 +1,6 @@
 #include "files/imagedecoders.h"
 
-#include "files/formats.h"
+#include "files/kinds.h"
 
 #include <QScopeGuard>
 #include <QtEndian>
@@ -18,9 +18,9 @@
 
 namespace {
 
-const QString kPng = fileFormat(FileKind::Png).name;
-const QString kGif = fileFormat(FileKind::Gif).name;
-const QString kJpeg = fileFormat(FileKind::Jpeg).name;
+const QString kPng = kindName(FileKind::Png);
+const QString kGif = kindName(FileKind::Gif);
+const QString kJpeg = kindName(FileKind::Jpeg);
 
 QString outOfMemory(const QString &format) {
     return damagedImage(format, QStringLiteral("展開するためのメモリが足りません"));
