@@ -513,7 +513,7 @@ void CanvasView::mousePressEvent(QMouseEvent *event) {
     m_dragButton = event->button();
     m_dragAt = cellPosition(m_state.canvas(), k);
     startDrag();
-    Q_EMIT gridPressed(m_dragAt, mouseButtonCode(event->button()), event->modifiers());
+    Q_EMIT gridPressed(m_dragAt, k, mouseButtonCode(event->button()), event->modifiers());
 }
 
 void CanvasView::leaveEvent(QEvent *event) {
@@ -603,7 +603,7 @@ void CanvasView::keyPressEvent(QKeyEvent *event) {
         if (!event->isAutoRepeat() && !m_dragging) {
             m_dragAt = m_cursor;
             startDrag();
-            Q_EMIT gridPressed(m_cursor,
+            Q_EMIT gridPressed(m_cursor, cellIndexAt(m_state.canvas(), m_cursor),
                                event->modifiers() & Qt::ShiftModifier ? kRightButton : kLeftButton,
                                keyModifiers(event->modifiers()));
         }

@@ -68,10 +68,11 @@ Q_SIGNALS:
     // Enter or Escape or the arrows pressed while the canvas has the focus and a selection takes
     // them; moves are in cells.
     void selectionKey(Qt::Key key, QPoint move);
-    // A press on cell (column, row) of the grid, by the mouse or by Space at the cursor; then
+    // A press on cell (column, row) of the grid, cell k of the canvas, by the mouse or by Space
+    // at the cursor; then
     // moves to other cells while the button or Space is held, which may leave the grid, and the
     // release; or a cancel by Escape.
-    void gridPressed(QPoint cell, int button, Qt::KeyboardModifiers modifiers);
+    void gridPressed(QPoint cell, int k, int button, Qt::KeyboardModifiers modifiers);
     void gridDragged(QPoint cell, Qt::KeyboardModifiers modifiers);
     void gridReleased(QPoint cell, Qt::KeyboardModifiers modifiers);
     void dragCancelled();
