@@ -19,6 +19,7 @@
 #include "html/dotart.h"
 #include "html/shiftjis.h"
 #include "tests/imagefixture.h"
+#include "tests/pagebytes.h"
 
 #include <QDir>
 #include <QFileInfo>

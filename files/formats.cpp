@@ -41,8 +41,7 @@ Result<InputPicture> readJpegImage(const QByteArray &bytes, const ReadOptions &o
 }
 
 Result<InputPicture> readPage(const QByteArray &bytes, const ReadOptions &options) {
-    Result<DotArtPicture> read =
-        readDotArt(bytes, DotArtOptions{options.background, options.block});
+    Result<DotArtPicture> read = readDotArt(bytes, options);
     if (!read)
         return read.failure();
     return InputPicture{std::move(read.value().picture), InputKind::DotArt,

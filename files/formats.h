@@ -4,6 +4,7 @@
 #include "html/dotart.h"
 #include "model/bytesink.h"
 #include "model/canvas.h"
+#include "model/readoptions.h"
 
 #include <QByteArray>
 #include <QList>
@@ -25,14 +26,6 @@ struct InputPicture {
     Canvas picture;
     InputKind kind;
     QStringList warnings; // what reading had to make up for (rows of a page padded)
-};
-
-// How bytes are read as a picture: the background of inputs that carry none (BMPs, images, HTML
-// without bgcolor), over which the pixels of images are composed, and which block of square rows
-// to read from a dot-art page that holds several (1 is the first).
-struct ReadOptions {
-    Color background = 0xFFFFFF;
-    int block = 1;
 };
 
 // How a picture is written as a page or a fragment, or as an image; picture files are bytes.

@@ -1,5 +1,6 @@
 #include "bmpfixture.h"
 #include "canvasfixture.h"
+#include "pagebytes.h"
 #include "refusals.h"
 
 #include "files/bmpfile.h"
