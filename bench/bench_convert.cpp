@@ -11,6 +11,7 @@
 #include "html/dotart.h"
 #include "html/dotartreader.h"
 #include "html/shiftjis.h"
+#include "tests/pagebytes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,8 +53,9 @@ void convertFiles(benchmark::State &state, FileKind kind) {
         for (const QByteArray &file : files) {
             const Result<InputPicture> picture =
                 pictureFromBytes(file, name, ReadRules::anyFormat(options.background));
-            const Result<QByteArray> out = outputBytes(picture.value().picture, options);
-            benchmark::DoNotOptimize(out.value().constData());
+            const QByteArray out =
+                gatheredBytes(outputSource(picture.value().picture, options).value());
+            benchmark::DoNotOptimize(out.constData());
         }
     }
     state.counters["budget_ms"] = kThousandFilesBudgetMs;

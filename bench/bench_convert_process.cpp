@@ -19,6 +19,7 @@
 #include "html/dotart.h"
 #include "html/shiftjis.h"
 #include "tests/imagefixture.h"
+#include "tests/pagebytes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,7 +41,9 @@ namespace {
 constexpr int kSide = 181;
 constexpr int kFiles = 1000;
 // Each kind of input to a page, against img2txt on the same picture.
-constexpr double kBudget = 0.35;
+// What the converter adds above its floor (--version: Qt Core and the image libraries loaded,
+// which the converter cannot cut) may take at most this share of img2txt's whole process.
+constexpr double kBudget = 0.12;
 
 using spawntimer::steadyMs;
 using spawntimer::timed;
@@ -109,24 +112,26 @@ int main(int argc, char **argv) {
     const std::vector<std::string> floor{converter, "--version"};
 
     const std::size_t kinds = inputs.size();
-    std::vector<std::vector<double>> ours(kinds), theirs(kinds);
+    std::vector<std::vector<double>> ours(kinds), theirs(kinds), above(kinds);
     std::vector<double> floorMs;
     for (int i = 0; i < rounds; ++i) {
         for (std::size_t k = 0; k < kinds; ++k) {
-            // By turns, the order swapped every round, so that a drift falls on both alike.
+            // By turns, the order swapped every round, so that a drift falls on both alike; the
+            // floor beside each run, so that what the conversion adds is told within one round.
             const double a = i % 2 ? timed(viaImg2txt(inputs[k])) : -2;
+            const double f = i % 2 ? -2 : timed(floor);
             const double b = timed({converter, pathOf(inputs[k]), "-o", "-"});
+            const double g = i % 2 ? timed(floor) : f;
             const double c = i % 2 ? a : timed(viaImg2txt(inputs[k]));
-            if (b < 0 || c < 0) {
+            if (b < 0 || c < 0 || g < 0) {
                 std::fprintf(stderr, "a run of %s failed\n", inputs[k].name);
                 return 1;
             }
             ours[k].push_back(b);
             theirs[k].push_back(c);
+            above[k].push_back(b - g);
+            floorMs.push_back(g);
         }
-        floorMs.push_back(timed(floor));
-        if (floorMs.back() < 0)
-            return 1;
     }
 
     // The editor opening the same picture as PNG and as its own file, by turns.
@@ -177,27 +182,33 @@ int main(int argc, char **argv) {
     std::printf("convert_many_files %d\n", kFiles);
     std::printf("convert_many_on_tmpfs %d\n", scratchBase() == QLatin1String("/dev/shm") ? 1 : 0);
 
-    // The budget: every kind of input to a page in at most 0.35 of img2txt's time on the same
-    // picture; the editor opens the PNG within 1.1 times the time it takes for the picture file.
+    // The budget: what every kind of input to a page adds above the floor in at most 0.12 of
+    // img2txt's time on the same picture; the editor opens the PNG within 1.1 times the time it
+    // takes for the picture file.
     int failed = 0;
     std::fprintf(stderr,
                  "\n| %d x %d random colours, whole process (median of %d) | kvq-convert "
-                 "| img2txt -f html | ratio | budget | holds |\n|---|---:|---:|---:|---:|:---:|\n",
+                 "| above --version | img2txt -f html | whole / img2txt | above / img2txt "
+                 "| budget | holds |\n|---|---:|---:|---:|---:|---:|---:|:---:|\n",
                  kSide, kSide, rounds);
     for (std::size_t k = 0; k < kinds; ++k) {
         const double a = bench::median(ours[k]);
+        const double d = bench::median(above[k]);
         const double b = bench::median(theirs[k]);
-        const bool holds = a <= kBudget * b;
+        const bool holds = d <= kBudget * b;
         failed += !holds;
         std::printf("convert_%s_vs_img2txt %.3f\n", inputs[k].name, a / b);
-        std::fprintf(stderr, "| %s to page%s | %.1f ms | %.1f ms | %.2f× | ≤ %.2f× | %s |\n",
-                     inputs[k].name, inputs[k].img2txtReads ? "" : " (img2txt on the PNG)", a, b,
-                     a / b, kBudget, holds ? "yes" : "**no**");
+        std::printf("convert_%s_above_floor_vs_img2txt %.3f\n", inputs[k].name, d / b);
+        std::fprintf(stderr,
+                     "| %s to page%s | %.1f ms | %.2f ms | %.1f ms | %.2f× | %.3f× | ≤ %.2f× "
+                     "| %s |\n",
+                     inputs[k].name, inputs[k].img2txtReads ? "" : " (img2txt on the PNG)", a, d, b,
+                     a / b, d / b, kBudget, holds ? "yes" : "**no**");
     }
-    std::fprintf(
-        stderr,
-        "| --version: libraries loaded, nothing converted | %.1f ms | — | %.2f× | — | — |\n",
-        bench::median(floorMs), bench::median(floorMs) / bench::median(theirs[1]));
+    std::fprintf(stderr,
+                 "| --version: libraries loaded, nothing converted | %.1f ms | — | — | %.2f× | — | "
+                 "— | — |\n",
+                 bench::median(floorMs), bench::median(floorMs) / bench::median(theirs[1]));
     if (!openPng.empty()) {
         const double png = bench::median(openPng);
         const double kvq = bench::median(openKvq);
@@ -205,8 +216,8 @@ int main(int argc, char **argv) {
         failed += !holds;
         std::printf("open_png_ms %.3f\nopen_kvq_ms %.3f\n", png, kvq);
         std::fprintf(stderr,
-                     "| editor opening the PNG / the .kvq, to first paint | %.1f ms | %.1f ms "
-                     "(.kvq) | %.2f× | ≤ 1.1× | %s |\n",
+                     "| editor opening the PNG / the .kvq, to first paint | %.1f ms | — | %.1f ms "
+                     "(.kvq) | %.2f× | — | ≤ 1.1× | %s |\n",
                      png, kvq, png / kvq, holds ? "yes" : "**no**");
     }
     std::fprintf(stderr, "\n");

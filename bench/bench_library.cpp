@@ -10,6 +10,7 @@
 #include "files/fileio.h"
 #include "files/picturefile.h"
 #include "html/dotart.h"
+#include "tests/pagebytes.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -175,7 +175,7 @@ void decodeWorst(benchmark::State &state, QByteArray (*make)()) {
     const QByteArray bytes = make();
     for (auto _ : state) {
         const auto start = Clock::now();
-        benchmark::DoNotOptimize(decodeImage(bytes, 0));
+        benchmark::DoNotOptimize(fileFormat(*guessKind(bytes)).read(bytes, ReadOptions{0, 1}));
         state.SetIterationTime(msSince(start) / 1e3);
     }
     state.counters["budget_ms"] = kDecodeBudgetMs;

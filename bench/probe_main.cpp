@@ -26,6 +26,7 @@ int start(const std::function<void(QWidget *window)> &shown) {
     prepareEditorStart();
     Form1 window(QStringLiteral(KVQ_EDITOR_FOLDER));
     window.show();
+    finishEditorStart(window);
     shown(&window);
     return QApplication::exec();
 }

@@ -133,19 +133,17 @@ Result<CommandLine> parseCommandLine(const QStringList &arguments) {
 
     CommandLine line;
     int kinds = 0;
-    for (const auto &[name, kind] : {std::pair{QStringLiteral("page"), FileKind::Page},
-                                     std::pair{QStringLiteral("fragment"), FileKind::Fragment},
-                                     std::pair{QStringLiteral("kvq"), FileKind::Picture},
-                                     std::pair{QStringLiteral("png"), FileKind::Png},
-                                     std::pair{QStringLiteral("gif"), FileKind::Gif}}) {
-        if (parser.isSet(name)) {
-            line.options.output = kind;
+    QStringList options;
+    for (const OutputKind &output : outputKinds()) {
+        options << QStringLiteral("--") + output.option;
+        if (parser.isSet(output.option)) {
+            line.options.output = output.kind;
             ++kinds;
         }
     }
     if (kinds > 1)
-        return usage(QStringLiteral("--page、--fragment、--kvq、--png、--gif はどれかひとつだけ"
-                                    "指定できます。"));
+        return usage(QStringLiteral("%1 はどれかひとつだけ指定できます。")
+                         .arg(options.join(QStringLiteral("、"))));
     line.force = parser.isSet(QStringLiteral("force"));
     line.quiet = parser.isSet(QStringLiteral("quiet"));
     line.help = parser.isSet(QStringLiteral("help"));

@@ -7,16 +7,23 @@ Result<ByteSource> outputSource(const Canvas &canvas, const ConvertOptions &opti
     return format.write(canvas, WriteOptions{options.fontSize, options.encoding, options.scale});
 }
 
-Result<QByteArray> outputBytes(const Canvas &canvas, const ConvertOptions &options) {
-    const Result<ByteSource> source = outputSource(canvas, options);
-    if (!source)
-        return source.failure();
-    QByteArray bytes;
-    source.value()([&](QByteArrayView piece) {
-        bytes.append(piece);
-        return true;
-    });
-    return bytes;
+const QList<OutputKind> &outputKinds() {
+    static const QList<OutputKind> kinds = [] {
+        QList<OutputKind> listed;
+        for (const FileFormat &format : fileFormats()) {
+            if (!format.write)
+                continue;
+            // A page and a fragment are asked for by what they are, their extensions (.html,
+            // .txt) saying less; the others by their extension.
+            const QString option = format.kind == FileKind::Page ? QStringLiteral("page")
+                                   : format.kind == FileKind::Fragment
+                                       ? QStringLiteral("fragment")
+                                       : format.extensions.constFirst();
+            listed.append({format.kind, option});
+        }
+        return listed;
+    }();
+    return kinds;
 }
 
 QString outputExtension(FileKind kind) {
@@ -24,9 +31,13 @@ QString outputExtension(FileKind kind) {
 }
 
 std::optional<FileKind> imageKindFor(const QString &fileName) {
-    for (FileKind kind : {FileKind::Png, FileKind::Gif})
-        for (const QString &extension : fileFormat(kind).extensions)
+    for (const OutputKind &output : outputKinds()) {
+        const FileFormat &format = fileFormat(output.kind);
+        if (format.readAs != InputKind::Image)
+            continue;
+        for (const QString &extension : format.extensions)
             if (fileName.endsWith(QLatin1Char('.') + extension, Qt::CaseInsensitive))
-                return kind;
+                return output.kind;
+    }
     return std::nullopt;
 }

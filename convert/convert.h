@@ -28,12 +28,17 @@ struct ConvertOptions {
     ImageCellRequest cells;
 };
 
-// The bytes of the output, exactly as the editor writes them.
-Result<QByteArray> outputBytes(const Canvas &canvas, const ConvertOptions &options);
-
-// The same bytes, handed over a piece at a time: a page or a fragment is never held whole. The
-// source refers to the canvas, which must outlive it.
+// The bytes of the output, exactly as the editor writes them, handed over a piece at a time: a
+// page or a fragment is never held whole. The source refers to the canvas, which must outlive it.
 Result<ByteSource> outputSource(const Canvas &canvas, const ConvertOptions &options);
+
+// The kinds the converter writes, each with the option that asks for it: every format of the
+// table that has a writer, in the table's order.
+struct OutputKind {
+    FileKind kind;
+    QString option; // without the dashes: "kvq", "page" …
+};
+const QList<OutputKind> &outputKinds();
 
 // The extension an output of this kind takes, with its dot.
 QString outputExtension(FileKind kind);

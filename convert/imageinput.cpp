@@ -14,7 +14,8 @@ Result<InputPicture> readConverterInput(const QString &path, const ConvertOption
             bytes.value(), path, ReadRules::anyFormat(options.background, options.block));
         // An image read again without the canvas's bound: when that succeeds, the size alone
         // was the reason, and the options can mend it. A JPEG is decoded at its smallest scale.
-        if (!read && isImage(bytes.value()) && decodeImagePixels(bytes.value(), QSize(1, 1)))
+        if (!read && isImageOfItsSignature(bytes.value()) &&
+            decodeImagePixels(bytes.value(), QSize(1, 1)))
             return Failure{read.error() + QLatin1Char('\n') + sizeOptionsHint()};
         return read;
     }

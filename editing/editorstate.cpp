@@ -3,46 +3,23 @@
 #include <algorithm>
 #include <utility>
 
-// One background fill; the step holds the background not shown.
-class EditorState::BackgroundStep : public HistoryStep {
+// One background fill, one whole picture replaced (by a rebuild, a load or an import) or
+// reshaped (turned, cropped, resized), or one palette applied. The step holds the value not shown,
+// so it never keeps two; a picture is counted at the larger of the two.
+template <typename Value, void (EditorState::*swap)(Value &)>
+class EditorState::SwapStep : public HistoryStep {
 public:
-    BackgroundStep(EditorState &state, Color other) : m_state(state), m_other(other) {}
-    qsizetype stateBytes() const override { return sizeof(m_other); }
-
-    void redo() override { swap(); }
-    void undo() override { swap(); }
-
-private:
-    void swap() {
-        const Color shown = m_state.m_canvas.background();
-        m_state.m_canvas.setBackground(m_other);
-        m_other = shown;
-        Q_EMIT m_state.backgroundChanged();
-    }
-
-    EditorState &m_state;
-    Color m_other;
-};
-
-// One whole picture replaced, by a rebuild, a load or an import, or reshaped (turned, cropped,
-// resized). The step holds the picture not shown, so it never keeps two; it is counted at the
-// larger of the two.
-class EditorState::PictureStep : public HistoryStep {
-public:
-    PictureStep(EditorState &state, Canvas other, Replacement kind)
-        : m_state(state), m_bytes(std::max(state.m_canvas.memoryBytes(), other.memoryBytes()) +
-                                  qsizetype(sizeof(Canvas))),
-          m_other(std::move(other)), m_kind(kind) {}
+    SwapStep(EditorState &state, Value other, qsizetype bytes = sizeof(Value))
+        : m_state(state), m_bytes(bytes), m_other(std::move(other)) {}
     qsizetype stateBytes() const override { return m_bytes; }
 
-    void redo() override { m_state.swapPicture(m_other, m_kind); }
-    void undo() override { m_state.swapPicture(m_other, m_kind); }
+    void redo() override { (m_state.*swap)(m_other); }
+    void undo() override { (m_state.*swap)(m_other); }
 
 private:
     EditorState &m_state;
     qsizetype m_bytes;
-    Canvas m_other;
-    Replacement m_kind;
+    Value m_other;
 };
 
 // Cells given colours: one press of the pen, a replace, a tool's stroke, fill, line or shape, a
@@ -146,33 +123,6 @@ private:
     Color m_other = 0;
 };
 
-// One palette applied: the step holds the 64 colours not shown.
-class EditorState::PaletteStep : public HistoryStep {
-public:
-    PaletteStep(EditorState &state, const PaletteColors &other) : m_state(state), m_other(other) {}
-    qsizetype stateBytes() const override { return sizeof(m_other); }
-
-    void redo() override { swap(); }
-    void undo() override { swap(); }
-
-private:
-    void swap() {
-        for (int s = 0; s < kPaletteColors; ++s) {
-            const auto i = static_cast<std::size_t>(s);
-            const Color shown = m_state.m_palette.swatches[i];
-            if (shown == m_other[i])
-                continue;
-            m_state.m_palette.swatches[i] = m_other[i];
-            m_other[i] = shown;
-            Q_EMIT m_state.swatchChanged(s);
-        }
-        Q_EMIT m_state.paletteApplied();
-    }
-
-    EditorState &m_state;
-    PaletteColors m_other;
-};
-
 EditorState::EditorState(QObject *parent) : QObject(parent) {
     connect(&m_history, &History::changed, this, &EditorState::updateSaved);
 }
@@ -202,9 +152,32 @@ void EditorState::startUp(const PaletteColors &colors) {
     Q_EMIT gridRebuilt();
 }
 
+namespace {
+
+// The width the design hands a rebuild, a number or a text holding one, as a whole number.
+Result<qint32> widthFromVariant(const QVariant &width) {
+    bool ok = false;
+    qint32 value = 0;
+    if (width.typeId() == QMetaType::QString) {
+        value = width.toString().trimmed().toInt(&ok);
+    } else {
+        const qlonglong wide = width.toLongLong(&ok);
+        ok = ok && wide >= INT32_MIN && wide <= INT32_MAX;
+        value = static_cast<qint32>(wide);
+    }
+    if (!ok)
+        return Failure{QStringLiteral("幅「%1」は整数ではありません。").arg(width.toString())};
+    return value;
+}
+
+} // namespace
+
 Result<> EditorState::Creat_Label(const QVariant &lngWid, qint32 lngHei) {
+    const Result<qint32> width = widthFromVariant(lngWid);
+    if (!width)
+        return width.failure();
     Canvas rebuilt = m_canvas;
-    if (Result<> status = rebuilt.rebuild(lngWid, lngHei); !status)
+    if (Result<> status = rebuilt.rebuild(width.value(), lngHei); !status)
         return status;
     setCanvas(rebuilt);
     return {};
@@ -220,7 +193,14 @@ void EditorState::replacePicture(const Canvas &canvas, Replacement kind) {
         Q_EMIT gridRebuilt();
         return;
     }
-    m_history.push(std::make_unique<PictureStep>(*this, canvas, kind));
+    const qsizetype bytes =
+        std::max(m_canvas.memoryBytes(), canvas.memoryBytes()) + qsizetype(sizeof(Canvas));
+    if (kind == Replacement::AnotherPicture)
+        m_history.push(std::make_unique<SwapStep<Canvas, &EditorState::swapAnotherPicture>>(
+            *this, canvas, bytes));
+    else
+        m_history.push(std::make_unique<SwapStep<Canvas, &EditorState::swapSamePicture>>(
+            *this, canvas, bytes));
 }
 
 void EditorState::changePicture(const Canvas &picture) {
@@ -260,6 +240,34 @@ void EditorState::swapPicture(Canvas &other, Replacement kind) {
     if (m_canvas.background() != other.background())
         Q_EMIT backgroundChanged();
     Q_EMIT gridRebuilt();
+}
+
+void EditorState::swapAnotherPicture(Canvas &other) {
+    swapPicture(other, Replacement::AnotherPicture);
+}
+
+void EditorState::swapSamePicture(Canvas &other) {
+    swapPicture(other, Replacement::SamePicture);
+}
+
+void EditorState::swapBackground(Color &other) {
+    const Color shown = m_canvas.background();
+    m_canvas.setBackground(other);
+    other = shown;
+    Q_EMIT backgroundChanged();
+}
+
+void EditorState::swapPalette(PaletteColors &other) {
+    for (int s = 0; s < kPaletteColors; ++s) {
+        const auto i = static_cast<std::size_t>(s);
+        const Color shown = m_palette.swatches[i];
+        if (shown == other[i])
+            continue;
+        m_palette.swatches[i] = other[i];
+        other[i] = shown;
+        Q_EMIT swatchChanged(s);
+    }
+    Q_EMIT paletteApplied();
 }
 
 void EditorState::importImage(const Canvas &image) {
@@ -307,7 +315,8 @@ void EditorState::Replace_Color(Color old, int button) {
 void EditorState::fillBackground() {
     if (m_canvas.background() == m_palette.lngPenL())
         return;
-    m_history.push(std::make_unique<BackgroundStep>(*this, m_palette.lngPenL()));
+    m_history.push(std::make_unique<SwapStep<Color, &EditorState::swapBackground>>(
+        *this, m_palette.lngPenL()));
 }
 
 void EditorState::toggleReplace() {
@@ -367,5 +376,6 @@ PaletteColors EditorState::paletteColors() const {
 void EditorState::applyPalette(const PaletteColors &colors) {
     if (colors == paletteColors())
         return;
-    m_history.push(std::make_unique<PaletteStep>(*this, colors));
+    m_history.push(
+        std::make_unique<SwapStep<PaletteColors, &EditorState::swapPalette>>(*this, colors));
 }

@@ -6,6 +6,7 @@
 #include "model/palette.h"
 
 #include <QObject>
+#include <QVariant>
 
 // The one owner of the picture, the palette, the pens, the replace mode and the history of the
 // picture's changes. Every change goes through it, and it says exactly what changed so that a
@@ -88,11 +89,10 @@ Q_SIGNALS:
     void unsavedPictureReplaced(const Canvas &previous);
 
 private:
-    // The steps of the history, one kind of change each.
-    class BackgroundStep;
-    class PictureStep;
+    // The steps of the history: a value swapped with the one shown (the background, the whole
+    // picture, the palette), and cells given colours.
+    template <typename Value, void (EditorState::*swap)(Value &)> class SwapStep;
     class CellsStep;
-    class PaletteStep;
 
     void setReadout(Color c);
     // Compares the picture with the saved one after each change, and says when that flips.
@@ -100,8 +100,12 @@ private:
     // Whether a whole-picture step puts another picture in place, or reshapes the one shown.
     enum class Replacement { AnotherPicture, SamePicture };
     void replacePicture(const Canvas &canvas, Replacement kind);
-    // Makes the picture the given one and keeps the one before in its place.
+    // Each makes the given value the one shown and keeps the one before in its place.
     void swapPicture(Canvas &other, Replacement kind);
+    void swapAnotherPicture(Canvas &other);
+    void swapSamePicture(Canvas &other);
+    void swapBackground(Color &other);
+    void swapPalette(PaletteColors &other);
 
     Canvas m_canvas;
     Palette m_palette;

@@ -1,6 +1,6 @@
 #include "files/bmpfile.h"
 
-#include "files/formats.h"
+#include "files/kinds.h"
 
 #include <QtEndian>
 

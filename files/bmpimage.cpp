@@ -2,7 +2,7 @@
 // 8 bits, 16, 24 and 32 bits with or without bit fields, RLE4 and RLE8, top-down rows.
 #include "files/imagedecoders.h"
 
-#include "files/formats.h"
+#include "files/kinds.h"
 
 #include <QtEndian>
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kBmp = fileFormat(FileKind::Bmp).name;
+const QString kBmp = kindName(FileKind::Bmp);
 
 enum Compression : quint32 {
     kRgb = 0,

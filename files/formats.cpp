@@ -41,8 +41,7 @@ Result<InputPicture> readJpegImage(const QByteArray &bytes, const ReadOptions &o
 }
 
 Result<InputPicture> readPage(const QByteArray &bytes, const ReadOptions &options) {
-    Result<DotArtPicture> read =
-        readDotArt(bytes, DotArtOptions{options.background, options.block});
+    Result<DotArtPicture> read = readDotArt(bytes, options);
     if (!read)
         return read.failure();
     return InputPicture{std::move(read.value().picture), InputKind::DotArt,
@@ -108,42 +107,42 @@ const QList<FileFormat> &fileFormats() {
     static const QList<FileFormat> formats{
         {FileKind::Picture,
          InputKind::Picture,
-         QStringLiteral("KVQ 画像"),
+         kindName(FileKind::Picture),
          {QStringLiteral("kvq")},
          QStringLiteral("Velmora ファイル (*.kvq)|*.kvq|"),
          readKvq,
          writePictureFile},
         {FileKind::Bmp,
          InputKind::Image,
-         QStringLiteral("BMP"),
+         kindName(FileKind::Bmp),
          {QStringLiteral("bmp")},
          QStringLiteral("BMP ファイル (*.BMP)|*.bmp|"),
          readBmp,
          nullptr},
         {FileKind::Png,
          InputKind::Image,
-         QStringLiteral("PNG"),
+         kindName(FileKind::Png),
          {QStringLiteral("png")},
          QStringLiteral("PNG 画像 (*.png)|*.png|"),
          readImage<decodePng>,
          writeImageFile<writePng>},
         {FileKind::Gif,
          InputKind::Image,
-         QStringLiteral("GIF"),
+         kindName(FileKind::Gif),
          {QStringLiteral("gif")},
          QStringLiteral("GIF 画像 (*.gif)|*.gif|"),
          readImage<decodeGif>,
          writeImageFile<writeGif>},
         {FileKind::Jpeg,
          InputKind::Image,
-         QStringLiteral("JPEG"),
+         kindName(FileKind::Jpeg),
          {QStringLiteral("jpg"), QStringLiteral("jpeg")},
          {},
          readJpegImage,
          nullptr},
         {FileKind::Page,
          InputKind::DotArt,
-         QStringLiteral("ドット絵の HTML"),
+         kindName(FileKind::Page),
          {QStringLiteral("html"), QStringLiteral("htm")},
          QStringLiteral("HTML ファイル (*.html)|*.html|"),
          readPage,
@@ -151,7 +150,7 @@ const QList<FileFormat> &fileFormats() {
         // A fragment is read as a page is, by the page's reader.
         {FileKind::Fragment,
          InputKind::DotArt,
-         QStringLiteral("HTML の断片"),
+         kindName(FileKind::Fragment),
          {QStringLiteral("txt")},
          {},
          nullptr,
@@ -167,26 +166,6 @@ const FileFormat &fileFormat(FileKind kind) {
     Q_UNREACHABLE();
 }
 
-bool hasSignature(FileKind kind, const QByteArray &bytes) {
-    switch (kind) {
-    case FileKind::Picture:
-        return bytes.startsWith("JQX");
-    case FileKind::Bmp:
-        return bytes.startsWith("BM");
-    case FileKind::Png:
-        return bytes.startsWith("\x89PNG\r\n\x1a\n");
-    case FileKind::Gif:
-        return bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a");
-    case FileKind::Jpeg:
-        return bytes.startsWith("\xFF\xD8\xFF");
-    case FileKind::Page:
-        return looksLikeDotArt(bytes);
-    case FileKind::Fragment:
-        break;
-    }
-    return false;
-}
-
 std::optional<FileKind> guessKind(const QByteArray &bytes, const QString &fileName) {
     for (const FileFormat &format : fileFormats())
         if (format.read && hasSignature(format.kind, bytes))
@@ -194,6 +173,13 @@ std::optional<FileKind> guessKind(const QByteArray &bytes, const QString &fileNa
     if (isPictureFile(fileName))
         return FileKind::Picture;
     return std::nullopt;
+}
+
+bool isImageOfItsSignature(const QByteArray &bytes) {
+    for (const FileFormat &format : fileFormats())
+        if (format.readAs == InputKind::Image && hasSignature(format.kind, bytes))
+            return true;
+    return false;
 }
 
 QString imageFormatNames() {
@@ -215,24 +201,4 @@ QString noKnownFormat() {
     };
     return QStringLiteral("%1でも、画像（%2）でも、%3でもありません。")
         .arg(joined(InputKind::Picture), imageFormatNames(), joined(InputKind::DotArt));
-}
-
-bool isImage(const QByteArray &bytes) {
-    const std::optional<FileKind> kind = guessKind(bytes);
-    return kind && fileFormat(*kind).readAs == InputKind::Image;
-}
-
-Result<Canvas> decodeImage(const QByteArray &bytes, Color background, QStringList *warnings) {
-    switch (guessKind(bytes).value_or(FileKind::Picture)) {
-    case FileKind::Png:
-        return decodePng(bytes, background);
-    case FileKind::Gif:
-        return decodeGif(bytes, background);
-    case FileKind::Jpeg:
-        return decodeJpeg(bytes, background, warnings);
-    case FileKind::Bmp:
-        return decodeAnyBmp(bytes, background);
-    default:
-        return Failure{QStringLiteral("%1 のどの画像でもありません。").arg(imageFormatNames())};
-    }
 }

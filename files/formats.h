@@ -1,8 +1,10 @@
 #pragma once
 
+#include "files/kinds.h"
 #include "html/dotart.h"
 #include "model/bytesink.h"
 #include "model/canvas.h"
+#include "model/readoptions.h"
 
 #include <QByteArray>
 #include <QList>
@@ -16,9 +18,6 @@
 // Every list of formats a user reads (messages, help texts, dialog filters, the converter's
 // output names) is made from it, and guessKind is the one place that tells a format by its bytes.
 
-// The formats, each once.
-enum class FileKind { Picture, Bmp, Png, Gif, Jpeg, Page, Fragment };
-
 // What an input was read as: a picture file, a BMP by the editor's import rules, any other
 // image, or dot-art HTML.
 enum class InputKind { Picture, Bmp, Image, DotArt };
@@ -27,14 +26,6 @@ struct InputPicture {
     Canvas picture;
     InputKind kind;
     QStringList warnings; // what reading had to make up for (rows of a page padded)
-};
-
-// How bytes are read as a picture: the background of inputs that carry none (BMPs, images, HTML
-// without bgcolor), over which the pixels of images are composed, and which block of square rows
-// to read from a dot-art page that holds several (1 is the first).
-struct ReadOptions {
-    Color background = 0xFFFFFF;
-    int block = 1;
 };
 
 // How a picture is written as a page or a fragment, or as an image; picture files are bytes.
@@ -47,7 +38,7 @@ struct WriteOptions {
 struct FileFormat {
     FileKind kind;
     InputKind readAs; // what a picture read from this format is
-    QString name;     // in messages: "KVQ 画像", "PNG" …
+    QString name;     // in messages: kindName(kind)
     // Lower case, without the dot; the first is the one an output of this format is named with.
     QStringList extensions;
     // The file dialog's "description|patterns|"; empty where no dialog offers the format.
@@ -68,11 +59,10 @@ const FileFormat &fileFormat(FileKind kind);
 // (an empty name names no file). Nothing when the bytes are of no format read here.
 std::optional<FileKind> guessKind(const QByteArray &bytes, const QString &fileName = QString());
 
-// Whether the bytes begin with the format's signature: what guessKind tells it by.
-bool hasSignature(FileKind kind, const QByteArray &bytes);
-
 // The names of the images of other programs, "BMP、PNG、GIF、JPEG".
 QString imageFormatNames();
+// Whether the bytes begin with the signature of one of those images, whatever follows.
+bool isImageOfItsSignature(const QByteArray &bytes);
 // Every format read as a picture, for help texts: "KVQ 画像（.kvq）、BMP、PNG、GIF、JPEG の画像、
 // ドット絵の HTML".
 QString readableFormatNames();
@@ -83,11 +73,3 @@ QString noKnownFormat();
 // A BMP by the editor's import rules (24 bits, 10 to 32 pixels a side) on the options'
 // background; anything else is refused.
 Result<InputPicture> readDesignBmp(const QByteArray &bytes, const ReadOptions &options);
-
-// Whether the bytes begin with the signature of an image of another program (PNG, GIF, JPEG,
-// BMP of any depth).
-bool isImage(const QByteArray &bytes);
-// The image in the bytes, told from its signature; refused when isImage says they are none.
-// What could be read in spite of a fault goes to warnings, when given.
-Result<Canvas> decodeImage(const QByteArray &bytes, Color background,
-                           QStringList *warnings = nullptr);

@@ -1,6 +1,6 @@
 #include "files/imagedecoders.h"
 
-#include "files/formats.h"
+#include "files/kinds.h"
 
 #include <QScopeGuard>
 #include <QtEndian>
@@ -18,9 +18,9 @@
 
 namespace {
 
-const QString kPng = fileFormat(FileKind::Png).name;
-const QString kGif = fileFormat(FileKind::Gif).name;
-const QString kJpeg = fileFormat(FileKind::Jpeg).name;
+const QString kPng = kindName(FileKind::Png);
+const QString kGif = kindName(FileKind::Gif);
+const QString kJpeg = kindName(FileKind::Jpeg);
 
 QString outOfMemory(const QString &format) {
     return damagedImage(format, QStringLiteral("展開するためのメモリが足りません"));
@@ -638,5 +638,8 @@ Result<Pixels> decodeImagePixels(const QByteArray &bytes, QSize target, QStringL
         return decodeJpegPixels(bytes, PixelBound::Source, target, warnings);
     if (hasSignature(FileKind::Bmp, bytes))
         return decodeAnyBmpPixels(bytes, PixelBound::Source);
-    return Failure{QStringLiteral("%1 のどの画像でもありません。").arg(imageFormatNames())};
+    return Failure{QStringLiteral("%1 のどの画像でもありません。")
+                       .arg(QStringList{kindName(FileKind::Bmp), kindName(FileKind::Png),
+                                        kindName(FileKind::Gif), kindName(FileKind::Jpeg)}
+                                .join(QStringLiteral("、")))};
 }

@@ -9,6 +9,7 @@
 
 #include <gif_lib.h>
 #include <spng.h>
+#include <zlib.h>
 
 namespace {
 
@@ -94,6 +95,12 @@ Result<QByteArray> writePng(const Canvas &canvas, const ImageOptions &options) {
     // Each row of a cell repeats the one above: the Up filter alone makes it zeros, three times
     // faster at scale 8 than trying every filter on every row (bench/README.md).
     spng_set_option(png.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_UP);
+    // Runs of one byte are what the rows hold as indices, and as the Up filter's zeros: looking
+    // for runs alone takes a millisecond off a 181 x 181 picture of random colours, whole
+    // process (bench/README.md). Enlarged cells of more colours repeat three bytes across, which
+    // only the usual search finds.
+    if (palette || scale == 1)
+        spng_set_option(png.get(), SPNG_IMG_COMPRESSION_STRATEGY, Z_RLE);
     spng_ihdr header{};
     header.width = std::uint32_t(pixelWidth);
     header.height = std::uint32_t(image.height) * std::uint32_t(scale);

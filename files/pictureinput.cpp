@@ -94,7 +94,7 @@ Result<Pixels> pixelsOfInput(Result<InputPicture> read, QStringList *warnings) {
 Result<Pixels> sourceImageFromBytes(const QByteArray &bytes, QSize target, QStringList *warnings) {
     if (bytes.isEmpty())
         return Failure{QStringLiteral("ファイルが空です。")};
-    if (isImage(bytes))
+    if (isImageOfItsSignature(bytes))
         return decodeImagePixels(bytes, target, warnings);
     return pixelsOfInput(anyFormat(bytes, QString(), ReadOptions{}), warnings);
 }
@@ -103,7 +103,7 @@ Result<Pixels> readSourceImage(const QString &path, QSize target, QStringList *w
     const Result<QByteArray> bytes = readWholeFile(path, kMaxInputFileBytes);
     if (!bytes)
         return bytes.failure();
-    if (bytes.value().isEmpty() || isImage(bytes.value()))
+    if (bytes.value().isEmpty() || isImageOfItsSignature(bytes.value()))
         return sourceImageFromBytes(bytes.value(), target, warnings);
     return pixelsOfInput(anyFormat(bytes.value(), path, ReadOptions{}), warnings);
 }

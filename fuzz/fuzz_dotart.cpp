@@ -3,6 +3,7 @@
 // to that same picture, in Shift_JIS and in UTF-8. Of a page of several blocks, the second holds
 // the same.
 #include "fuzzcheck.h"
+#include "tests/pagebytes.h"
 
 #include "html/dotart.h"
 #include "html/dotartreader.h"
@@ -46,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     checkPicture(read);
     if (read.value().blocks > 1) {
-        const Result<DotArtPicture> second =
-            readDotArt(bytes, DotArtOptions{kDefaultBackground, 2});
+        const Result<DotArtPicture> second = readDotArt(bytes, ReadOptions{kDefaultBackground, 2});
         // The second block may be refused on its own (too large once padded); never in silence.
         if (second) {
             KVQ_CHECK(second.value().blocks == read.value().blocks);

@@ -3,6 +3,7 @@
 // changes, balanced FONT tags, the typed text unharmed, and page bytes that decode back to the
 // page with nothing lost.
 #include "fuzzcheck.h"
+#include "tests/pagebytes.h"
 
 #include "html/dotart.h"
 #include "html/shiftjis.h"

@@ -280,12 +280,6 @@ QString buildFragment(const Canvas &canvas, const QString &fontSize) {
         [&](const ByteSink &sink) { return streamFragment<Utf8Bytes>(canvas, fontSize, sink); });
 }
 
-QString buildPage(const Canvas &canvas, const QString &fontSize, const QString &charset) {
-    return decoded([&](const ByteSink &sink) {
-        return streamPage<Utf8Bytes>(canvas, fontSize, charset, sink);
-    });
-}
-
 bool writePage(const Canvas &canvas, const QString &fontSize, PageEncoding encoding,
                const ByteSink &sink) {
     if (encoding == PageEncoding::Utf8)
@@ -298,14 +292,4 @@ bool writeFragment(const Canvas &canvas, const QString &fontSize, PageEncoding e
     if (encoding == PageEncoding::Utf8)
         return streamFragment<Utf8Bytes>(canvas, fontSize, sink);
     return streamFragment<ShiftJisBytes>(canvas, fontSize, sink);
-}
-
-QByteArray encodedPage(const Canvas &canvas, const QString &fontSize, PageEncoding encoding) {
-    return gathered(
-        [&](const ByteSink &sink) { return writePage(canvas, fontSize, encoding, sink); });
-}
-
-QByteArray encodedFragment(const Canvas &canvas, const QString &fontSize, PageEncoding encoding) {
-    return gathered(
-        [&](const ByteSink &sink) { return writeFragment(canvas, fontSize, encoding, sink); });
 }

@@ -24,25 +24,16 @@ Result<> checkFontSize(const QString &fontSize);
 // The bold, sized SPAN around the body, with the font-size text as typed.
 QString buildFragment(const Canvas &canvas, const QString &fontSize);
 
-// The whole page: head with the background colour, the fragment, and the tail. The head declares
-// the encoding the page is written in, in a META element right after <HEAD>, so that a browser
-// opening the file from disk reads it right.
-QString buildPage(const Canvas &canvas, const QString &fontSize,
-                  const QString &charset = QStringLiteral("Shift_JIS"));
-
 // The encodings a page or a fragment is written in as bytes.
 enum class PageEncoding { ShiftJis, Utf8 };
 
-// Hands the page's bytes to sink, declaring its encoding ("Shift_JIS" or "UTF-8"): the bytes of
-// buildPage in that encoding, Shift_JIS as toShiftJis writes it. False when the sink refused a
-// piece; nothing goes to it after that.
+// Hands the page's bytes to sink: the head with the background colour, declaring the encoding
+// ("Shift_JIS" or "UTF-8") in a META element right after <HEAD>, so that a browser opening the
+// file from disk reads it right; the fragment; and the tail. Shift_JIS as toShiftJis writes it.
+// False when the sink refused a piece; nothing goes to it after that.
 bool writePage(const Canvas &canvas, const QString &fontSize, PageEncoding encoding,
                const ByteSink &sink);
 
 // The fragment's bytes, buildFragment in the encoding, handed to sink as writePage does.
 bool writeFragment(const Canvas &canvas, const QString &fontSize, PageEncoding encoding,
                    const ByteSink &sink);
-
-// The bytes writePage and writeFragment hand over, gathered.
-QByteArray encodedPage(const Canvas &canvas, const QString &fontSize, PageEncoding encoding);
-QByteArray encodedFragment(const Canvas &canvas, const QString &fontSize, PageEncoding encoding);

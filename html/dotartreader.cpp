@@ -14,7 +14,7 @@ struct Reading {
     std::optional<QByteArray> switchedTo;
 };
 
-Reading readOnce(const Source &source, const DotArtOptions &options, bool declarationsCount) {
+Reading readOnce(const Source &source, const ReadOptions &options, bool declarationsCount) {
     Reader reader(source, options, declarationsCount);
     Result<DotArtPicture> read = reader.read();
     if (!reader.wantsSheetsFirst())
@@ -26,7 +26,7 @@ Reading readOnce(const Source &source, const DotArtOptions &options, bool declar
 
 } // namespace
 
-Result<DotArtPicture> readDotArt(const QByteArray &bytes, const DotArtOptions &options) {
+Result<DotArtPicture> readDotArt(const QByteArray &bytes, const ReadOptions &options) {
     const Source source = Source::guessed(bytes);
     Reading first = readOnce(source, options, !source.byteOrderMark);
     Result<DotArtPicture> read = std::move(first.picture);
@@ -56,5 +56,5 @@ Result<DotArtPicture> readDotArt(const QByteArray &bytes, const DotArtOptions &o
 }
 
 Result<DotArtPicture> readDotArt(const QByteArray &bytes, Color defaultBackground) {
-    return readDotArt(bytes, DotArtOptions{defaultBackground, 1});
+    return readDotArt(bytes, ReadOptions{defaultBackground, 1});
 }

@@ -1,16 +1,10 @@
 #pragma once
 
 #include "model/canvas.h"
+#include "model/readoptions.h"
 
 #include <QByteArray>
 #include <QStringList>
-
-// How to read a page: the background of a page that names none (a fragment), and which block of
-// square rows to read when the page holds several (1 is the first).
-struct DotArtOptions {
-    Color defaultBackground = 0xFFFFFF;
-    int block = 1;
-};
 
 // A picture read from dot-art HTML, what the reader had to make up for or leave out (warnings,
 // each a Japanese sentence), and how many separate blocks of square rows the page holds.
@@ -33,7 +27,7 @@ struct DotArtPicture {
 // UTF-8, UTF-16 with a byte-order mark, EUC-JP and ISO-2022-JP told by their bytes, and whatever a
 // META declares that Qt can decode. What cannot be a picture is refused with a message saying what
 // the file holds or where reading stopped; the caller names the file (cannotRead).
-Result<DotArtPicture> readDotArt(const QByteArray &bytes, const DotArtOptions &options);
+Result<DotArtPicture> readDotArt(const QByteArray &bytes, const ReadOptions &options);
 Result<DotArtPicture> readDotArt(const QByteArray &bytes, Color defaultBackground = 0xFFFFFF);
 
 // Whether the bytes look like dot-art HTML, so that a reader of several formats can hand them to

@@ -5,7 +5,6 @@
 #include "model/result.h"
 
 #include <QList>
-#include <QVariant>
 
 #include <span>
 
@@ -18,8 +17,7 @@ public:
     Canvas() = default;
 
     // A fresh w x h picture by the rebuild rule: every cell in `fill`, on `background`.
-    static Result<Canvas> sized(const QVariant &width, qint32 height, Color fill = 0,
-                                Color background = 0);
+    static Result<Canvas> sized(qint32 width, qint32 height, Color fill = 0, Color background = 0);
 
     qint32 lngImgWid() const { return m_width; }  // width in cells
     qint32 lngImgHei() const { return m_height; } // height in cells
@@ -33,9 +31,9 @@ public:
     std::span<Color> cells() { return {m_cells.data(), spanSize()}; }
 
     // The rebuild rule: the grid becomes width x height, every cell in cell 0's colour; the
-    // background stays. Refuses a negative side, a size fitsCanvas refuses or a width text
-    // that is no whole number, and then leaves the canvas as it was.
-    Result<> rebuild(const QVariant &width, qint32 height);
+    // background stays. Refuses a negative side or a size fitsCanvas refuses, and then leaves the
+    // canvas as it was.
+    Result<> rebuild(qint32 width, qint32 height);
 
     // The bytes the cells take in memory, for bounding what is kept of pictures.
     qsizetype memoryBytes() const { return m_cells.size() * qsizetype(sizeof(Color)); }
@@ -53,6 +51,3 @@ private:
 
 // Cells a grid of width x height has: the product, or cell 0 alone when a side is 0.
 qint64 cellCountFor(qint64 width, qint64 height);
-
-// Converts the width given to a rebuild (a number or a text holding one) to a whole number.
-Result<qint32> widthFromVariant(const QVariant &width);

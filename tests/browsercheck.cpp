@@ -5,6 +5,7 @@
 #include "files/picturefile.h"
 #include "html/dotart.h"
 #include "html/shiftjis.h"
+#include "pagebytes.h"
 
 #include <QFile>
 #include <QImage>

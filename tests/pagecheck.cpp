@@ -5,6 +5,7 @@
 #include "editing/editorstate.h"
 #include "html/dotart.h"
 #include "html/shiftjis.h"
+#include "pagebytes.h"
 #include "ui/canvas/canvasview.h"
 #include "ui/canvas/pagecell.h"
 #include "ui/common/fonts.h"

@@ -1,6 +1,7 @@
 #include "bmpfixture.h"
 #include "canvasfixture.h"
 #include "imagefixture.h"
+#include "pagebytes.h"
 #include "refusals.h"
 #include "uifixture.h"
 

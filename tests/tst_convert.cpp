@@ -10,6 +10,7 @@
 #include "html/dotart.h"
 #include "html/shiftjis.h"
 #include "imagefixture.h"
+#include "pagebytes.h"
 #include "testresult.h"
 
 #include <QBuffer>

@@ -98,6 +98,8 @@ private Q_SLOTS:
     void strokeOverManyColoursUndoesEachCell();
 
     void selectMoveAndPlace();
+    void commandsPlaceFloatingFirst_data();
+    void commandsPlaceFloatingFirst();
     void arrowsMoveAndEscapePutsBack();
     void deleteAndCut();
     void reshapeSelection_data();
@@ -391,6 +393,55 @@ void TestEdit::reshapeSelection() {
     QCOMPARE(rowsOf(f.state.canvas()), expected);
     QCOMPARE(f.steps(),
              steps + (rowsOf(f.state.canvas()) == QStringList{"ab..", "cd..", "ef.."} ? 0 : 1));
+}
+
+void TestEdit::commandsPlaceFloatingFirst_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("floats");    // whether the cells float still afterwards
+    QTest::addColumn<QString>("topRow"); // the picture's top row afterwards
+    // Placed, then the place undone: not the step before it.
+    QTest::newRow("undo key") << "key Ctrl+Z" << false << "ab..";
+    QTest::newRow("undo entry of the Edit menu") << "entry mnu_Edit U" << false << "ab..";
+    QTest::newRow("save key") << "key Ctrl+S" << false << "Qa..";
+    QTest::newRow("File menu opened") << "open mnu_File" << false << "Qa..";
+    QTest::newRow("Help menu opened") << "open mnu_Help" << false << "Qa..";
+    QTest::newRow("button") << "press Command2" << false << "Qa..";
+    // The selection's own commands work on what floats.
+    QTest::newRow("flip entry of the Edit menu") << "entry mnu_Edit H" << true << "ab..";
+    QTest::newRow("Delete key") << "key Del" << false << "Qb..";
+    QTest::newRow("zoom key") << "key Ctrl+0" << true << "ab..";
+}
+
+// Every command but the selection's own places floating cells before it runs, however it is
+// given: a key, a menu, a button.
+void TestEdit::commandsPlaceFloatingFirst() {
+    QFETCH(QString, how);
+    QFETCH(bool, floats);
+    QFETCH(QString, topRow);
+    EditFixture f;
+    f.state.setCanvas(drawn({"ab..", "cd..", "ef.."}, 'Q'));
+    f.form->show();
+    f.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    f.use("mnu_ToolSelect");
+    f.selection().select(QRect(0, 0, 1, 1));
+    f.selection().moveBy({1, 0});
+    QVERIFY(f.selection().isFloating());
+    const QStringList word = how.split(QLatin1Char(' '));
+    if (word[0] == QLatin1String("key")) {
+        QTest::keySequence(f.form.get(), QKeySequence(word[1]));
+    } else if (word[0] == QLatin1String("press")) {
+        QTest::mouseClick(f.child<QPushButton>(word[1]), Qt::LeftButton);
+    } else {
+        auto *menu = f.child<QMenu>(word[1]);
+        menu->popup(f.form->mapToGlobal(QPoint()));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        if (word[0] == QLatin1String("entry"))
+            QTest::keyClick(menu, word[2].at(0).toLatin1());
+        menu->hide();
+    }
+    QCOMPARE(f.selection().isFloating(), floats);
+    QCOMPARE(rowsOf(f.state.canvas()).value(0), topRow);
 }
 
 // Turned four times, or there and back, a selection stands where it stood.

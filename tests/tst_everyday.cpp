@@ -3,6 +3,7 @@
 // in パレット編集, the cursor on every colour, the page view's proportions, X for the pens.
 #include "canvasfixture.h"
 #include "imagefixture.h"
+#include "pagebytes.h"
 #include "testresult.h"
 #include "uifixture.h"
 

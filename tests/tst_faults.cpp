@@ -2,6 +2,7 @@
 // targets that are folders or read-only, and bad files for each of the three readers. Each
 // case proves that the user is told and that nothing that was there is lost.
 #include "bmpfixture.h"
+#include "pagebytes.h"
 #include "refusals.h"
 #include "uifixture.h"
 

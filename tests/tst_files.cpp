@@ -1,5 +1,6 @@
 #include "bmpfixture.h"
 #include "canvasfixture.h"
+#include "pagebytes.h"
 #include "refusals.h"
 
 #include "files/bmpfile.h"
@@ -724,6 +725,27 @@ Canvas asQtReadsIt(const QByteArray &bytes) {
     return asQtReadsIt(bytes, kBackground);
 }
 
+// Whether the table reads the bytes as an image of another program.
+bool isImage(const QByteArray &bytes) {
+    const std::optional<FileKind> kind = guessKind(bytes);
+    return kind && fileFormat(*kind).readAs == InputKind::Image;
+}
+
+// The image in the bytes as the table's reader of their kind reads it, on the background; bytes
+// of no image are refused as no known format.
+Result<Canvas> decodeImage(const QByteArray &bytes, Color background,
+                           QStringList *warnings = nullptr) {
+    if (!isImage(bytes))
+        return Failure{noKnownFormat()};
+    Result<InputPicture> read =
+        fileFormat(*guessKind(bytes)).read(bytes, ReadOptions{background, 1});
+    if (!read)
+        return read.failure();
+    if (warnings)
+        *warnings = read.value().warnings;
+    return std::move(read.value().picture);
+}
+
 // The same bytes, in a fresh buffer, give the same answer: no decoder reads memory it did not
 // fill.
 void checkSameAnswer(const QByteArray &bytes, const Result<Canvas> &first) {
@@ -994,7 +1016,7 @@ void TestFiles::imagesToldBySignature() {
     QCOMPARE(isImage(bytes), image);
     const Result<Canvas> read = decodeImage(bytes, kBackground);
     QVERIFY(!read);
-    QCOMPARE(read.error().contains(QStringLiteral("どの画像でもありません")), !image);
+    QCOMPARE(read.error() == noKnownFormat(), !image);
 }
 
 void TestFiles::inputsToldByContent_data() {

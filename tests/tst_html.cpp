@@ -6,6 +6,7 @@
 #include "html/dotartreader.h"
 #include "html/htmlcolour.h"
 #include "html/shiftjis.h"
+#include "pagebytes.h"
 #include "testresult.h"
 
 #include <QDir>
@@ -1041,7 +1042,7 @@ void TestHtml::readsAsABrowserShows() {
     QFETCH(int, block);
     QFETCH(Canvas, expected);
     QFETCH(QString, warned);
-    const Result<DotArtPicture> read = readDotArt(html, DotArtOptions{kWhite, block});
+    const Result<DotArtPicture> read = readDotArt(html, ReadOptions{kWhite, block});
     QVERIFY_RESULT(read);
     const QString warnings = read.value().warnings.join(QLatin1Char('\n'));
     QVERIFY2(read.value().picture == expected,
@@ -1167,7 +1168,7 @@ void TestHtml::refuses() {
     QFETCH(QByteArray, html);
     QFETCH(int, block);
     QFETCH(QString, said);
-    const Result<DotArtPicture> read = readDotArt(html, DotArtOptions{kWhite, block});
+    const Result<DotArtPicture> read = readDotArt(html, ReadOptions{kWhite, block});
     QVERIFY(!read);
     QVERIFY2(read.error().contains(said), qPrintable(read.error()));
 }

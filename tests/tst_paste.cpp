@@ -2,6 +2,7 @@
 // picture have it; and every refusal of a paste, with its reason, in a message box that shows
 // outside text as text and fits the screen.
 #include "canvasfixture.h"
+#include "pagebytes.h"
 #include "uifixture.h"
 
 #include "convert/convert.h"
@@ -124,9 +125,9 @@ void TestPaste::systemColourInEveryForm() {
     } else {
         ConvertOptions options;
         options.output = FileKind::Png;
-        const Result<QByteArray> png = outputBytes(picture, options);
+        const Result<ByteSource> png = outputSource(picture, options);
         QVERIFY2(png, qPrintable(png.error()));
-        code = codeOfPixel(png.value());
+        code = codeOfPixel(gatheredBytes(png.value()));
     }
     QCOMPARE(code, colorCode(kButtonTextColor));
 }

@@ -1,4 +1,5 @@
 #include "canvasfixture.h"
+#include "pagebytes.h"
 #include "testresult.h"
 #include "uifixture.h"
 

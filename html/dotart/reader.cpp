@@ -21,7 +21,7 @@ constexpr std::int64_t kMaxRuleTries = 4'000'000;
 
 } // namespace
 
-Reader::Reader(const Source &source, const DotArtOptions &options, bool declarationsCount,
+Reader::Reader(const Source &source, const ReadOptions &options, bool declarationsCount,
                bool sheetsFirst)
     : m_source(source), m_begin(source.bytes.constData()), m_p(m_begin),
       m_end(m_begin + source.bytes.size()), m_encoding(source.encoding), m_options(options),

@@ -53,7 +53,7 @@ class Reader {
 public:
     // declarationsCount: whether a META charset may send the page to be read again;
     // sheetsFirst: whether to read every style sheet of the page before the rest of it.
-    Reader(const Source &source, const DotArtOptions &options, bool declarationsCount,
+    Reader(const Source &source, const ReadOptions &options, bool declarationsCount,
            bool sheetsFirst = false);
 
     Result<DotArtPicture> read();
@@ -109,7 +109,7 @@ private:
     // Where a tag of this kind opens or closes: a block tag ends the row, and the others that
     // a browser shows apart end the block as well.
     Step breakAt(Kind kind);
-    Color blockBackground() const { return m_background.value_or(m_options.defaultBackground); }
+    Color blockBackground() const { return m_background.value_or(m_options.background); }
 
     Result<DotArtPicture> finish();
     void readStyleSheets();
@@ -127,7 +127,7 @@ private:
     const char *m_p;
     const char *m_end;
     Encoding m_encoding;
-    const DotArtOptions m_options;
+    const ReadOptions m_options;
     const bool m_declarationsCount;
     const bool m_sheetsFirst;
     bool m_wantsSheetsFirst = false;

@@ -3,6 +3,7 @@
 #include "editing/editorstate.h"
 #include "html/dotart.h"
 #include "ui/canvas/cursorframe.h"
+#include "ui/canvas/shownselection.h"
 #include "ui/common/cellscreen.h"
 #include "ui/common/fonts.h"
 #include "ui/common/twips.h"
@@ -69,13 +70,7 @@ CanvasView::CanvasView(const EditorState &state, QWidget *parent)
     setMouseTracking(true);
     connect(&state, &EditorState::regionChanged, this, &CanvasView::onRegionChanged);
     connect(&state, &EditorState::backgroundChanged, this, qOverload<>(&QWidget::update));
-    connect(&state, &EditorState::gridRebuilt, this, [this] {
-        // A selection of the old grid has no place on the new one.
-        m_piece = nullptr;
-        m_hole = {};
-        m_frame = {};
-        rebuild();
-    });
+    connect(&state, &EditorState::gridRebuilt, this, &CanvasView::rebuild);
 }
 
 QRect CanvasView::cellRect(int k) const {
@@ -192,26 +187,38 @@ QRect CanvasView::cellsRect(QRect cells) const {
                         m_rows.box[std::size_t(r.bottom()) + 1] - 1));
 }
 
-void CanvasView::setFloating(const Canvas *piece, QPoint at, QRect hole) {
-    const auto shown = [this] {
-        if (!m_piece)
-            return QRect();
-        return cellsRect(QRect(m_pieceAt, QSize(m_piece->lngImgWid(), m_piece->lngImgHei())))
-            .united(cellsRect(m_hole));
-    };
-    const QRect before = shown();
-    m_piece = piece;
-    m_pieceAt = at;
-    m_hole = piece ? hole : QRect();
-    update(before.united(shown()));
+void CanvasView::showSelection(const ShownSelection *selection) {
+    m_selection = selection;
+    selectionChanged();
 }
 
-void CanvasView::setSelectionFrame(QRect cells) {
-    if (cells == m_frame)
-        return;
-    updateFrame(m_frame);
-    m_frame = cells;
-    updateFrame(m_frame);
+QRect CanvasView::selectionFrame() const {
+    return m_selection ? m_selection->rect() : QRect();
+}
+
+QRect CanvasView::floatingCells() const {
+    if (!m_selection || !m_selection->piece())
+        return {};
+    const Canvas &piece = *m_selection->piece();
+    return QRect(m_selection->pieceAt(), QSize(piece.lngImgWid(), piece.lngImgHei()));
+}
+
+void CanvasView::selectionChanged() {
+    const QRect piece = floatingCells();
+    const QRect hole = piece.isEmpty() ? QRect() : m_selection->hole();
+    if (piece != m_pieceShown || hole != m_holeShown) {
+        update(cellsRect(m_pieceShown)
+                   .united(cellsRect(m_holeShown))
+                   .united(cellsRect(piece))
+                   .united(cellsRect(hole)));
+        m_pieceShown = piece;
+        m_holeShown = hole;
+    }
+    if (const QRect frame = selectionFrame(); frame != m_frame) {
+        updateFrame(m_frame);
+        m_frame = frame;
+        updateFrame(m_frame);
+    }
 }
 
 void CanvasView::updateFrame(QRect cells) {
@@ -395,16 +402,19 @@ void CanvasView::composeLine(quint32 *line, int row, int left, int right) const 
     int pieceRight = 0;
     int holeLeft = 0;
     int holeRight = 0;
-    if (m_piece) {
-        const int y = row - m_pieceAt.y();
-        if (y >= 0 && y < m_piece->lngImgHei()) {
-            pieceRow = m_piece->cells().data() + qsizetype(y) * m_piece->lngImgWid();
-            pieceLeft = m_pieceAt.x();
-            pieceRight = pieceLeft + m_piece->lngImgWid();
+    if (m_selection && m_selection->piece()) {
+        const Canvas &piece = *m_selection->piece();
+        const QPoint at = m_selection->pieceAt();
+        const QRect hole = m_selection->hole();
+        const int y = row - at.y();
+        if (y >= 0 && y < piece.lngImgHei()) {
+            pieceRow = piece.cells().data() + qsizetype(y) * piece.lngImgWid();
+            pieceLeft = at.x();
+            pieceRight = pieceLeft + piece.lngImgWid();
         }
-        if (row >= m_hole.top() && row <= m_hole.bottom()) {
-            holeLeft = m_hole.left();
-            holeRight = m_hole.right() + 1;
+        if (row >= hole.top() && row <= hole.bottom()) {
+            holeLeft = hole.left();
+            holeRight = hole.right() + 1;
         }
     }
     const Color background = canvas.background();
@@ -513,7 +523,8 @@ void CanvasView::paintEvent(QPaintEvent *event) {
     fillBlank();
     paintGrid(painter, exposed);
 
-    if (const QRect frame = cellsRect(m_frame); !frame.isEmpty() && frame.intersects(exposed)) {
+    if (const QRect frame = cellsRect(selectionFrame());
+        !frame.isEmpty() && frame.intersects(exposed)) {
         // A dashed dark line over a light one, plain on any colour.
         painter.setPen(QPen(Qt::white, 0));
         painter.drawRect(frame.adjusted(0, 0, -1, -1));
@@ -568,7 +579,7 @@ void CanvasView::mousePressEvent(QMouseEvent *event) {
     m_dragButton = event->button();
     m_dragAt = cellPosition(m_state.canvas(), k);
     startDrag();
-    Q_EMIT gridPressed(m_dragAt, mouseButtonCode(event->button()), event->modifiers());
+    Q_EMIT gridPressed(m_dragAt, k, mouseButtonCode(event->button()), event->modifiers());
 }
 
 void CanvasView::leaveEvent(QEvent *event) {
@@ -624,7 +635,7 @@ void CanvasView::keyPressEvent(QKeyEvent *event) {
             Q_EMIT gridDragged(m_cursor, Qt::ShiftModifier);
         return;
     }
-    if (m_selectionKeys && !m_dragging) {
+    if (!selectionFrame().isEmpty() && !m_dragging) {
         const int by = event->modifiers() & Qt::ShiftModifier ? 8 : 1;
         const std::array<std::pair<Qt::Key, QPoint>, 4> arrows = {{{Qt::Key_Left, {-by, 0}},
                                                                    {Qt::Key_Right, {by, 0}},
@@ -658,7 +669,7 @@ void CanvasView::keyPressEvent(QKeyEvent *event) {
         if (!event->isAutoRepeat() && !m_dragging) {
             m_dragAt = m_cursor;
             startDrag();
-            Q_EMIT gridPressed(m_cursor,
+            Q_EMIT gridPressed(m_cursor, cellIndexAt(m_state.canvas(), m_cursor),
                                event->modifiers() & Qt::ShiftModifier ? kRightButton : kLeftButton,
                                keyModifiers(event->modifiers()));
         }

@@ -14,6 +14,7 @@
 class Canvas;
 class CellRegion;
 class EditorState;
+class ShownSelection;
 
 // The canvas view: one widget draws every cell as a "■" in its colour on the background.
 // A paint composes the pixels of just the exposed rectangle straight from the cells, band by
@@ -35,13 +36,12 @@ public:
     // are repainted.
     void setPreview(const QList<int> &ascending, Color c);
     const QList<int> &preview() const { return m_preview; }
-    // A lifted or pasted selection: the cells of `piece` shown with their top-left cell at `at`
-    // (those beyond the grid not shown) over the cells of `hole` shown in the background's
-    // colour; none when piece is null. The view keeps the pointer until the next call.
-    void setFloating(const Canvas *piece, QPoint at, QRect hole);
-    // The frame around the selected cells; none for an empty rectangle.
-    void setSelectionFrame(QRect cells);
-    QRect selectionFrame() const { return m_frame; }
+    // The selection the view shows, read whenever it paints; the view repaints what it covered
+    // and covers once selectionChanged says it changed. Its selected rectangle, when not empty,
+    // also takes Enter, Escape and the arrows (selectionKey) instead of the cursor.
+    void showSelection(const ShownSelection *selection);
+    void selectionChanged();
+    QRect selectionFrame() const;
     // The cells at the page's own proportions for a font size in points as typed for the page,
     // each as wide and high as its "■" in a browser, with the background between the marks; the
     // design's square cells for none. A size that is no usable number keeps the last one.
@@ -52,9 +52,6 @@ public:
     // Thin lines between the cells, at a pitch of 8 pixels and more.
     void setGridShown(bool on);
     bool gridShown() const { return m_grid; }
-    // Whether Enter, Escape and the arrows go to a selection (selectionKey) instead of moving
-    // the cursor.
-    void setSelectionTakesKeys(bool on) { m_selectionKeys = on; }
     // The box of the cells of a rectangle, in pixels of the view (clipped to the grid).
     QRect cellsRect(QRect cells) const;
     // The cell the keyboard works on, as (column, row), and its box in the view.
@@ -80,10 +77,11 @@ Q_SIGNALS:
     // Enter or Escape or the arrows pressed while the canvas has the focus and a selection takes
     // them; moves are in cells.
     void selectionKey(Qt::Key key, QPoint move);
-    // A press on cell (column, row) of the grid, by the mouse or by Space at the cursor; then
+    // A press on cell (column, row) of the grid, cell k of the canvas, by the mouse or by Space
+    // at the cursor; then
     // moves to other cells while the button or Space is held, which may leave the grid, and the
     // release; or a cancel by Escape.
-    void gridPressed(QPoint cell, int button, Qt::KeyboardModifiers modifiers);
+    void gridPressed(QPoint cell, int k, int button, Qt::KeyboardModifiers modifiers);
     void gridDragged(QPoint cell, Qt::KeyboardModifiers modifiers);
     void gridReleased(QPoint cell, Qt::KeyboardModifiers modifiers);
     void dragCancelled();
@@ -132,6 +130,8 @@ private:
     void onRegionChanged(const CellRegion &region);
     void composeLine(quint32 *line, int row, int left, int right) const;
     void updateFrame(QRect cells);
+    // The cells the floating piece covers, or an empty rectangle.
+    QRect floatingCells() const;
     void paintGrid(QPainter &painter, const QRect &exposed) const;
 
     const EditorState &m_state;
@@ -150,12 +150,12 @@ private:
     QList<int> m_preview;
     std::vector<bool> m_inPreview; // by cell, while a preview shows
     Color m_previewColor = 0;
-    const Canvas *m_piece = nullptr; // the floating selection, while one shows
-    QPoint m_pieceAt;
-    QRect m_hole;
+    const ShownSelection *m_selection = nullptr;
+    // What of the selection was shown last, in cells, to repaint when it changes.
     QRect m_frame;
+    QRect m_pieceShown;
+    QRect m_holeShown;
     bool m_grid = false;
-    bool m_selectionKeys = false;
     QPoint m_hovered{-1, -1};
     bool m_fillHeld = false; // F is down: a shape drawn from the keys is filled
     QPoint m_cursor;

@@ -38,6 +38,10 @@ void EditCommands::fillMenu(QMenu *menu) {
         m_actions << action;
         return action;
     };
+    // Cut, copy, paste, delete, select all, flips and turns work on what floats.
+    const auto own = [&](const char *name, const QString &caption, QKeySequence key, auto command) {
+        m_selectionCommands << item(name, caption, key, command);
+    };
     const auto separator = [&](const char *name) {
         QAction *action = menu->addSeparator();
         action->setObjectName(QLatin1String(name));
@@ -50,7 +54,6 @@ void EditCommands::fillMenu(QMenu *menu) {
         QAction *action = menu->addAction(caption + QLatin1Char('\t') + key);
         action->setObjectName(QLatin1String(name));
         connect(action, &QAction::triggered, this, [this, undo] {
-            m_tools.selection().place();
             if (undo)
                 m_state.undo();
             else
@@ -61,23 +64,23 @@ void EditCommands::fillMenu(QMenu *menu) {
     history("mnu_Undo", QStringLiteral("元に戻す(&U)"), QStringLiteral("Ctrl+Z"), true);
     history("mnu_Redo", QStringLiteral("やり直し(&R)"), QStringLiteral("Ctrl+Y"), false);
     separator("mnu_EditSep1");
-    item("mnu_Cut", QStringLiteral("切り取り(&T)"), QKeySequence(Qt::CTRL | Qt::Key_X),
-         &EditCommands::cut);
-    item("mnu_Copy", QStringLiteral("コピー(&C)"), QKeySequence(Qt::CTRL | Qt::Key_C),
-         &EditCommands::copy);
-    item("mnu_Paste", QStringLiteral("貼り付け(&P)"), QKeySequence(Qt::CTRL | Qt::Key_V),
-         &EditCommands::paste);
-    item("mnu_PasteNew", QStringLiteral("新しい絵として貼り付け(&N)"),
-         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), &EditCommands::pasteAsNew);
-    item("mnu_Delete", QStringLiteral("削除(&D)"), QKeySequence(Qt::Key_Delete),
-         &EditCommands::deleteCells);
-    item("mnu_SelectAll", QStringLiteral("すべて選択(&A)"), QKeySequence(Qt::CTRL | Qt::Key_A),
-         &EditCommands::selectAll);
+    own("mnu_Cut", QStringLiteral("切り取り(&T)"), QKeySequence(Qt::CTRL | Qt::Key_X),
+        &EditCommands::cut);
+    own("mnu_Copy", QStringLiteral("コピー(&C)"), QKeySequence(Qt::CTRL | Qt::Key_C),
+        &EditCommands::copy);
+    own("mnu_Paste", QStringLiteral("貼り付け(&P)"), QKeySequence(Qt::CTRL | Qt::Key_V),
+        &EditCommands::paste);
+    own("mnu_PasteNew", QStringLiteral("新しい絵として貼り付け(&N)"),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), &EditCommands::pasteAsNew);
+    own("mnu_Delete", QStringLiteral("削除(&D)"), QKeySequence(Qt::Key_Delete),
+        &EditCommands::deleteCells);
+    own("mnu_SelectAll", QStringLiteral("すべて選択(&A)"), QKeySequence(Qt::CTRL | Qt::Key_A),
+        &EditCommands::selectAll);
     separator("mnu_EditSep2");
-    item("mnu_FlipH", QStringLiteral("左右反転(&H)"), {}, &EditCommands::flipAcross);
-    item("mnu_FlipV", QStringLiteral("上下反転(&V)"), {}, &EditCommands::flipUpDown);
-    item("mnu_RotateRight", QStringLiteral("右へ 90° 回転(&I)"), {}, &EditCommands::rotateRight);
-    item("mnu_RotateLeft", QStringLiteral("左へ 90° 回転(&L)"), {}, &EditCommands::rotateLeft);
+    own("mnu_FlipH", QStringLiteral("左右反転(&H)"), {}, &EditCommands::flipAcross);
+    own("mnu_FlipV", QStringLiteral("上下反転(&V)"), {}, &EditCommands::flipUpDown);
+    own("mnu_RotateRight", QStringLiteral("右へ 90° 回転(&I)"), {}, &EditCommands::rotateRight);
+    own("mnu_RotateLeft", QStringLiteral("左へ 90° 回転(&L)"), {}, &EditCommands::rotateLeft);
     separator("mnu_EditSep3");
     item("mnu_CanvasSize", QStringLiteral("キャンバスサイズ(&S)…"), {}, &EditCommands::canvasSize);
     item("mnu_Crop", QStringLiteral("切り抜き(&K)"), {}, &EditCommands::crop);

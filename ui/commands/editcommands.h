@@ -30,6 +30,8 @@ public:
                  std::function<QString()> pointSize, QObject *parent = nullptr);
 
     void fillMenu(QMenu *menu);
+    // The entries that work on the selection itself, floating cells and all.
+    const QList<QObject *> &selectionCommands() const { return m_selectionCommands; }
 
     void cut();
     void copy();
@@ -66,4 +68,5 @@ private:
     ViewArea *m_area;
     std::function<QString()> m_pointSize;
     QList<QAction *> m_actions;
+    QList<QObject *> m_selectionCommands;
 };

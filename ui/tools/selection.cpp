@@ -10,13 +10,13 @@ Selection::Selection(EditorState &state, CanvasView *view, QObject *parent)
     : QObject(parent), m_state(state), m_view(view) {
     // A new picture, or an undo past a change of size, leaves nothing to select.
     connect(&state, &EditorState::gridRebuilt, this, [this] {
-        if (m_internal)
-            return;
         m_piece.reset();
         m_rect = {};
         m_hole = {};
-        show();
+        Q_EMIT changed();
     });
+    view->showSelection(this);
+    connect(this, &Selection::changed, view, &CanvasView::selectionChanged);
 }
 
 namespace {
@@ -35,18 +35,11 @@ QRect Selection::pieceRect() const {
     return m_piece ? QRect(m_at, QSize(m_piece->lngImgWid(), m_piece->lngImgHei())) : QRect();
 }
 
-void Selection::show() {
-    m_view->setFloating(m_piece ? &*m_piece : nullptr, m_at, m_hole);
-    m_view->setSelectionFrame(m_rect);
-    m_view->setSelectionTakesKeys(!m_rect.isEmpty());
-    Q_EMIT changed();
-}
-
 void Selection::select(QRect cells) {
     place();
     m_rect = cells.normalized() & gridRect(m_state.canvas());
     takeKeys();
-    show();
+    Q_EMIT changed();
 }
 
 void Selection::takeKeys() {
@@ -62,14 +55,14 @@ void Selection::selectAll() {
 void Selection::clear() {
     place();
     m_rect = {};
-    show();
+    Q_EMIT changed();
 }
 
 void Selection::cancel() {
     m_piece.reset();
     m_hole = {};
     m_rect = {};
-    show();
+    Q_EMIT changed();
 }
 
 void Selection::place() {
@@ -81,10 +74,8 @@ void Selection::place() {
     m_piece.reset();
     m_hole = {};
     m_rect &= gridRect(picture);
-    m_internal = true;
     m_state.changePicture(picture);
-    m_internal = false;
-    show();
+    Q_EMIT changed();
 }
 
 void Selection::lift() {
@@ -104,7 +95,7 @@ void Selection::moveBy(QPoint cells) {
     m_at += cells;
     m_centre2 += 2 * cells;
     m_rect = pieceRect();
-    show();
+    Q_EMIT changed();
 }
 
 void Selection::beginDrag(QPoint cell) {
@@ -113,7 +104,7 @@ void Selection::beginDrag(QPoint cell) {
         return;
     m_origin = m_at;
     m_grab = cell - m_at;
-    show();
+    Q_EMIT changed();
 }
 
 void Selection::dragTo(QPoint cell) {
@@ -122,7 +113,7 @@ void Selection::dragTo(QPoint cell) {
     m_centre2 += 2 * (cell - m_grab - m_at);
     m_at = cell - m_grab;
     m_rect = pieceRect();
-    show();
+    Q_EMIT changed();
 }
 
 void Selection::cancelDrag() {
@@ -131,7 +122,7 @@ void Selection::cancelDrag() {
     m_centre2 += 2 * (m_origin - m_at);
     m_at = m_origin;
     m_rect = pieceRect();
-    show();
+    Q_EMIT changed();
 }
 
 void Selection::floatPiece(const Canvas &piece, QPoint at) {
@@ -143,7 +134,7 @@ void Selection::floatPiece(const Canvas &piece, QPoint at) {
     m_rect = pieceRect();
     m_centre2 = centre2(m_rect);
     takeKeys();
-    show();
+    Q_EMIT changed();
 }
 
 void Selection::transform(const std::function<Canvas(const Canvas &)> &change) {
@@ -155,7 +146,7 @@ void Selection::transform(const std::function<Canvas(const Canvas &)> &change) {
     m_at = QPoint(floorHalf(m_centre2.x() - m_piece->lngImgWid()),
                   floorHalf(m_centre2.y() - m_piece->lngImgHei()));
     m_rect = pieceRect();
-    show();
+    Q_EMIT changed();
 }
 
 void Selection::deleteCells() {
@@ -166,10 +157,8 @@ void Selection::deleteCells() {
     m_piece.reset();
     m_hole = {};
     m_rect = {};
-    m_internal = true;
     m_state.changePicture(picture);
-    m_internal = false;
-    show();
+    Q_EMIT changed();
 }
 
 Canvas Selection::cells() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/canvas.h"
+#include "ui/canvas/shownselection.h"
 
 #include <QObject>
 #include <QPoint>
@@ -16,13 +17,16 @@ class EditorState;
 // floating cells show over the picture and change nothing until they are placed, which is one
 // step of the history: the cells they were lifted from take the background colour and the
 // floating ones land where they are, those beyond the grid dropped.
-class Selection : public QObject {
+class Selection : public QObject, public ShownSelection {
     Q_OBJECT
 public:
     Selection(EditorState &state, CanvasView *view, QObject *parent = nullptr);
 
     // The selected cells, or an empty rectangle.
-    QRect rect() const { return m_rect; }
+    QRect rect() const override { return m_rect; }
+    const std::optional<Canvas> &piece() const override { return m_piece; }
+    QPoint pieceAt() const override { return m_at; }
+    QRect hole() const override { return m_hole; }
     bool isEmpty() const { return m_rect.isEmpty(); }
     bool isFloating() const { return m_piece.has_value(); }
 
@@ -58,7 +62,6 @@ Q_SIGNALS:
 
 private:
     void lift();
-    void show();
     void takeKeys();
     QRect pieceRect() const;
 
@@ -66,10 +69,9 @@ private:
     CanvasView *m_view;
     QRect m_rect;
     std::optional<Canvas> m_piece;
-    QPoint m_at;             // the floating cells' top-left cell
-    QRect m_hole;            // where they were lifted from, or empty for a paste
-    QPoint m_origin;         // where they floated before the move under way
-    QPoint m_centre2;        // their centre, in half cells, which turns and flips keep
-    QPoint m_grab;           // the dragged cell's place in the floating cells
-    bool m_internal = false; // a change of the picture made here, which keeps the selection
+    QPoint m_at;      // the floating cells' top-left cell
+    QRect m_hole;     // where they were lifted from, or empty for a paste
+    QPoint m_origin;  // where they floated before the move under way
+    QPoint m_centre2; // their centre, in half cells, which turns and flips keep
+    QPoint m_grab;    // the dragged cell's place in the floating cells
 };

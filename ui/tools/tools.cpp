@@ -20,23 +20,56 @@
 
 namespace {
 
+// How a tool takes the pointer: a press alone; a press and a release, the shape between them
+// previewed; every cell the pointer goes over, one stroke; or the selection's choosing and
+// moving.
+enum class Gesture { OnePoint, TwoPoints, Freehand, Select };
+
+// The cells a press on cell k acts on.
+using PointCells = QList<int> (*)(const Canvas &canvas, int k);
+// The cells between two cells, the shape filled with Shift.
+using ShapeCells = QList<int> (*)(const Canvas &canvas, QPoint from, QPoint to, bool filled);
+
+QList<int> oneCell(const Canvas &, int k) {
+    return {k};
+}
+
+QList<int> line(const Canvas &canvas, QPoint from, QPoint to, bool) {
+    return lineOnCanvas(canvas, from, to);
+}
+
 struct ToolEntry {
     Tools::Kind kind;
     const char *name;
     const char *caption;
     Qt::Key key;
+    Gesture gesture;
+    // What a one-point tool paints; none for the eyedropper, which picks the colour instead.
+    PointCells pointCells;
+    // What a two-point or freehand tool paints between two cells.
+    ShapeCells shapeCells;
 };
 
 const std::array<ToolEntry, 8> kToolEntries = {{
-    {Tools::Kind::Pen, "mnu_ToolPen", "ペン", Qt::Key_B},
-    {Tools::Kind::Trace, "mnu_ToolTrace", "なぞり描き", Qt::Key_D},
-    {Tools::Kind::Fill, "mnu_ToolFill", "塗りつぶし", Qt::Key_G},
-    {Tools::Kind::Eyedropper, "mnu_ToolEyedropper", "スポイト", Qt::Key_I},
-    {Tools::Kind::Line, "mnu_ToolLine", "直線", Qt::Key_L},
-    {Tools::Kind::Rectangle, "mnu_ToolRectangle", "四角形", Qt::Key_R},
-    {Tools::Kind::Ellipse, "mnu_ToolEllipse", "楕円", Qt::Key_O},
-    {Tools::Kind::Select, "mnu_ToolSelect", "範囲選択", Qt::Key_S},
+    {Tools::Kind::Pen, "mnu_ToolPen", "ペン", Qt::Key_B, Gesture::OnePoint, oneCell, nullptr},
+    {Tools::Kind::Trace, "mnu_ToolTrace", "なぞり描き", Qt::Key_D, Gesture::Freehand, nullptr,
+     line},
+    {Tools::Kind::Fill, "mnu_ToolFill", "塗りつぶし", Qt::Key_G, Gesture::OnePoint, regionOf,
+     nullptr},
+    {Tools::Kind::Eyedropper, "mnu_ToolEyedropper", "スポイト", Qt::Key_I, Gesture::OnePoint,
+     nullptr, nullptr},
+    {Tools::Kind::Line, "mnu_ToolLine", "直線", Qt::Key_L, Gesture::TwoPoints, nullptr, line},
+    {Tools::Kind::Rectangle, "mnu_ToolRectangle", "四角形", Qt::Key_R, Gesture::TwoPoints, nullptr,
+     rectangleOnCanvas},
+    {Tools::Kind::Ellipse, "mnu_ToolEllipse", "楕円", Qt::Key_O, Gesture::TwoPoints, nullptr,
+     ellipseOnCanvas},
+    {Tools::Kind::Select, "mnu_ToolSelect", "範囲選択", Qt::Key_S, Gesture::Select, nullptr,
+     nullptr},
 }};
+
+const ToolEntry &entryOf(Tools::Kind kind) {
+    return *std::ranges::find(kToolEntries, kind, &ToolEntry::kind);
+}
 
 } // namespace
 
@@ -92,10 +125,7 @@ void Tools::fillMenu(QMenu *menu) {
 }
 
 QString Tools::caption(Kind kind) {
-    for (const ToolEntry &entry : kToolEntries)
-        if (entry.kind == kind)
-            return QString::fromUtf8(entry.caption);
-    return {};
+    return QString::fromUtf8(entryOf(kind).caption);
 }
 
 void Tools::setCurrent(Kind kind) {
@@ -140,29 +170,29 @@ void Tools::showCursor() {
         m_view->setCursor(cursorFor(m_kind));
 }
 
-void Tools::press(QPoint cell, int button, Qt::KeyboardModifiers modifiers) {
+void Tools::press(QPoint cell, int k, int button, Qt::KeyboardModifiers modifiers) {
     const Canvas &canvas = m_state.canvas();
-    const int k = cellIndexAt(canvas, cell);
     if (k < 0)
         return;
     if (m_state.blnReplace()) {
         m_state.pressCell(k, button);
         return;
     }
+    const ToolEntry &tool = entryOf(m_kind);
     // Ctrl and a press pick the colour, whatever the drawing tool, the pen included.
-    if ((modifiers & Qt::ControlModifier) && m_kind != Kind::Select) {
+    if ((modifiers & Qt::ControlModifier) && tool.gesture != Gesture::Select) {
         m_state.pickColor(canvas.cell(k), button);
         return;
     }
-    if (m_kind == Kind::Pen) {
-        m_state.pressCell(k, button);
-        return;
-    }
     const Color pen = m_state.palette().penFor(button);
-    switch (m_kind) {
-    case Kind::Pen:
-        break;
-    case Kind::Select:
+    switch (tool.gesture) {
+    case Gesture::OnePoint:
+        if (tool.pointCells)
+            m_state.paintCells(tool.pointCells(canvas, k), pen);
+        else
+            m_state.pickColor(canvas.cell(k), button);
+        return;
+    case Gesture::Select:
         m_moving = m_selection->rect().contains(cell);
         // Inside the selection a drag moves it; outside, a click clears it and a drag chooses.
         if (m_moving)
@@ -170,53 +200,48 @@ void Tools::press(QPoint cell, int button, Qt::KeyboardModifiers modifiers) {
         else
             m_selection->clear();
         break;
-    case Kind::Trace:
+    case Gesture::Freehand:
         m_state.beginStroke();
         m_state.paintCells({k}, pen);
         break;
-    case Kind::Fill:
-        m_state.paintCells(regionOf(canvas, k), pen);
-        return;
-    case Kind::Eyedropper:
-        m_state.pickColor(canvas.cell(k), button);
-        return;
-    case Kind::Line:
-    case Kind::Rectangle:
-    case Kind::Ellipse:
-        m_view->setPreview({k}, pen);
+    case Gesture::TwoPoints:
         break;
     }
     m_dragging = true;
     m_pen = pen;
     m_from = cell;
     m_last = cell;
-    if (m_kind == Kind::Rectangle || m_kind == Kind::Ellipse)
+    // The shape of the press alone shows at once.
+    if (tool.gesture == Gesture::TwoPoints)
         drag(cell, modifiers);
 }
 
 QList<int> Tools::shape(QPoint cell, Qt::KeyboardModifiers modifiers) const {
     const Canvas &canvas = m_state.canvas();
-    const QPoint to = clampToGrid(canvas, cell);
-    if (m_kind == Kind::Line)
-        return lineOnCanvas(canvas, m_from, to);
-    if (m_kind == Kind::Ellipse)
-        return ellipseOnCanvas(canvas, m_from, to, modifiers & Qt::ShiftModifier);
-    return rectangleOnCanvas(canvas, m_from, to, modifiers & Qt::ShiftModifier);
+    return entryOf(m_kind).shapeCells(canvas, m_from, clampToGrid(canvas, cell),
+                                      modifiers & Qt::ShiftModifier);
 }
 
 void Tools::drag(QPoint cell, Qt::KeyboardModifiers modifiers) {
     if (!m_dragging)
         return;
-    if (m_kind == Kind::Select) {
+    const ToolEntry &tool = entryOf(m_kind);
+    switch (tool.gesture) {
+    case Gesture::OnePoint:
+        break;
+    case Gesture::Select:
         if (m_moving)
             m_selection->dragTo(cell);
         else if (cell != m_from || m_last != m_from) // a click alone chooses nothing
             m_selection->select(QRect(m_from, clampToGrid(m_state.canvas(), cell)));
-    } else if (m_kind == Kind::Trace) {
+        break;
+    case Gesture::Freehand:
         // Every cell between the two positions, so that a fast move leaves no gap.
-        m_state.paintCells(lineOnCanvas(m_state.canvas(), m_last, cell), m_pen);
-    } else {
+        m_state.paintCells(tool.shapeCells(m_state.canvas(), m_last, cell, false), m_pen);
+        break;
+    case Gesture::TwoPoints:
         m_view->setPreview(shape(cell, modifiers), m_pen);
+        break;
     }
     m_last = cell;
 }
@@ -224,15 +249,22 @@ void Tools::drag(QPoint cell, Qt::KeyboardModifiers modifiers) {
 void Tools::release(QPoint cell, Qt::KeyboardModifiers modifiers) {
     if (!m_dragging)
         return;
-    if (m_kind == Kind::Select) {
+    switch (entryOf(m_kind).gesture) {
+    case Gesture::OnePoint:
+        break;
+    case Gesture::Select:
         drag(cell, modifiers);
-    } else if (m_kind == Kind::Trace) {
+        break;
+    case Gesture::Freehand:
         drag(cell, modifiers);
         m_state.endStroke();
-    } else {
+        break;
+    case Gesture::TwoPoints: {
         const QList<int> cells = shape(cell, modifiers);
         m_view->setPreview({}, m_pen);
         m_state.paintCells(cells, m_pen);
+        break;
+    }
     }
     m_dragging = false;
 }
@@ -241,15 +273,21 @@ void Tools::cancel() {
     if (!m_dragging)
         return;
     m_dragging = false;
-    if (m_kind == Kind::Select) {
+    switch (entryOf(m_kind).gesture) {
+    case Gesture::OnePoint:
+        break;
+    case Gesture::Select:
         if (m_moving)
             m_selection->cancelDrag();
         else
             m_selection->clear();
-    } else if (m_kind == Kind::Trace) {
+        break;
+    case Gesture::Freehand:
         m_state.endStroke();
-    } else {
+        break;
+    case Gesture::TwoPoints:
         m_view->setPreview({}, m_pen);
+        break;
     }
 }
 

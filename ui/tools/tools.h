@@ -43,11 +43,11 @@ public:
 
 private:
     void selectionKey(Qt::Key key, QPoint move);
-    void press(QPoint cell, int button, Qt::KeyboardModifiers modifiers);
+    void press(QPoint cell, int k, int button, Qt::KeyboardModifiers modifiers);
     void drag(QPoint cell, Qt::KeyboardModifiers modifiers);
     void release(QPoint cell, Qt::KeyboardModifiers modifiers);
     void cancel();
-    // The cells the line or rectangle from the press to cell covers.
+    // The cells the two-point tool's shape from the press to cell covers.
     QList<int> shape(QPoint cell, Qt::KeyboardModifiers modifiers) const;
     void onReplaceModeChanged(bool on);
     void showCursor();

@@ -8,6 +8,7 @@
 #include "ui/canvas/viewarea.h"
 #include "ui/commands/editcommands.h"
 #include "ui/commands/filecommands.h"
+#include "ui/commands/floatingplacer.h"
 #include "ui/commands/imagecommands.h"
 #include "ui/commands/imageexport.h"
 #include "ui/common/appfolder.h"
@@ -75,6 +76,9 @@ Form1::Form1(const QString &appFolder, QWidget *parent)
     buildImageCommands();
     buildEverydayCommands();
     connectState();
+    // Any other command places floating cells first, so that it works on the picture as shown.
+    m_placer = new FloatingPlacer(m_tools->selection(), this);
+    m_placer->watch(this, QList<QObject *>{mnu_Tool} << m_edit->selectionCommands());
     startUp();
 }
 
@@ -174,10 +178,7 @@ void Form1::buildControls() {
     // Undo and redo are keys of the whole window, in no menu. A focused line edit claims Ctrl+Z
     // before a shortcut sees it, so the font-size box keeps undoing its own text.
     const auto bind = [this](QKeyCombination keys, void (EditorState::*step)()) {
-        connect(new QShortcut(QKeySequence(keys), this), &QShortcut::activated, this, [this, step] {
-            m_tools->selection().place();
-            (m_state.*step)();
-        });
+        connect(new QShortcut(QKeySequence(keys), this), &QShortcut::activated, &m_state, step);
     };
     bind(Qt::CTRL | Qt::Key_Z, &EditorState::undo);
     bind(Qt::CTRL | Qt::Key_Y, &EditorState::redo);
@@ -245,10 +246,8 @@ void Form1::buildMenuKeys() {
 
 void Form1::bindMenuKey(QKeySequence keys, QMenu *menu, QAction *item) {
     connect(new QShortcut(keys, this), &QShortcut::activated, this, [this, menu, item] {
-        if (isEnabled() && menu->menuAction()->isEnabled() && item->isEnabled()) {
-            m_tools->selection().place();
+        if (isEnabled() && menu->menuAction()->isEnabled() && item->isEnabled())
             item->trigger();
-        }
     });
 }
 
@@ -259,11 +258,6 @@ void Form1::buildEditMenu() {
     m_edit = new EditCommands(
         this, m_state, *m_tools, m_viewArea, [this] { return Text2->text(); }, this);
     m_edit->fillMenu(mnu_Edit);
-    // Any other command places floating cells first, so that it works on the picture as shown.
-    const auto place = [this] { m_tools->selection().place(); };
-    connect(mnu_File, &QMenu::aboutToShow, this, place);
-    for (QPushButton *b : {Command1, Command2, Command4, Command5})
-        connect(b, &QPushButton::pressed, this, place);
 }
 
 void Form1::buildStatusLine() {
@@ -394,8 +388,7 @@ void Form1::buildImageCommands() {
     const qsizetype at = entries.indexOf(canvasSize);
     mnu_Edit->insertAction(at >= 0 && at + 1 < entries.size() ? entries[at + 1] : nullptr, scale);
     connect(scale, &QAction::triggered, this, [this, images] {
-        // The picture as shown, floating cells put down, is what is scaled.
-        m_tools->selection().place();
+        // The picture as shown is what is scaled; its selection goes with its old size.
         m_tools->selection().clear();
         images->scalePicture();
     });
@@ -606,7 +599,7 @@ void Form1::refitToFrame() {
 
 void Form1::closeEvent(QCloseEvent *event) {
     // Cells still floating are part of the picture the recovery copy keeps.
-    m_tools->selection().place();
+    m_placer->placeFloating();
     if (m_newDialog)
         m_newDialog->close();
     event->accept();

@@ -14,6 +14,7 @@
 class CanvasView;
 class EditCommands;
 class FileCommands;
+class FloatingPlacer;
 class ImageExport;
 class Form2;
 class QAction;
@@ -148,24 +149,25 @@ private:
     QSize m_viewExtra;                 // the outer size less the view's area, in pixels
     QMargins m_sizedForFrame;          // the frame the outer size was last set for
 
-    QMenu *mnu_File = nullptr;         // File menu
-    QAction *mnu_New = nullptr;        // new picture
-    QAction *mnu_Save = nullptr;       // save picture file
-    QAction *mnu_LoadKVQ = nullptr;    // load picture file
-    QAction *mnu_Open = nullptr;       // import BMP
-    QAction *mnu_Creat_HTML = nullptr; // export HTML page
-    QAction *mnu_Sep = nullptr;        // separator before Exit
-    QAction *mnu_Exit = nullptr;       // end the program
-    QMenu *mnu_Setting = nullptr;      // Setting menu
-    QAction *mnu_PalEdit = nullptr;    // palette editing
-    QMenu *mnu_Tool = nullptr;         // drawing tools and zoom
-    Tools *m_tools = nullptr;          // the tool the canvas's presses go to, and the zoom
-    QMenu *mnu_Edit = nullptr;         // selection, clipboard, flips, turns and canvas size
-    EditCommands *m_edit = nullptr;    // the Edit menu's commands
-    StatusLine *m_status = nullptr;    // the cell under the pointer, size, zoom, tool, selection
-    QAction *mnu_StatusLine = nullptr; // the status line on and off
-    QMenu *mnu_Help = nullptr;         // Help menu
-    QAction *mnu_Helper = nullptr;     // open the help page
+    QMenu *mnu_File = nullptr;          // File menu
+    QAction *mnu_New = nullptr;         // new picture
+    QAction *mnu_Save = nullptr;        // save picture file
+    QAction *mnu_LoadKVQ = nullptr;     // load picture file
+    QAction *mnu_Open = nullptr;        // import BMP
+    QAction *mnu_Creat_HTML = nullptr;  // export HTML page
+    QAction *mnu_Sep = nullptr;         // separator before Exit
+    QAction *mnu_Exit = nullptr;        // end the program
+    QMenu *mnu_Setting = nullptr;       // Setting menu
+    QAction *mnu_PalEdit = nullptr;     // palette editing
+    QMenu *mnu_Tool = nullptr;          // drawing tools and zoom
+    Tools *m_tools = nullptr;           // the tool the canvas's presses go to, and the zoom
+    QMenu *mnu_Edit = nullptr;          // selection, clipboard, flips, turns and canvas size
+    EditCommands *m_edit = nullptr;     // the Edit menu's commands
+    FloatingPlacer *m_placer = nullptr; // places floating cells before any other command
+    StatusLine *m_status = nullptr;     // the cell under the pointer, size, zoom, tool, selection
+    QAction *mnu_StatusLine = nullptr;  // the status line on and off
+    QMenu *mnu_Help = nullptr;          // Help menu
+    QAction *mnu_Helper = nullptr;      // open the help page
 
     // Export of a PNG or GIF image, after HTML出力 in the File menu.
     QAction *mnu_Export_Image = nullptr;
