@@ -14,8 +14,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QMimeData>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -275,22 +277,35 @@ void TestImageDialog::cancelChangesNothing() {
 }
 
 void TestImageDialog::tooLargeImageOffered_data() {
+    QTest::addColumn<QString>("via"); // open (the command line, a drop), load, paste, pasteNew
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QSize>("offered"); // nothing when the dialog is not shown
-    QTest::newRow("PNG of 300 x 200")
-        << "big.png" << encodedImage(bandsImage(300, 200), "PNG") << QSize(64, 43);
+    const QByteArray big = encodedImage(bandsImage(300, 200), "PNG");
+    QTest::newRow("PNG of 300 x 200") << "open"
+                                      << "big.png" << big << QSize(64, 43);
     QTest::newRow("JPEG of 2000 x 500, named .dat")
+        << "open"
         << "photo.dat" << encodedImage(bandsImage(2000, 500), "JPEG") << QSize(64, 16);
     QTest::newRow("PNG of 255 x 255 fits")
+        << "open"
         << "square.png" << encodedImage(bandsImage(255, 255), "PNG") << QSize();
-    QTest::newRow("damaged PNG, refused")
-        << "cut.png" << encodedImage(bandsImage(300, 200), "PNG").left(100) << QSize();
+    QTest::newRow("damaged PNG, refused") << "open"
+                                          << "cut.png" << big.left(100) << QSize();
+    QTest::newRow("PNG of 300 x 200, loaded") << "load"
+                                              << "big.png" << big << QSize(64, 43);
+    QTest::newRow("PNG of 300 x 200, pasted") << "paste"
+                                              << "big.png" << big << QSize(64, 43);
+    QTest::newRow("PNG of 300 x 200, pasted as new") << "pasteNew"
+                                                     << "big.png" << big << QSize(64, 43);
+    QTest::newRow("damaged PNG pasted, refused") << "paste"
+                                                 << "cut.png" << big.left(100) << QSize();
 }
 
 // Opened by name or dropped, an image larger than the canvas comes in the dialog at a size it
 // holds; one that fits opens as before, and damage is still refused.
 void TestImageDialog::tooLargeImageOffered() {
+    QFETCH(QString, via);
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     QFETCH(QSize, offered);
@@ -303,7 +318,19 @@ void TestImageDialog::tooLargeImageOffered() {
     QFile file(f.path(name));
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
     file.close();
-    f.form->files().openFile(f.path(name));
+    if (via == QLatin1String("open")) {
+        f.form->files().openFile(f.path(name));
+    } else if (via == QLatin1String("load")) {
+        f.answer = f.path(name);
+        f.child<QAction>(QStringLiteral("mnu_LoadKVQ"))->trigger();
+    } else {
+        auto *data = new QMimeData;
+        data->setData(QStringLiteral("image/png"), bytes);
+        QGuiApplication::clipboard()->setMimeData(data);
+        f.child<QAction>(via == QLatin1String("paste") ? QStringLiteral("mnu_Paste")
+                                                       : QStringLiteral("mnu_PasteNew"))
+            ->trigger();
+    }
     QCOMPARE(shown, offered);
     if (offered.isValid()) {
         QCOMPARE(sizeOf(f.state.canvas()), offered);

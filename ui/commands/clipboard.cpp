@@ -4,6 +4,7 @@
 #include "files/picturefile.h"
 #include "files/pictureinput.h"
 #include "html/dotart.h"
+#include "model/limits.h"
 #include "model/quoting.h"
 
 #include <QBuffer>
@@ -154,7 +155,8 @@ QMimeData *clipboardDataFor(const Canvas &cells, const QString &fontSize) {
     return data;
 }
 
-Result<PastedPicture> pictureFromClipboard(const QMimeData *data, Color background) {
+Result<PastedPicture> pictureFromClipboard(const QMimeData *data, Color background,
+                                           QByteArray *tooLarge) {
     if (!data)
         return Failure{QStringLiteral("クリップボードは空です。")};
     QElapsedTimer waited;
@@ -186,6 +188,12 @@ Result<PastedPicture> pictureFromClipboard(const QMimeData *data, Color backgrou
         if (read)
             return read;
         gave << QStringLiteral("%1: %2").arg(quotedText(form.type), read.error());
+        if (tooLarge && tooLarge->isEmpty() && form.reader == Reader::Image) {
+            const Result<Pixels> image =
+                sourceImageFromBytes(bytes, QSize(kMaxCanvasSide, kMaxCanvasSide));
+            if (image && !fitsCanvas(image.value().width, image.value().height))
+                *tooLarge = bytes;
+        }
     }
     return Failure{QStringLiteral("クリップボードの絵を読めません。\n") +
                    gave.join(QLatin1Char('\n'))};

@@ -31,8 +31,11 @@ struct PastedPicture {
 // The first form of the data that reads as a picture, in the order: the editor's own, an image,
 // a dot-art page, text holding dot art; images are composed over background. A form that cannot
 // be read gives way to the next; the failure names each form tried and what it gave, or says
-// that the program holding the clipboard does not answer.
-Result<PastedPicture> pictureFromClipboard(const QMimeData *data, Color background);
+// that the program holding the clipboard does not answer. When no form reads and one of them is
+// an image larger than the canvas holds, its bytes go to tooLarge, if given, so that it can be
+// offered at a size the canvas holds.
+Result<PastedPicture> pictureFromClipboard(const QMimeData *data, Color background,
+                                           QByteArray *tooLarge = nullptr);
 
 // What the window says when the program holding the clipboard does not answer.
 QString clipboardOwnerSilent();

@@ -98,8 +98,15 @@ QMimeData *EditCommands::mimeDataFor(const Canvas &cells) const {
     return clipboardDataFor(cells, m_pointSize());
 }
 
-Result<PastedPicture> EditCommands::pictureFromMime(const QMimeData *data) const {
-    return pictureFromClipboard(data, m_state.canvas().background());
+std::optional<PastedPicture> EditCommands::readClipboard() {
+    QByteArray tooLarge;
+    Result<PastedPicture> pasted = pictureFromClipboard(QGuiApplication::clipboard()->mimeData(),
+                                                        m_state.canvas().background(), &tooLarge);
+    if (pasted)
+        return std::move(pasted).value();
+    if (tooLarge.isEmpty() || !m_tooLarge || !m_tooLarge(tooLarge))
+        showError(m_window, pasted.error());
+    return std::nullopt;
 }
 
 void EditCommands::copy() {
@@ -127,12 +134,10 @@ QPoint EditCommands::firstVisibleCell() const {
 }
 
 void EditCommands::paste() {
-    Result<PastedPicture> pasted = pictureFromMime(QGuiApplication::clipboard()->mimeData());
-    if (!pasted) {
-        showError(m_window, pasted.error());
+    const std::optional<PastedPicture> pasted = readClipboard();
+    if (!pasted)
         return;
-    }
-    const Canvas &picture = pasted.value().picture;
+    const Canvas &picture = pasted->picture;
     if (picture.lngImgWid() < 1 || picture.lngImgHei() < 1) {
         showError(m_window, QStringLiteral("クリップボードの絵は %1 × %2 マスで、貼り付けるマスが"
                                            "ありません。")
@@ -140,23 +145,21 @@ void EditCommands::paste() {
                                 .arg(picture.lngImgHei()));
         return;
     }
-    if (!pasted.value().warnings.isEmpty())
-        Q_EMIT note(listedEntries(pasted.value().warnings, QStringLiteral(" ")));
+    if (!pasted->warnings.isEmpty())
+        Q_EMIT note(listedEntries(pasted->warnings, QStringLiteral(" ")));
     m_tools.setCurrent(Tools::Kind::Select);
     m_tools.selection().floatPiece(picture, firstVisibleCell());
 }
 
 // The clipboard's picture becomes the picture as the same picture in a file would when opened.
 void EditCommands::pasteAsNew() {
-    Result<PastedPicture> pasted = pictureFromMime(QGuiApplication::clipboard()->mimeData());
-    if (!pasted) {
-        showError(m_window, pasted.error());
+    const std::optional<PastedPicture> pasted = readClipboard();
+    if (!pasted)
         return;
-    }
-    if (!pasted.value().warnings.isEmpty())
-        Q_EMIT note(listedEntries(pasted.value().warnings, QStringLiteral(" ")));
+    if (!pasted->warnings.isEmpty())
+        Q_EMIT note(listedEntries(pasted->warnings, QStringLiteral(" ")));
     m_tools.selection().clear();
-    const PastedPicture &input = pasted.value();
+    const PastedPicture &input = *pasted;
     if (input.kind == InputKind::Bmp || input.kind == InputKind::Image)
         m_state.importImage(input.picture);
     else

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class CanvasView;
 class EditorState;
@@ -46,10 +47,13 @@ public:
     void canvasSize();
     void crop();
 
+    // Who takes a pasted image larger than the canvas holds, to offer it at a size it holds;
+    // true when it did. Without one such an image is refused.
+    using TooLargeImage = std::function<bool(const QByteArray &bytes)>;
+    void setTooLargeImage(TooLargeImage take) { m_tooLarge = std::move(take); }
+
     // The three forms of the cells, as copy puts them on the clipboard (clipboard.h).
     QMimeData *mimeDataFor(const Canvas &cells) const;
-    // What the clipboard's data holds as a picture, over the picture's background (clipboard.h).
-    Result<PastedPicture> pictureFromMime(const QMimeData *data) const;
 
 Q_SIGNALS:
     // Something to show in the status line: the warnings of a paste.
@@ -58,6 +62,8 @@ Q_SIGNALS:
     void pictureReplaced();
 
 private:
+    // The clipboard's picture, or nothing once the refusal is told or a too large image offered.
+    std::optional<PastedPicture> readClipboard();
     void reshape(Canvas (*change)(const Canvas &));
     QPoint firstVisibleCell() const;
     void onReplaceModeChanged(bool on);
@@ -69,4 +75,5 @@ private:
     std::function<QString()> m_pointSize;
     QList<QAction *> m_actions;
     QList<QObject *> m_selectionCommands;
+    TooLargeImage m_tooLarge;
 };

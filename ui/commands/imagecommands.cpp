@@ -47,7 +47,14 @@ void ImageCommands::makeFromFile(const QString &path) {
 }
 
 bool ImageCommands::offerTooLarge(const QString &path) {
-    Result<Pixels> image = readImage(path);
+    return offerIfTooLarge(readImage(path));
+}
+
+bool ImageCommands::offerTooLargeImage(const QByteArray &bytes) {
+    return offerIfTooLarge(sourceImageFromBytes(bytes, QSize(kMaxCanvasSide, kMaxCanvasSide)));
+}
+
+bool ImageCommands::offerIfTooLarge(Result<Pixels> image) {
     if (!image || fitsCanvas(image.value().width, image.value().height))
         return false;
     makeFrom(std::move(image).value());

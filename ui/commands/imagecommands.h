@@ -34,9 +34,13 @@ public:
     // Takes the named file when it is an image larger than the canvas holds, and offers it in
     // the dialog; false, having done nothing, for any other file.
     bool offerTooLarge(const QString &path);
+    // The same for the bytes of an image pasted from the clipboard.
+    bool offerTooLargeImage(const QByteArray &bytes);
     void scalePicture();
 
 private:
+    // Offers the image in the dialog when it is larger than the canvas holds; false otherwise.
+    bool offerIfTooLarge(Result<Pixels> image);
     // The image read for the dialog: decoded once, a JPEG far larger at a reduced scale.
     Result<Pixels> readImage(const QString &path) const;
     void makeFrom(Pixels image);

@@ -380,6 +380,8 @@ void Form1::buildImageCommands() {
     connect(fromImage, &QAction::triggered, images, &ImageCommands::makeFromImage);
     m_files->setTooLargeImage(
         [images](const QString &path) { return images->offerTooLarge(path); });
+    m_edit->setTooLargeImage(
+        [images](const QByteArray &bytes) { return images->offerTooLargeImage(bytes); });
 
     auto *scale = new QAction(QStringLiteral("拡大縮小(&Z)…"), mnu_Edit);
     scale->setObjectName(QStringLiteral("mnu_Scale"));
