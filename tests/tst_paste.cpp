@@ -3,6 +3,7 @@
 // outside text as text and fits the screen.
 #include "canvasfixture.h"
 #include "pagebytes.h"
+#include "pngsized.h"
 #include "uifixture.h"
 
 #include "convert/convert.h"
@@ -139,9 +140,11 @@ void TestPaste::refusals_data() {
     const QByteArray damagedPng("\x89PNG\r\n\x1A\nnot a PNG at all");
     QTest::newRow("a damaged PNG alone")
         << Forms{{"image/png", damagedPng}} << QStringList{"image/png", "PNG"};
-    QTest::newRow("a PNG of more cells than a canvas holds")
-        << Forms{{"image/png", pngOf(QImage(300, 300, QImage::Format_RGB32))}}
-        << QStringList{"300 × 300", QString::number(kMaxCanvasSide)};
+    // An image larger than the canvas is offered in 画像から作成…; past what any image may hold,
+    // it is refused.
+    QTest::newRow("a PNG of more pixels than any image may have")
+        << Forms{{"image/png", pngSized(pngOf(QImage(1, 1, QImage::Format_RGB32)), 9000, 9000)}}
+        << QStringList{"9000 × 9000", QString::number(kMaxCanvasSide)};
     QTest::newRow("an image Qt reads, of more cells than a canvas holds")
         << Forms{{"image/x-portable-pixmap", "P6\n300 300\n255\n"}}
         << QStringList{"image/x-portable-pixmap", "300 × 300", QString::number(kMaxCanvasSide)};
