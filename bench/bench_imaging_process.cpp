@@ -12,6 +12,7 @@
 //   kvq-bench-imaging-process CONVERTER MAGICK PNGQUANT IMG2TXT TIME PALETTE INPUTS [ROUNDS]
 
 #include "bench/median.h"
+#include "bench/spawntimer.h"
 #include "files/fileio.h"
 #include "files/imagewriters.h"
 #include "files/palettefile.h"
@@ -22,18 +23,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -55,33 +48,11 @@ struct Ran {
     double ms = 0;
 };
 
-double steadyMs() {
-    return std::chrono::duration<double, std::milli>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 // Spawns the command with its standard output into `out` (or thrown away) and waits for it,
 // timing it from spawn to exit.
 Ran run(const std::vector<std::string> &command, const std::string &out = "/dev/null") {
-    std::vector<char *> argv;
-    for (const std::string &arg : command)
-        argv.push_back(const_cast<char *>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const double start = steadyMs();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return {};
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) && WEXITSTATUS(status) == 0, steadyMs() - start};
+    const double ms = spawntimer::timed(command, out);
+    return {ms >= 0, ms};
 }
 
 // The peak resident memory of the command, as GNU time reports it: a child spawned from this

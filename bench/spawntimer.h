@@ -22,15 +22,17 @@ inline double steadyMs() {
         .count();
 }
 
-// The milliseconds from spawn to exit, or a negative number when the program failed.
-inline double timed(const std::vector<std::string> &command) {
+// The milliseconds from spawn to exit, or a negative number when the program failed; its
+// standard output goes to the file out.
+inline double timed(const std::vector<std::string> &command, const std::string &out = "/dev/null") {
     std::vector<char *> argv;
     for (const std::string &arg : command)
         argv.push_back(const_cast<char *>(arg.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const double start = steadyMs();
     pid_t pid = 0;

@@ -190,43 +190,6 @@ std::optional<Color> namedColour(std::string_view name) {
 }
 
 // A number of CSS and its unit ("%", "deg" …), read off the front of the text.
-struct Number {
-    double value = 0;
-    std::string_view unit;
-};
-
-std::optional<Number> numberOf(std::string_view &text) {
-    text = trimmed(text);
-    std::size_t n = 0;
-    const bool negative = n < text.size() && text[n] == '-';
-    if (n < text.size() && (text[n] == '-' || text[n] == '+'))
-        ++n;
-    double value = 0;
-    double scale = 0;
-    bool digits = false;
-    for (; n < text.size() && ((text[n] >= '0' && text[n] <= '9') || text[n] == '.'); ++n) {
-        if (text[n] == '.') {
-            if (scale != 0)
-                return std::nullopt;
-            scale = 1;
-            continue;
-        }
-        digits = true;
-        if (scale != 0)
-            value += (text[n] - '0') * (scale /= 10);
-        else
-            value = std::min(value * 10 + (text[n] - '0'), 1e9);
-    }
-    if (!digits)
-        return std::nullopt;
-    std::size_t u = n;
-    while (u < text.size() && (isLetter(text[u]) || text[u] == '%'))
-        ++u;
-    Number number{negative ? -value : value, text.substr(n, u - n)};
-    text.remove_prefix(u);
-    return number;
-}
-
 int clampedByte(double v) {
     return static_cast<int>(std::lround(std::clamp(v, 0.0, 255.0)));
 }

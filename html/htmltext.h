@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <optional>
 #include <string_view>
 
 // The byte-level text helpers of the HTML readers: ASCII only, since tags, attribute names and
@@ -52,6 +54,46 @@ inline std::string_view trimmed(std::string_view text) {
     while (!text.empty() && isBlank(text.back()))
         text.remove_suffix(1);
     return text;
+}
+
+// A CSS number and the unit right after it (letters or "%", possibly none).
+struct Number {
+    double value = 0;
+    std::string_view unit;
+};
+
+// Reads a CSS number with its unit from the front of text (blanks before it skipped) and leaves
+// text at what follows; nothing, text untouched, where no number stands.
+inline std::optional<Number> numberOf(std::string_view &text) {
+    std::string_view rest = trimmed(text);
+    std::size_t n = 0;
+    const bool negative = n < rest.size() && rest[n] == '-';
+    if (n < rest.size() && (rest[n] == '-' || rest[n] == '+'))
+        ++n;
+    double value = 0;
+    double scale = 0;
+    bool digits = false;
+    for (; n < rest.size() && ((rest[n] >= '0' && rest[n] <= '9') || rest[n] == '.'); ++n) {
+        if (rest[n] == '.') {
+            if (scale != 0)
+                return std::nullopt;
+            scale = 1;
+            continue;
+        }
+        digits = true;
+        if (scale != 0)
+            value += (rest[n] - '0') * (scale /= 10);
+        else
+            value = std::min(value * 10 + (rest[n] - '0'), 1e9);
+    }
+    if (!digits)
+        return std::nullopt;
+    std::size_t u = n;
+    while (u < rest.size() && (isLetter(rest[u]) || rest[u] == '%'))
+        ++u;
+    const Number number{negative ? -value : value, rest.substr(n, u - n)};
+    text = rest.substr(u);
+    return number;
 }
 
 } // namespace htmltext

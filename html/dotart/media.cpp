@@ -15,25 +15,12 @@ constexpr double kFontSize = 16;      // the pixels of 1em in a media query
 
 // A length in CSS pixels, or nothing for one the reader does not convert.
 std::optional<double> pixels(std::string_view value) {
-    value = trimmed(value);
-    std::size_t n = 0;
-    double number = 0;
-    double scale = 0;
-    bool digits = false;
-    for (; n < value.size() && ((value[n] >= '0' && value[n] <= '9') || value[n] == '.'); ++n) {
-        if (value[n] == '.') {
-            scale = scale == 0 ? 1 : scale;
-            continue;
-        }
-        digits = true;
-        if (scale != 0)
-            number += (value[n] - '0') * (scale /= 10);
-        else
-            number = number * 10 + (value[n] - '0');
-    }
-    if (!digits)
+    const std::optional<Number> read = numberOf(value);
+    // A width is never negative, and nothing follows its unit.
+    if (!read || read->value < 0 || !trimmed(value).empty())
         return std::nullopt;
-    const std::string_view unit = trimmed(value.substr(n));
+    const double number = read->value;
+    const std::string_view unit = read->unit;
     if (equalsNoCase(unit, "px") || (unit.empty() && number == 0))
         return number;
     if (equalsNoCase(unit, "em") || equalsNoCase(unit, "rem"))

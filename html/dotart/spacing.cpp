@@ -19,30 +19,14 @@ std::optional<Spacing> Spacing::of(std::string_view value) {
         return std::nullopt;
     if (equalsNoCase(value, "normal") || equalsNoCase(value, "initial"))
         return spacing;
-    // A number, then its unit.
-    std::size_t n = 0;
-    bool negative = false;
-    if (n < value.size() && (value[n] == '-' || value[n] == '+'))
-        negative = value[n++] == '-';
-    double number = 0;
-    double scale = 0;
-    bool digits = false;
-    for (; n < value.size() && ((value[n] >= '0' && value[n] <= '9') || value[n] == '.'); ++n) {
-        if (value[n] == '.') {
-            if (scale != 0)
-                return std::nullopt;
-            scale = 1;
-            continue;
-        }
-        digits = true;
-        if (scale != 0)
-            number += (value[n] - '0') * (scale /= 10);
-        else
-            number = number * 10 + (value[n] - '0');
-    }
-    if (!digits)
+    // A number, then its unit, and nothing after them.
+    std::string_view rest = value;
+    const std::optional<Number> read = numberOf(rest);
+    if (!read || !rest.empty())
         return std::nullopt;
-    const std::string_view unit = value.substr(n);
+    const bool negative = read->value < 0;
+    const double number = negative ? -read->value : read->value;
+    const std::string_view unit = read->unit;
     if (number == 0)
         return spacing; // zero needs no unit, and is nothing in any
     static constexpr std::string_view kUnits[] = {"px", "pt", "pc",  "in", "cm", "mm", "q",
