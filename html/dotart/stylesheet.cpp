@@ -321,22 +321,21 @@ QStringList StyleSheet::warnings() const {
                                    "ブラウザの画面で成り立つかを決めていないので、その中の色の"
                                    "指定は読んでいません。")
                         .arg(m_unevaluated.join(QStringLiteral("」「")));
-    if (!m_unusable.isEmpty()) {
-        QString named = QStringLiteral("「%1」").arg(m_unusable.join(QStringLiteral("」「")));
-        if (m_moreUnusable > 0)
-            named += QStringLiteral("など %1 個").arg(m_unusable.size() + m_moreUnusable);
+    // The first few quoted, then how many there were in all.
+    const auto named = [](const QStringList &few, int more) {
+        QString text = QStringLiteral("「%1」").arg(few.join(QStringLiteral("」「")));
+        if (more > 0)
+            text += QStringLiteral("など %1 個").arg(few.size() + more);
+        return text;
+    };
+    if (!m_unusable.isEmpty())
         warnings << QStringLiteral("スタイルシートの色%1は使えない値なので、ブラウザと同じく"
                                    "その指定はないものとして読みました。")
-                        .arg(named);
-    }
-    if (!m_unfollowed.isEmpty()) {
-        QString named = QStringLiteral("「%1」").arg(m_unfollowed.join(QStringLiteral("」「")));
-        if (m_moreUnfollowed > 0)
-            named += QStringLiteral("など %1 個").arg(m_unfollowed.size() + m_moreUnfollowed);
+                        .arg(named(m_unusable, m_moreUnusable));
+    if (!m_unfollowed.isEmpty())
         warnings << QStringLiteral("スタイルシートの%1の色の指定は、要素の名前、class、id で"
                                    "選ぶものではないので読んでいません。")
-                        .arg(named);
-    }
+                        .arg(named(m_unfollowed, m_moreUnfollowed));
     if (m_important)
         warnings << QStringLiteral(
             "スタイルシートの !important は、ほかの指定と同じ重みで読みました。");
