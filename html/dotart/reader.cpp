@@ -603,40 +603,47 @@ Result<> Reader::readEntity() {
     return mark == Mark::None ? textSeen() : addCells(mark, 1, code == 0x3000);
 }
 
-bool Reader::readRunStart() {
-    if (m_end - m_p < static_cast<qsizetype>(syntax::kRunStartBytes.size()) ||
-        std::memcmp(m_p, kRunOpen.data(), kRunOpen.size()) != 0 ||
-        std::memcmp(m_p + syntax::kCodeAt + syntax::kCodeDigits, kRunClose.data(),
-                    kRunClose.size()) != 0 ||
-        m_open.empty() || m_open.back().kind != Kind::Font)
+bool Reader::readRuns() {
+    if (m_open.empty() || m_open.back().kind != Kind::Font)
         return false;
-    const std::optional<Color> c = runColour(m_p + syntax::kCodeAt);
-    if (!c)
+    // Squares take only their colour where no letter-spacing or table cell applies to them.
+    const bool plain = !m_inTableCell && !(m_letterSpacing && !m_letterSpacing->none);
+    const bool shiftJis = m_encoding == Encoding::ShiftJis;
+    const char *p = m_p;
+    std::optional<Color> colour;
+    bool squares = false;
+    while (m_end - p >= static_cast<qsizetype>(syntax::kRunStartBytes.size()) &&
+           std::memcmp(p, kRunOpen.data(), kRunOpen.size()) == 0 &&
+           std::memcmp(p + syntax::kCodeAt + syntax::kCodeDigits, kRunClose.data(),
+                       kRunClose.size()) == 0) {
+        const std::optional<Color> c = runColour(p + syntax::kCodeAt);
+        if (!c)
+            break;
+        colour = c;
+        p += syntax::kRunStartBytes.size();
+        if (!plain)
+            break;
+        // Counted as readText counts them, to one past the bound.
+        const int count = shiftJis
+                              ? repeats<2>(p, m_end, syntax::kShiftJisSquare.data(), kMaxCells + 1)
+                              : repeats<3>(p, m_end, syntax::kUtf8Square.data(), kMaxCells + 1);
+        if (count == 0 || !m_builder.addPlainSquares(count, *c, m_holderBackground))
+            break;
+        p += count * (shiftJis ? 2 : 3);
+        squares = true;
+    }
+    if (!colour)
         return false;
     // The FONT closed and the one opened go back to the same colour when they close.
-    // Set from the colour, not copied as an optional: loading the optional just stored
-    // stalled every run start (dotart_read 181x181 all_different 800 µs -> 750 µs).
-    m_open.back().ownColour = *c;
-    m_open.back().colour = *c;
-    m_colour = *c;
-    m_p += syntax::kRunStartBytes.size();
-    return true;
-}
-
-bool Reader::readPlainSquares() {
-    if (m_inTableCell || (m_letterSpacing && !m_letterSpacing->none))
-        return false;
-    // Counted as readText counts them, to one past the bound.
-    const bool shiftJis = m_encoding == Encoding::ShiftJis;
-    const int count = shiftJis
-                          ? repeats<2>(m_p, m_end, syntax::kShiftJisSquare.data(), kMaxCells + 1)
-                          : repeats<3>(m_p, m_end, syntax::kUtf8Square.data(), kMaxCells + 1);
-    if (count == 0 || !m_builder.addPlainSquares(count, m_colour, m_holderBackground))
-        return false;
-    m_p += count * (shiftJis ? 2 : 3);
-    m_styled = true;
-    m_sawHighByte = true;
-    contentSeen();
+    m_open.back().ownColour = *colour;
+    m_open.back().colour = *colour;
+    m_colour = *colour;
+    m_p = p;
+    if (squares) {
+        m_styled = true;
+        m_sawHighByte = true;
+        contentSeen();
+    }
     return true;
 }
 
@@ -812,13 +819,12 @@ Result<DotArtPicture> Reader::read() {
         return readText();
     };
     while (m_p < m_end) {
-        // The writer's runs, a run start and its squares, read in one step each: kvq-convert of
-        // a 181 x 181 all-different page, a run every cell, reads it in 5.9 million instructions
-        // instead of 11.4 (dotart_read 181x181 all_different 406 µs -> 213 µs).
-        if (*m_p == '<' && readRunStart()) {
-            readPlainSquares();
+        // The writer's runs, a run start and its squares each, read in one loop: kvq-convert of a
+        // 181 x 181 all-different page, a run every cell, reads it in 4.4 million instructions
+        // instead of 11.4 (dotart_read 181x181 all_different 406 µs -> 154 µs), which keeps the
+        // page read back within the converter's budget against img2txt (bench/README.md).
+        if (*m_p == '<' && readRuns())
             continue;
-        }
         if (Step step = next(); !step)
             return step.failure();
     }

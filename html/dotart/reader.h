@@ -74,12 +74,10 @@ private:
     int lineOf(const char *at) const;
 
     Step readTag();
-    // The run start the writer puts before each colour's squares, at m_p, read without the
+    // The run starts the writer puts before each colour's squares, from m_p on, and the squares
+    // after each where nothing but their colour and the bound apply to them, read without the
     // general tag reading; false, changing nothing, where m_p holds none in effect.
-    bool readRunStart();
-    // The squares after it, where nothing but their colour and the bound apply to them; false,
-    // changing nothing, where readText must read them.
-    bool readPlainSquares();
+    bool readRuns();
     Step readText();
     Step readEntity();
     Step openTag(const char *at, const TagInfo &info, std::string_view name,
