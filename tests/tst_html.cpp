@@ -90,6 +90,8 @@ private Q_SLOTS:
     void media();
     void readsHandMadePages_data();
     void readsHandMadePages();
+    void readsTheWritersRunsAsAnyTag_data();
+    void readsTheWritersRunsAsAnyTag();
     void readsTheCorpus_data();
     void readsTheCorpus();
     void readsAsABrowserShows_data();
@@ -603,6 +605,53 @@ void TestHtml::readsHandMadePages() {
     QCOMPARE(read.value().warnings.join(QLatin1Char('\n')), warned);
     const Result<QByteArray> written = writePicture(read.value().picture);
     QCOMPARE(written.value(), golden(qPrintable(picture)));
+}
+
+// The writer's run starts are read in a step of their own: a page of them reads as the same
+// page with the same tags in lower case, which only the general tag reading takes.
+void TestHtml::readsTheWritersRunsAsAnyTag_data() {
+    QTest::addColumn<QByteArray>("page");
+    const QByteArray sq = "\x81\xA1";
+    const QByteArray red = "</FONT><FONT color=\"#FF0000\">";
+    const QByteArray blue = "</FONT><FONT color=\"#0000FF\">";
+    QTest::newRow("runs of one and of many")
+        << "<FONT>" + red + sq + blue + sq + sq + sq + "<BR>\r\n" + red + sq + "<BR>\r\n</FONT>";
+    QTest::newRow("a blank before a run start")
+        << "<FONT>" + red + sq + " " + blue + sq + "<BR>\r\n" + red + sq + sq + "<BR>\r\n</FONT>";
+    QTest::newRow("a line break before a run start")
+        << "<FONT>" + red + sq + "\r\n" + blue + sq + "<BR>" + red + sq + sq + "<BR></FONT>";
+    QTest::newRow("letter-spacing around the runs")
+        << "<SPAN style=\"letter-spacing: 1em\"><FONT>" + red + sq + blue + sq + sq +
+               "<BR></FONT></SPAN>";
+    QTest::newRow("in table cells")
+        << "<TABLE><TR>" + QByteArray("<TD><FONT>" + red + sq + blue + sq + "</FONT>").repeated(4) +
+               "</TABLE>";
+    QTest::newRow("a run start inside B, no FONT innermost")
+        << "<FONT>" + red + sq + "<B>" + blue + sq + "</B>" + blue + sq + "<BR></FONT>";
+    QTest::newRow("a code that is no colour")
+        << "<FONT>" + red + sq + "</FONT><FONT color=\"#12345G\">" + sq + "<BR></FONT>";
+    QTest::newRow("an outline after a run start")
+        << "<FONT>" + red + "\x81\xA0" + sq + "<BR></FONT>";
+    QTest::newRow("UTF-8") << QByteArray("<FONT>" + red + "\xE2\x96\xA0" + blue +
+                                         "\xE2\x96\xA0\xE2\x96\xA0<BR></FONT>");
+    QTest::newRow("squares past the bound")
+        << "<FONT>" + red + sq.repeated(kMaxCells + 1) + "</FONT>";
+}
+
+void TestHtml::readsTheWritersRunsAsAnyTag() {
+    QFETCH(QByteArray, page);
+    const Result<DotArtPicture> fast = readDotArt(page);
+    const Result<DotArtPicture> general =
+        readDotArt(QByteArray(page).replace("</FONT><FONT", "</font><font"));
+    QCOMPARE(bool(fast), bool(general));
+    if (!fast) {
+        QCOMPARE(fast.error(), general.error());
+        return;
+    }
+    QCOMPARE(fast.value().warnings, general.value().warnings);
+    QCOMPARE(fast.value().blocks, general.value().blocks);
+    QCOMPARE(writePicture(fast.value().picture).value(),
+             writePicture(general.value().picture).value());
 }
 
 // tests/data/handmade holds hand-made pages of each kind. Beside each page NAME, NAME.kvq holds

@@ -68,6 +68,22 @@ public:
         m_lastWide = wide;
         return true;
     }
+    // What addCells does with squares where nothing stands before them and they fit; false,
+    // changing nothing, where addCells must take them.
+    bool addPlainSquares(int count, Color colour, std::optional<Color> holder) {
+        if (m_pending || m_spaceShown ||
+            m_cells.size() + static_cast<std::size_t>(count) > static_cast<std::size_t>(kMaxCells))
+            return false;
+        if (m_cells.size() == m_rowStart)
+            m_rowHolder = holder;
+        if (count == 1)
+            m_cells.push_back(colour);
+        else
+            m_cells.insert(m_cells.end(), static_cast<std::size_t>(count), colour);
+        m_rowSquares += count;
+        m_lastWide = false;
+        return true;
+    }
     // A character of text in the row (in a heading or not): the row is no row of squares.
     void textInRow(bool heading) {
         m_rowText = true;

@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstring>
 
 using namespace htmltext;
 
@@ -481,15 +482,33 @@ constexpr std::string_view
 // The colour of a run start's six digits, by table: the one step every cell of a page of
 // all-different cells takes.
 std::optional<Color> runColour(const char *digits) {
-    int value = 0;
-    for (std::size_t i = 0; i < syntax::kCodeDigits; ++i) {
-        const int d = hexDigit(digits[i]);
-        if (d < 0)
-            return std::nullopt;
-        value = value << 4 | d;
-    }
+    const int r1 = hexDigit(digits[0]), r2 = hexDigit(digits[1]);
+    const int g1 = hexDigit(digits[2]), g2 = hexDigit(digits[3]);
+    const int b1 = hexDigit(digits[4]), b2 = hexDigit(digits[5]);
+    if ((r1 | r2 | g1 | g2 | b1 | b2) < 0)
+        return std::nullopt;
     // RRGGBB to 0x00BBGGRR
-    return static_cast<Color>(((value & 0xFF) << 16) | (value & 0xFF00) | ((value >> 16) & 0xFF));
+    return static_cast<Color>(b1 << 20 | b2 << 16 | g1 << 12 | g2 << 8 | r1 << 4 | r2);
+}
+
+// How many times the N bytes of a mark follow one another from p on, to at most `most`.
+template <std::size_t N> int repeats(const char *p, const char *end, const char *mark, int most) {
+    int count = 0;
+    while (end - p >= static_cast<std::ptrdiff_t>(N) && std::memcmp(p, mark, N) == 0 &&
+           count < most) {
+        ++count;
+        p += N;
+    }
+    return count;
+}
+
+// A mark's two or three bytes compared in line, not by a call to memcmp for each cell:
+// dotart_read 181x181 one_colour 225 µs -> 150 µs.
+bool sameBytes(const char *a, const char *b, int n) {
+    for (int i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
 }
 
 } // namespace
@@ -497,21 +516,6 @@ std::optional<Color> runColour(const char *digits) {
 Result<> Reader::readTag() {
     const char *const at = m_p;
     const std::string_view rest(m_p, static_cast<std::size_t>(m_end - m_p));
-    if (rest.size() >= syntax::kRunStartBytes.size() &&
-        rest.substr(0, kRunOpen.size()) == kRunOpen &&
-        rest.substr(syntax::kCodeAt + syntax::kCodeDigits, kRunClose.size()) == kRunClose &&
-        !m_open.empty() && m_open.back().kind == Kind::Font) {
-        if (const std::optional<Color> c = runColour(rest.data() + syntax::kCodeAt)) {
-            // The FONT closed and the one opened go back to the same colour when they close.
-            // Set from the colour, not copied as an optional: loading the optional just stored
-            // stalled every run start (dotart_read 181x181 all_different 800 µs -> 750 µs).
-            m_open.back().ownColour = *c;
-            m_open.back().colour = *c;
-            m_colour = *c;
-            m_p += syntax::kRunStartBytes.size();
-            return {};
-        }
-    }
     if (rest.substr(0, 4) == "<!--") {
         const auto close = rest.find("-->", 4);
         if (close == std::string_view::npos) {
@@ -599,12 +603,47 @@ Result<> Reader::readEntity() {
     return mark == Mark::None ? textSeen() : addCells(mark, 1, code == 0x3000);
 }
 
-// A mark's two or three bytes compared in line, not by a call to memcmp for each cell:
-// dotart_read 181x181 one_colour 225 µs -> 150 µs.
-bool sameBytes(const char *a, const char *b, int n) {
-    for (int i = 0; i < n; ++i)
-        if (a[i] != b[i])
-            return false;
+bool Reader::readRuns() {
+    if (m_open.empty() || m_open.back().kind != Kind::Font)
+        return false;
+    // Squares take only their colour where no letter-spacing or table cell applies to them.
+    const bool plain = !m_inTableCell && !(m_letterSpacing && !m_letterSpacing->none);
+    const bool shiftJis = m_encoding == Encoding::ShiftJis;
+    const char *p = m_p;
+    std::optional<Color> colour;
+    bool squares = false;
+    while (m_end - p >= static_cast<qsizetype>(syntax::kRunStartBytes.size()) &&
+           std::memcmp(p, kRunOpen.data(), kRunOpen.size()) == 0 &&
+           std::memcmp(p + syntax::kCodeAt + syntax::kCodeDigits, kRunClose.data(),
+                       kRunClose.size()) == 0) {
+        const std::optional<Color> c = runColour(p + syntax::kCodeAt);
+        if (!c)
+            break;
+        colour = c;
+        p += syntax::kRunStartBytes.size();
+        if (!plain)
+            break;
+        // Counted as readText counts them, to one past the bound.
+        const int count = shiftJis
+                              ? repeats<2>(p, m_end, syntax::kShiftJisSquare.data(), kMaxCells + 1)
+                              : repeats<3>(p, m_end, syntax::kUtf8Square.data(), kMaxCells + 1);
+        if (count == 0 || !m_builder.addPlainSquares(count, *c, m_holderBackground))
+            break;
+        p += count * (shiftJis ? 2 : 3);
+        squares = true;
+    }
+    if (!colour)
+        return false;
+    // The FONT closed and the one opened go back to the same colour when they close.
+    m_open.back().ownColour = *colour;
+    m_open.back().colour = *colour;
+    m_colour = *colour;
+    m_p = p;
+    if (squares) {
+        m_styled = true;
+        m_sawHighByte = true;
+        contentSeen();
+    }
     return true;
 }
 
@@ -780,6 +819,12 @@ Result<DotArtPicture> Reader::read() {
         return readText();
     };
     while (m_p < m_end) {
+        // The writer's runs, a run start and its squares each, read in one loop: kvq-convert of a
+        // 181 x 181 all-different page, a run every cell, reads it in 4.4 million instructions
+        // instead of 11.4 (dotart_read 181x181 all_different 406 µs -> 154 µs), which keeps the
+        // page read back within the converter's budget against img2txt (bench/README.md).
+        if (*m_p == '<' && readRuns())
+            continue;
         if (Step step = next(); !step)
             return step.failure();
     }

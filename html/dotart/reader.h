@@ -74,6 +74,10 @@ private:
     int lineOf(const char *at) const;
 
     Step readTag();
+    // The run starts the writer puts before each colour's squares, from m_p on, and the squares
+    // after each where nothing but their colour and the bound apply to them, read without the
+    // general tag reading; false, changing nothing, where m_p holds none in effect.
+    bool readRuns();
     Step readText();
     Step readEntity();
     Step openTag(const char *at, const TagInfo &info, std::string_view name,
