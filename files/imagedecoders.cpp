@@ -292,6 +292,7 @@ struct JpegErrors {
     int strayBytes = 0;     // bytes before a marker where none belong, which libjpeg calls corrupt
     bool endOfFile = false; // the data ended, where the end marker should have come at least
     bool dataRanShort = false; // a scan needed more bits than were left
+    unsigned scanned = 0;      // the components some scan has carried, one bit each
 };
 
 JpegErrors &errorsOf(j_common_ptr info) {
@@ -325,12 +326,23 @@ void jpegMessage(j_common_ptr info, int level) {
         errors.warningCode = code;
 }
 
+// Notes the components of the scan being read: a sequential file may bring each component in a
+// scan of its own, and one that ends between them is read by libjpeg as if it were whole.
+void noteScan(j_decompress_ptr info, JpegErrors &errors) {
+    for (int c = 0; c < info->comps_in_scan && c < MAX_COMPS_IN_SCAN; ++c)
+        if (const jpeg_component_info *component = info->cur_comp_info[c])
+            errors.scanned |= 1u << (component->component_index & 31);
+}
+
 void jpegProgress(j_common_ptr info) {
-    if (info->is_decompressor &&
-        reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxJpegScans) {
+    if (!info->is_decompressor)
+        return;
+    const auto decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->input_scan_number > kMaxJpegScans) {
         errorsOf(info).errorCode = kTooManyScans;
         std::longjmp(errorsOf(info).jump, 1);
     }
+    noteScan(decompress, errorsOf(info));
 }
 
 void jpegSilence(j_common_ptr) {}
@@ -361,6 +373,7 @@ struct JpegDecoder {
         info.mem->max_memory_to_use = 64L << 20;
         jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
         jpeg_read_header(&info, TRUE);
+        noteScan(&info, errors);
         const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
         info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
         // The exact integer transform, so that every machine decodes the same pixels.
@@ -404,10 +417,15 @@ struct JpegDecoder {
         return true;
     }
 
-    // Whether every coefficient of a progressive file came to its last bit: a file that ends
-    // between scans, without its end marker, is read by libjpeg as if it were whole.
+    // Whether every coefficient of a progressive file came to its last bit, and every component
+    // of a sequential one came in some scan: a file that ends between scans, without its end
+    // marker, is read by libjpeg as if it were whole.
     bool everyCoefficient() const {
-        if (!info.progressive_mode || !info.coef_bits)
+        if (!info.progressive_mode) {
+            const unsigned all = info.num_components >= 32 ? ~0u : (1u << info.num_components) - 1;
+            return (errors.scanned & all) == all;
+        }
+        if (!info.coef_bits)
             return true;
         for (int c = 0; c < info.num_components; ++c)
             for (int k = 0; k < DCTSIZE2; ++k)
