@@ -22,6 +22,13 @@ const QString kPng = kindName(FileKind::Png);
 const QString kGif = kindName(FileKind::Gif);
 const QString kJpeg = kindName(FileKind::Jpeg);
 
+QString tooManyPixels(qint64 width, qint64 height) {
+    return QStringLiteral("画像の大きさ %1 × %2 は、読める上限の %3 ピクセルを超えています。")
+        .arg(width)
+        .arg(height)
+        .arg(kMaxSourcePixels);
+}
+
 QString outOfMemory(const QString &format) {
     return damagedImage(format, QStringLiteral("展開するためのメモリが足りません"));
 }
@@ -374,6 +381,19 @@ struct JpegDecoder {
         jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
         jpeg_read_header(&info, TRUE);
         noteScan(&info, errors);
+        // A progressive file, or one of a scan per component, keeps every coefficient of the
+        // image at its full size while the scans come, whatever the scale it is decoded at:
+        // room for them is given to an image of a size a source may have.
+        if (qint64(info.image_width) * info.image_height <= kMaxSourcePixels) {
+            long coefficients = 0;
+            for (int c = 0; c < info.num_components; ++c) {
+                const jpeg_component_info &component = info.comp_info[c];
+                coefficients += long(component.width_in_blocks + info.max_h_samp_factor) *
+                                long(component.height_in_blocks + info.max_v_samp_factor) *
+                                long(DCTSIZE2 * sizeof(JCOEF));
+            }
+            info.mem->max_memory_to_use += coefficients;
+        }
         const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
         info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
         // The exact integer transform, so that every machine decodes the same pixels.
@@ -475,6 +495,9 @@ struct JpegDecoder {
                 kJpeg, QStringLiteral("スキャンが %1 を超えています").arg(kMaxJpegScans))};
         case JERR_OUT_OF_MEMORY:
             return {outOfMemory(kJpeg)};
+        // The coefficients of an image past a source's size are given no room.
+        case JERR_NO_BACKING_STORE:
+            return {tooManyPixels(info.image_width, info.image_height)};
         case JERR_BAD_PRECISION:
             return {damagedImage(
                 kJpeg,
@@ -526,11 +549,7 @@ Result<Pixels> blankPixels(qint64 width, qint64 height, PixelBound bound, const 
         (width > kMaxCells || height > kMaxCells || width * height > kMaxCells))
         return Failure{tooManyCells(width, height)};
     if (width > kMaxSourcePixels || height > kMaxSourcePixels || width * height > kMaxSourcePixels)
-        return Failure{QStringLiteral("画像の大きさ %1 × %2 は、読める上限の %3 ピクセルを超えて"
-                                      "います。")
-                           .arg(width)
-                           .arg(height)
-                           .arg(kMaxSourcePixels)};
+        return Failure{tooManyPixels(width, height)};
     Pixels image;
     image.width = int(width);
     image.height = int(height);
