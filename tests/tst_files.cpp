@@ -209,6 +209,16 @@ void TestFiles::fileNames_data() {
                                               "b")
                                 << QStringLiteral("a\\x9Bb");
     QTest::newRow("outside the BMP") << QByteArray("\xF0\x9F\x98\x80") << QStringLiteral("😀");
+    // Characters that turn the text after them around or break its line would garble the rest
+    // of the message the name stands in.
+    QTest::newRow("right-to-left override")
+        << QByteArray("a\xE2\x80\xAEgpj.kvq") << QStringLiteral("a\\u202Egpj.kvq");
+    QTest::newRow("directional isolate and mark") << QByteArray("\xE2\x81\xA7"
+                                                                "a\xE2\x80\x8F")
+                                                  << QStringLiteral("\\u2067a\\u200F");
+    QTest::newRow("line separator") << QByteArray("a\xE2\x80\xA8"
+                                                  "b")
+                                    << QStringLiteral("a\\u2028b");
 }
 
 // A name that is not UTF-8 survives the trip through QString byte for byte, and a message
