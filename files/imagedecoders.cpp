@@ -644,6 +644,10 @@ Result<Pixels> decodeJpegPixels(const QByteArray &bytes, PixelBound bound, QSize
     }
     Result<Pixels> blank =
         blankPixels(jpeg.info.output_width, jpeg.info.output_height, bound, kJpeg);
+    // Too large even at the scale chosen: the image is told by its own size.
+    if (!blank && bound == PixelBound::Source && jpeg.info.output_width > 0 &&
+        jpeg.info.output_height > 0)
+        return Failure{tooManyPixels(jpeg.info.image_width, jpeg.info.image_height)};
     if (!blank)
         return blank;
     Pixels image = std::move(blank).value();

@@ -481,6 +481,17 @@ void TestImaging::sourceImagesRefused() {
     QVERIFY(!photo);
     QVERIFY2(photo.error().contains(QStringLiteral("画素のデータが壊れています")),
              qPrintable(photo.error()));
+    // A baseline one far past a source's size, even decoded at an eighth, is told by its own
+    // size, not by the size of the eighth.
+    QByteArray baseline = encodedImage(small, "JPEG");
+    const qsizetype sof0 = baseline.indexOf("\xFF\xC0");
+    QVERIFY(sof0 > 0);
+    qToBigEndian(quint16(65000), baseline.data() + sof0 + 5);
+    qToBigEndian(quint16(65000), baseline.data() + sof0 + 7);
+    const Result<Pixels> huge = sourceImageFromBytes(baseline, {128, 0});
+    QVERIFY(!huge);
+    QVERIFY2(huge.error().contains(QStringLiteral("65000 × 65000 は、読める上限")),
+             qPrintable(huge.error()));
     const Result<Pixels> past = sourceImageFromBytes(claiming(8000, 6000), {128, 0});
     QVERIFY(!past);
     QVERIFY2(past.error().contains(QStringLiteral("8000 × 6000 は、読める上限")),
