@@ -111,15 +111,6 @@ QString notOwnReason(const struct stat &info) {
 
 } // namespace
 
-Result<> checkOwnFile(const QString &path) {
-    struct stat info {};
-    if (::lstat(nativeFileName(path).constData(), &info) != 0)
-        return Failure{reasonForError(errno)};
-    if (const QString why = notOwnReason(info); !why.isEmpty())
-        return Failure{why};
-    return {};
-}
-
 Result<std::optional<QByteArray>> readOwnFile(const QString &path, qint64 maxBytes) {
     const QByteArray native = nativeFileName(path);
     const int fd =

@@ -592,7 +592,6 @@ void TestFiles::ownFilesLeftAlone() {
     const Result<> removed = removeOwnFile(own);
     QVERIFY(!removed);
     QCOMPARE(removed.error(), written.error());
-    QVERIFY(!checkOwnFile(own));
 
     struct stat after {};
     QCOMPARE(::lstat(native.constData(), &after), 0);
