@@ -60,11 +60,15 @@ std::unique_ptr<QLockFile> tryLock(const QString &path) {
 }
 
 // A copy is written whole in one go, so anything but a whole picture file is damage. A name of
-// a copy that is not the store's own file (a hard link, another user's file) is not read.
+// a copy that is not the store's own file (a link, a hard link, another user's file) is not
+// read: the file is checked as it is opened, so that nothing put in its place meanwhile is read.
 Result<Canvas> readCopy(const QString &path) {
-    if (Result<> own = checkOwnFile(path); !own)
-        return own.failure();
-    Result<InputPicture> read = readInputFile(path, ReadRules::recoveryCopy());
+    const Result<std::optional<QByteArray>> bytes = readOwnFile(path, kMaxInputFileBytes);
+    if (!bytes)
+        return bytes.failure();
+    if (!bytes.value())
+        return Failure{reasonForError(ENOENT)};
+    Result<InputPicture> read = pictureFromBytes(*bytes.value(), path, ReadRules::recoveryCopy());
     if (!read)
         return read.failure();
     return std::move(read.value().picture);

@@ -111,15 +111,6 @@ QString notOwnReason(const struct stat &info) {
 
 } // namespace
 
-Result<> checkOwnFile(const QString &path) {
-    struct stat info {};
-    if (::lstat(nativeFileName(path).constData(), &info) != 0)
-        return Failure{reasonForError(errno)};
-    if (const QString why = notOwnReason(info); !why.isEmpty())
-        return Failure{why};
-    return {};
-}
-
 Result<std::optional<QByteArray>> readOwnFile(const QString &path, qint64 maxBytes) {
     const QByteArray native = nativeFileName(path);
     const int fd =
@@ -321,6 +312,20 @@ int createUnnamedBeside(const QByteArray &target) {
                   O_TMPFILE | O_WRONLY | O_NOCTTY | O_CLOEXEC, 0666);
 }
 
+// Makes a name given in target's folder last: the new file's bytes are synced already, but
+// until the folder is, a power cut may leave the old file under the name, or no file at all.
+// A file system that cannot sync a folder has nothing more to do.
+void syncFolderOf(const QByteArray &target) {
+    const QByteArray folder = folderOf(target);
+    const int fd = ::open(folder.isEmpty() ? "." : folder.constData(),
+                          O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    while (::fsync(fd) != 0 && errno == EINTR) {
+    }
+    ::close(fd);
+}
+
 // Links an unnamed file into the folder under path.
 int linkUnnamed(int fd, const QByteArray &path) {
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
@@ -429,6 +434,7 @@ Result<> replaceWhole(const QByteArray &name, const struct stat *old, const Byte
         }
         if (temporary.path().isEmpty()) {
             ::close(fd);
+            syncFolderOf(target);
             return {};
         }
     }
@@ -437,6 +443,7 @@ Result<> replaceWhole(const QByteArray &name, const struct stat *old, const Byte
     if (::rename(temporary.path().constData(), target.constData()) != 0)
         return discard(errno);
     temporary.forget();
+    syncFolderOf(target);
     return {};
 }
 

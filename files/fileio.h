@@ -44,8 +44,6 @@ Result<> writeOwnFileFrom(const QString &path, const ByteSource &source);
 Result<std::optional<QByteArray>> readOwnFile(const QString &path, qint64 maxBytes);
 // Removes the file; a missing one is no failure, a link or a file not its own stays.
 Result<> removeOwnFile(const QString &path);
-// Whether an existing file is one the program may take for its own, the reason when not.
-Result<> checkOwnFile(const QString &path);
 
 // The reason for a failed system call, in the user's words for the usual causes.
 QString reasonForError(int error);

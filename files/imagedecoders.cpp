@@ -22,6 +22,13 @@ const QString kPng = kindName(FileKind::Png);
 const QString kGif = kindName(FileKind::Gif);
 const QString kJpeg = kindName(FileKind::Jpeg);
 
+QString tooManyPixels(qint64 width, qint64 height) {
+    return QStringLiteral("画像の大きさ %1 × %2 は、読める上限の %3 ピクセルを超えています。")
+        .arg(width)
+        .arg(height)
+        .arg(kMaxSourcePixels);
+}
+
 QString outOfMemory(const QString &format) {
     return damagedImage(format, QStringLiteral("展開するためのメモリが足りません"));
 }
@@ -292,6 +299,7 @@ struct JpegErrors {
     int strayBytes = 0;     // bytes before a marker where none belong, which libjpeg calls corrupt
     bool endOfFile = false; // the data ended, where the end marker should have come at least
     bool dataRanShort = false; // a scan needed more bits than were left
+    unsigned scanned = 0;      // the components some scan has carried, one bit each
 };
 
 JpegErrors &errorsOf(j_common_ptr info) {
@@ -325,12 +333,23 @@ void jpegMessage(j_common_ptr info, int level) {
         errors.warningCode = code;
 }
 
+// Notes the components of the scan being read: a sequential file may bring each component in a
+// scan of its own, and one that ends between them is read by libjpeg as if it were whole.
+void noteScan(j_decompress_ptr info, JpegErrors &errors) {
+    for (int c = 0; c < info->comps_in_scan && c < MAX_COMPS_IN_SCAN; ++c)
+        if (const jpeg_component_info *component = info->cur_comp_info[c])
+            errors.scanned |= 1u << (component->component_index & 31);
+}
+
 void jpegProgress(j_common_ptr info) {
-    if (info->is_decompressor &&
-        reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxJpegScans) {
+    if (!info->is_decompressor)
+        return;
+    const auto decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->input_scan_number > kMaxJpegScans) {
         errorsOf(info).errorCode = kTooManyScans;
         std::longjmp(errorsOf(info).jump, 1);
     }
+    noteScan(decompress, errorsOf(info));
 }
 
 void jpegSilence(j_common_ptr) {}
@@ -361,6 +380,20 @@ struct JpegDecoder {
         info.mem->max_memory_to_use = 64L << 20;
         jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
         jpeg_read_header(&info, TRUE);
+        noteScan(&info, errors);
+        // A progressive file, or one of a scan per component, keeps every coefficient of the
+        // image at its full size while the scans come, whatever the scale it is decoded at:
+        // room for them is given to an image of a size a source may have.
+        if (qint64(info.image_width) * info.image_height <= kMaxSourcePixels) {
+            long coefficients = 0;
+            for (int c = 0; c < info.num_components; ++c) {
+                const jpeg_component_info &component = info.comp_info[c];
+                coefficients += long(component.width_in_blocks + info.max_h_samp_factor) *
+                                long(component.height_in_blocks + info.max_v_samp_factor) *
+                                long(DCTSIZE2 * sizeof(JCOEF));
+            }
+            info.mem->max_memory_to_use += coefficients;
+        }
         const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
         info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
         // The exact integer transform, so that every machine decodes the same pixels.
@@ -404,10 +437,15 @@ struct JpegDecoder {
         return true;
     }
 
-    // Whether every coefficient of a progressive file came to its last bit: a file that ends
-    // between scans, without its end marker, is read by libjpeg as if it were whole.
+    // Whether every coefficient of a progressive file came to its last bit, and every component
+    // of a sequential one came in some scan: a file that ends between scans, without its end
+    // marker, is read by libjpeg as if it were whole.
     bool everyCoefficient() const {
-        if (!info.progressive_mode || !info.coef_bits)
+        if (!info.progressive_mode) {
+            const unsigned all = info.num_components >= 32 ? ~0u : (1u << info.num_components) - 1;
+            return (errors.scanned & all) == all;
+        }
+        if (!info.coef_bits)
             return true;
         for (int c = 0; c < info.num_components; ++c)
             for (int k = 0; k < DCTSIZE2; ++k)
@@ -457,6 +495,9 @@ struct JpegDecoder {
                 kJpeg, QStringLiteral("スキャンが %1 を超えています").arg(kMaxJpegScans))};
         case JERR_OUT_OF_MEMORY:
             return {outOfMemory(kJpeg)};
+        // The coefficients of an image past a source's size are given no room.
+        case JERR_NO_BACKING_STORE:
+            return {tooManyPixels(info.image_width, info.image_height)};
         case JERR_BAD_PRECISION:
             return {damagedImage(
                 kJpeg,
@@ -508,11 +549,7 @@ Result<Pixels> blankPixels(qint64 width, qint64 height, PixelBound bound, const 
         (width > kMaxCells || height > kMaxCells || width * height > kMaxCells))
         return Failure{tooManyCells(width, height)};
     if (width > kMaxSourcePixels || height > kMaxSourcePixels || width * height > kMaxSourcePixels)
-        return Failure{QStringLiteral("画像の大きさ %1 × %2 は、読める上限の %3 ピクセルを超えて"
-                                      "います。")
-                           .arg(width)
-                           .arg(height)
-                           .arg(kMaxSourcePixels)};
+        return Failure{tooManyPixels(width, height)};
     Pixels image;
     image.width = int(width);
     image.height = int(height);
@@ -607,6 +644,10 @@ Result<Pixels> decodeJpegPixels(const QByteArray &bytes, PixelBound bound, QSize
     }
     Result<Pixels> blank =
         blankPixels(jpeg.info.output_width, jpeg.info.output_height, bound, kJpeg);
+    // Too large even at the scale chosen: the image is told by its own size.
+    if (!blank && bound == PixelBound::Source && jpeg.info.output_width > 0 &&
+        jpeg.info.output_height > 0)
+        return Failure{tooManyPixels(jpeg.info.image_width, jpeg.info.image_height)};
     if (!blank)
         return blank;
     Pixels image = std::move(blank).value();

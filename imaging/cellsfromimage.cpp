@@ -29,6 +29,8 @@ struct Axis {
 Axis axisOf(int source, int target) {
     Axis axis;
     axis.taps.resize(std::size_t(target));
+    // A reduction weighs each source pixel once, and one more at each border between targets.
+    axis.weights.reserve(std::size_t(target >= source ? target : source + target));
     for (int i = 0; i < target; ++i) {
         Tap &tap = axis.taps[std::size_t(i)];
         tap.weightsAt = int(axis.weights.size());
@@ -72,25 +74,16 @@ LinearRgb linearPixel(quint32 argb, Color background) {
 }
 
 // The image at width x height in linear light, each target pixel the average of the source
-// pixels it covers by their areas. Rows are taken one at a time, so that a large source costs
-// one row of linear light beside the target.
+// pixels it covers by their areas. Target rows are made in order, and the source rows they take
+// come in order too (two neighbours share at most one), so that each source row is taken across
+// once and a large source costs one row of linear light beside the target, whatever its shape.
 std::vector<LinearRgb> scaledImage(const Pixels &image, int width, int height, Color background) {
     const Axis across = axisOf(image.width, width);
     const Axis down = axisOf(image.height, height);
-    // Which target rows each source row adds to, and by what weight.
-    std::vector<std::vector<std::pair<int, float>>> usesOf(std::size_t(image.height));
-    for (int y = 0; y < height; ++y) {
-        const Tap &tap = down.taps[std::size_t(y)];
-        for (int k = 0; k < tap.count; ++k)
-            usesOf[std::size_t(tap.first + k)].push_back(
-                {y, down.weights[std::size_t(tap.weightsAt + k)]});
-    }
     std::vector<LinearRgb> out(std::size_t(width) * std::size_t(height));
     std::vector<LinearRgb> row(static_cast<std::size_t>(width));
-    for (int sy = 0; sy < image.height; ++sy) {
-        const auto &uses = usesOf[std::size_t(sy)];
-        if (uses.empty())
-            continue;
+    int rowTaken = -1; // the source row `row` holds
+    const auto takeAcross = [&](int sy) {
         const quint32 *source = image.argb.data() + std::size_t(sy) * std::size_t(image.width);
         for (int x = 0; x < width; ++x) {
             const Tap &tap = across.taps[std::size_t(x)];
@@ -105,8 +98,15 @@ std::vector<LinearRgb> scaledImage(const Pixels &image, int width, int height, C
             }
             row[std::size_t(x)] = sum;
         }
-        for (const auto &[y, w] : uses) {
-            LinearRgb *target = out.data() + std::size_t(y) * std::size_t(width);
+        rowTaken = sy;
+    };
+    for (int y = 0; y < height; ++y) {
+        const Tap &tap = down.taps[std::size_t(y)];
+        LinearRgb *target = out.data() + std::size_t(y) * std::size_t(width);
+        for (int k = 0; k < tap.count; ++k) {
+            if (tap.first + k != rowTaken)
+                takeAcross(tap.first + k);
+            const float w = down.weights[std::size_t(tap.weightsAt + k)];
             for (int x = 0; x < width; ++x) {
                 target[x].r += w * row[std::size_t(x)].r;
                 target[x].g += w * row[std::size_t(x)].g;

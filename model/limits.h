@@ -17,9 +17,11 @@ inline constexpr int kMaxCells = kMaxCanvasSide * kMaxCanvasSide;
 inline constexpr int kMaxLongCells = 32768;
 
 // Whether a picture of width x height cells can be held: every side up to kMaxCanvasSide, or a
-// longer side with at most kMaxLongCells cells.
+// longer side with at most kMaxLongCells cells. Each side is bounded before the two are
+// multiplied, so that sides of any size a header claims cannot overflow the product.
 inline constexpr bool fitsCanvas(qint64 width, qint64 height) {
-    return (width <= kMaxCanvasSide && height <= kMaxCanvasSide) || width * height <= kMaxLongCells;
+    return (width <= kMaxCanvasSide && height <= kMaxCanvasSide) ||
+           (width <= kMaxLongCells && height <= kMaxLongCells && width * height <= kMaxLongCells);
 }
 
 // Why a picture of width x height, which fitsCanvas refuses, cannot be made.

@@ -9,6 +9,13 @@ bool isControl(char32_t c) {
     return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
 }
 
+// Characters that change the direction of the text after them or break its line: inside a
+// message they would turn the message's own words around or split it.
+bool isLayoutControl(char32_t c) {
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x2028 && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
 QString escapedControl(char32_t c) {
     switch (c) {
     case '\n':
@@ -33,6 +40,8 @@ qsizetype appendShown(QStringView text, qsizetype i, QString &shown) {
         shown += escapedControl(c - kEscapedByteFirst + 0x80);
     else if (isControl(c))
         shown += escapedControl(c);
+    else if (isLayoutControl(c))
+        shown += QStringLiteral("\\u") + QString::number(uint(c), 16).toUpper();
     else
         shown += QString::fromUcs4(&c, 1);
     return i + 1;

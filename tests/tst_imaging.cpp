@@ -5,9 +5,12 @@
 #include "imagefixture.h"
 #include "imaging/cellsfromimage.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <QSet>
 #include <QTest>
+#include <QtEndian>
 
 #include <cmath>
 
@@ -454,6 +457,45 @@ void TestImaging::sourceImagesRefused() {
     QVERIFY(!bomb);
     QVERIFY2(bomb.error().contains(QStringLiteral("9000 × 9000 は、読める上限")),
              qPrintable(bomb.error()));
+    // A progressive JPEG keeps every coefficient of the image at its full size while its scans
+    // come, whatever the scale it is decoded at: a 24-megapixel photo needs more than the
+    // decoder's own working memory. Its header claims the size; the scans are a small image's,
+    // which do not fit it: refused for its data, not for want of memory.
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(0xFF808080u);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    QVERIFY(writer.write(small));
+    const qsizetype sof = bytes.indexOf("\xFF\xC2");
+    QVERIFY(sof > 0);
+    const auto claiming = [&](quint16 width, quint16 height) {
+        QByteArray claimed = bytes;
+        qToBigEndian(height, claimed.data() + sof + 5);
+        qToBigEndian(width, claimed.data() + sof + 7);
+        return claimed;
+    };
+    const Result<Pixels> photo = sourceImageFromBytes(claiming(6000, 4000), {128, 0});
+    QVERIFY(!photo);
+    QVERIFY2(photo.error().contains(QStringLiteral("画素のデータが壊れています")),
+             qPrintable(photo.error()));
+    // A baseline one far past a source's size, even decoded at an eighth, is told by its own
+    // size, not by the size of the eighth.
+    QByteArray baseline = encodedImage(small, "JPEG");
+    const qsizetype sof0 = baseline.indexOf("\xFF\xC0");
+    QVERIFY(sof0 > 0);
+    qToBigEndian(quint16(65000), baseline.data() + sof0 + 5);
+    qToBigEndian(quint16(65000), baseline.data() + sof0 + 7);
+    const Result<Pixels> huge = sourceImageFromBytes(baseline, {128, 0});
+    QVERIFY(!huge);
+    QVERIFY2(huge.error().contains(QStringLiteral("65000 × 65000 は、読める上限")),
+             qPrintable(huge.error()));
+    const Result<Pixels> past = sourceImageFromBytes(claiming(8000, 6000), {128, 0});
+    QVERIFY(!past);
+    QVERIFY2(past.error().contains(QStringLiteral("8000 × 6000 は、読める上限")),
+             qPrintable(past.error()));
 }
 
 void TestImaging::sourceImages() {

@@ -111,6 +111,8 @@ private Q_SLOTS:
     void rebuild();
     void rebuildRefused_data();
     void rebuildRefused();
+    void canvasBounds_data();
+    void canvasBounds();
     void startUp();
 
     void pick_data();
@@ -342,6 +344,26 @@ void TestModel::rebuildRefused() {
     QVERIFY(!status.error().isEmpty());
     QCOMPARE(state.canvas(), before);
     QCOMPARE(rebuilt.count(), 0);
+}
+
+void TestModel::canvasBounds_data() {
+    QTest::addColumn<qint64>("width");
+    QTest::addColumn<qint64>("height");
+    QTest::addColumn<bool>("fits");
+
+    QTest::newRow("the largest square") << qint64(255) << qint64(255) << true;
+    QTest::newRow("a long side within the cells") << qint64(256) << qint64(128) << true;
+    QTest::newRow("a long side past the cells") << qint64(256) << qint64(129) << false;
+    // Sides a header of 32-bit fields can claim, whose product passes 64 bits.
+    QTest::newRow("sides of 2^32") << (qint64(1) << 32) << (qint64(1) << 32) << false;
+    QTest::newRow("sides of 2^33 and 2^31") << (qint64(1) << 33) << (qint64(1) << 31) << false;
+}
+
+void TestModel::canvasBounds() {
+    QFETCH(qint64, width);
+    QFETCH(qint64, height);
+    QFETCH(bool, fits);
+    QCOMPARE(fitsCanvas(width, height), fits);
 }
 
 void TestModel::startUp() {
