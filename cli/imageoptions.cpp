@@ -117,9 +117,11 @@ Result<ImageCellRequest> imageCellRequest(const QCommandLineParser &parser) {
             if (given == known.name)
                 request.dither = known.dither;
         if (!request.dither)
-            return Failure{QStringLiteral("--dither には none、fs、ordered のどれかを指定します"
-                                          "（「%1」は使えません）。")
-                               .arg(displayFileName(given))};
+            return Failure{
+                QStringLiteral(
+                    "--dither には none、fs、ordered、ordered4、ordered8 のどれかを指定します"
+                    "（「%1」は使えません）。")
+                    .arg(displayFileName(given))};
     }
     if (parser.isSet(kPalette)) {
         request.paletteFile = parser.value(kPalette);
