@@ -805,7 +805,8 @@ void TestConvert::exitCodes_data() {
     QTest::newRow("--colors 257") << QStringList{"--colors=257", "a.kvq"} << 2 << "「257」";
     QTest::newRow("--dither of another kind")
         << QStringList{"--colors", "4", "--dither", "random", "a.kvq"} << 2
-        << "--dither には none、fs、ordered、ordered4、ordered8 のどれかを指定します（「random」は使えません）";
+        << "--dither には none、fs、ordered、ordered4、ordered8 "
+           "のどれかを指定します（「random」は使えません）";
     QTest::newRow("--dither without fewer colours")
         << QStringList{"--dither", "fs", "a.kvq"} << 2 << "--colors か --palette で色を減らす";
     QTest::newRow("--colors and --palette")
