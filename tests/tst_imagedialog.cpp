@@ -300,6 +300,14 @@ void TestImageDialog::tooLargeImageOffered_data() {
                                                      << "big.png" << big << QSize(64, 43);
     QTest::newRow("damaged PNG pasted, refused") << "paste"
                                                  << "cut.png" << big.left(100) << QSize();
+    // Cut before its pixels, the header alone claiming a size far larger than the canvas.
+    const QByteArray header = encodedImage(bandsImage(600, 400), "PNG").left(33);
+    QTest::newRow("PNG cut after its header, opened") << "open"
+                                                      << "cut.png" << header << QSize();
+    QTest::newRow("PNG cut after its header, loaded") << "load"
+                                                      << "cut.png" << header << QSize();
+    QTest::newRow("PNG cut after its header, pasted") << "paste"
+                                                      << "cut.png" << header << QSize();
 }
 
 // Opened by name or dropped, an image larger than the canvas comes in the dialog at a size it
@@ -337,6 +345,10 @@ void TestImageDialog::tooLargeImageOffered() {
         QVERIFY(f.messages.isEmpty());
     } else if (name == QLatin1String("cut.png")) {
         QCOMPARE(f.messages.size(), 1);
+        // Told by what is wrong with the bytes, not by the size the header claims.
+        QVERIFY2(f.messages[0].contains(QStringLiteral("途中で切れています")) &&
+                     !f.messages[0].contains(QStringLiteral("上限")),
+                 qPrintable(f.messages[0]));
         QCOMPARE(sizeOf(f.state.canvas()), QSize(16, 16));
     } else {
         QCOMPARE(sizeOf(f.state.canvas()), QSize(255, 255));
