@@ -115,6 +115,7 @@ private Q_SLOTS:
     void previewFollows_data();
     void previewFollows();
     void largeImageKeptReduced();
+    void smallImageShownAsItsPixels();
     void makeFromImageIsOneStep();
     void cancelChangesNothing();
     void tooLargeImageOffered_data();
@@ -222,6 +223,24 @@ void TestImageDialog::largeImageKeptReduced() {
                        somePalette(), RGB(10, 20, 30), nullptr);
     QTRY_VERIFY(dialog.previewDone());
     QCOMPARE(cellsOf(dialog.picture()), QList<Color>({RGB(200, 30, 30), RGB(10, 20, 30)}));
+}
+
+// A small image above the preview, a dot picture to be scaled above all, shows its own colours
+// only, each pixel a block, none blurred into the next.
+void TestImageDialog::smallImageShownAsItsPixels() {
+    const Pixels image = bands(4, 2);
+    ImageDialog dialog(image, {QStringLiteral("拡大縮小"), {4, 2}, ColourRule::Own}, somePalette(),
+                       kWhite, nullptr);
+    const QImage shown =
+        dialog.findChild<QLabel *>(QStringLiteral("imageSource"))->pixmap().toImage();
+    QVERIFY(shown.width() > 4 * image.width);
+    const QList<quint32> own(image.argb.begin(), image.argb.end());
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            QVERIFY2(own.contains(shown.pixel(x, y)),
+                     qPrintable(
+                         QStringLiteral("%1, %2: %3").arg(x).arg(y).arg(shown.pixel(x, y), 8, 16)));
+    QTRY_VERIFY(dialog.previewDone());
 }
 
 // From the File menu: the chosen image at its own size in the palette's colours, one step.
