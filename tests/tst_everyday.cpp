@@ -31,6 +31,8 @@
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <unistd.h>
+
 namespace {
 
 const QString kTitle = QStringLiteral("KVQ EDITOR Ver1.21");
@@ -105,6 +107,8 @@ private Q_SLOTS:
     void recentFilesAcrossRestart();
     void vanishedRecentFile();
     void unusableRecentList();
+    void recentListNotOurs_data();
+    void recentListNotOurs();
     void loadTellsByContent_data();
     void loadTellsByContent();
     void startColourMark();
@@ -304,6 +308,54 @@ void TestEveryday::unusableRecentList() {
     QCOMPARE(f.form->state().canvas(), threeByTwo());
     QCOMPARE(f.messages.size(), 1);
     QVERIFY2(f.messages[0].contains(QStringLiteral("最近使ったファイル")),
+             qPrintable(f.messages[0]));
+}
+
+void TestEveryday::recentListNotOurs_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a symbolic link to a user's file") << "symlink";
+    QTest::newRow("a hard link") << "hardlink";
+    QTest::newRow("another user's file") << "owner";
+}
+
+// The list's name holding what the editor did not make is left as it is: its lines are not shown
+// as files, and loading and saving pictures leave the user's file byte for byte.
+void TestEveryday::recentListNotOurs() {
+    QFETCH(QString, kind);
+    QTemporaryDir user;
+    const QString list = RecentFiles::path();
+    QVERIFY(QDir().mkpath(QFileInfo(list).absolutePath()));
+    const QString theirs = user.filePath(QStringLiteral("notes.txt"));
+    const QByteArray bytes("/my/notes\n/line/two\n");
+    QVERIFY(writeAll(theirs, bytes));
+    QString watched = theirs;
+    if (kind == QLatin1String("symlink")) {
+        QVERIFY(QFile::link(theirs, list));
+    } else if (kind == QLatin1String("hardlink")) {
+        QCOMPARE(::link(QFile::encodeName(theirs).constData(), QFile::encodeName(list).constData()),
+                 0);
+    } else {
+        QVERIFY(writeAll(list, bytes));
+        // Another user's: the tests run as root, which may give it away.
+        if (::chown(QFile::encodeName(list).constData(), 12345, 12345) != 0)
+            QSKIP("cannot give a file to another user here");
+        watched = list;
+    }
+    const auto removeList = qScopeGuard([&] { QFile::remove(list); });
+
+    UiFixture f;
+    QVERIFY(f.form->files().recent().files().isEmpty());
+    const QString file = f.path(QStringLiteral("a.kvq"));
+    QVERIFY(writeAll(file, pictureBytes(threeByTwo())));
+    load(f, file);
+    QCOMPARE(f.form->state().canvas(), threeByTwo());
+    f.answer = f.path(QStringLiteral("b.kvq"));
+    fileItem(f, "mnu_Save")->trigger();
+    QCOMPARE(readAll(watched), bytes);
+    QVERIFY(kind != QLatin1String("symlink") || QFileInfo(list).isSymLink());
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].contains(list) &&
+                 f.messages[0].contains(QStringLiteral("最近使ったファイル")),
              qPrintable(f.messages[0]));
 }
 

@@ -115,6 +115,7 @@ private Q_SLOTS:
     void previewFollows_data();
     void previewFollows();
     void largeImageKeptReduced();
+    void smallImageShownAsItsPixels();
     void makeFromImageIsOneStep();
     void cancelChangesNothing();
     void tooLargeImageOffered_data();
@@ -224,6 +225,24 @@ void TestImageDialog::largeImageKeptReduced() {
     QCOMPARE(cellsOf(dialog.picture()), QList<Color>({RGB(200, 30, 30), RGB(10, 20, 30)}));
 }
 
+// A small image above the preview, a dot picture to be scaled above all, shows its own colours
+// only, each pixel a block, none blurred into the next.
+void TestImageDialog::smallImageShownAsItsPixels() {
+    const Pixels image = bands(4, 2);
+    ImageDialog dialog(image, {QStringLiteral("拡大縮小"), {4, 2}, ColourRule::Own}, somePalette(),
+                       kWhite, nullptr);
+    const QImage shown =
+        dialog.findChild<QLabel *>(QStringLiteral("imageSource"))->pixmap().toImage();
+    QVERIFY(shown.width() > 4 * image.width);
+    const QList<quint32> own(image.argb.begin(), image.argb.end());
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            QVERIFY2(own.contains(shown.pixel(x, y)),
+                     qPrintable(
+                         QStringLiteral("%1, %2: %3").arg(x).arg(y).arg(shown.pixel(x, y), 8, 16)));
+    QTRY_VERIFY(dialog.previewDone());
+}
+
 // From the File menu: the chosen image at its own size in the palette's colours, one step.
 void TestImageDialog::makeFromImageIsOneStep() {
     ImageFixture f;
@@ -300,6 +319,14 @@ void TestImageDialog::tooLargeImageOffered_data() {
                                                      << "big.png" << big << QSize(64, 43);
     QTest::newRow("damaged PNG pasted, refused") << "paste"
                                                  << "cut.png" << big.left(100) << QSize();
+    // Cut before its pixels, the header alone claiming a size far larger than the canvas.
+    const QByteArray header = encodedImage(bandsImage(600, 400), "PNG").left(33);
+    QTest::newRow("PNG cut after its header, opened") << "open"
+                                                      << "cut.png" << header << QSize();
+    QTest::newRow("PNG cut after its header, loaded") << "load"
+                                                      << "cut.png" << header << QSize();
+    QTest::newRow("PNG cut after its header, pasted") << "paste"
+                                                      << "cut.png" << header << QSize();
 }
 
 // Opened by name or dropped, an image larger than the canvas comes in the dialog at a size it
@@ -337,6 +364,10 @@ void TestImageDialog::tooLargeImageOffered() {
         QVERIFY(f.messages.isEmpty());
     } else if (name == QLatin1String("cut.png")) {
         QCOMPARE(f.messages.size(), 1);
+        // Told by what is wrong with the bytes, not by the size the header claims.
+        QVERIFY2(f.messages[0].contains(QStringLiteral("途中で切れています")) &&
+                     !f.messages[0].contains(QStringLiteral("上限")),
+                 qPrintable(f.messages[0]));
         QCOMPARE(sizeOf(f.state.canvas()), QSize(16, 16));
     } else {
         QCOMPARE(sizeOf(f.state.canvas()), QSize(255, 255));

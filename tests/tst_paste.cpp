@@ -7,6 +7,7 @@
 #include "uifixture.h"
 
 #include "convert/convert.h"
+#include "files/imagedecoders.h"
 #include "files/picturefile.h"
 #include "model/quoting.h"
 #include "ui/commands/clipboard.h"
@@ -141,10 +142,10 @@ void TestPaste::refusals_data() {
     QTest::newRow("a damaged PNG alone")
         << Forms{{"image/png", damagedPng}} << QStringList{"image/png", "PNG"};
     // An image larger than the canvas is offered in 画像から作成…; past what any image may hold,
-    // it is refused.
+    // it is refused by that bound, not the canvas's.
     QTest::newRow("a PNG of more pixels than any image may have")
         << Forms{{"image/png", pngSized(pngOf(QImage(1, 1, QImage::Format_RGB32)), 9000, 9000)}}
-        << QStringList{"9000 × 9000", QString::number(kMaxCanvasSide)};
+        << QStringList{"9000 × 9000", QString::number(kMaxSourcePixels)};
     QTest::newRow("an image Qt reads, of more cells than a canvas holds")
         << Forms{{"image/x-portable-pixmap", "P6\n300 300\n255\n"}}
         << QStringList{"image/x-portable-pixmap", "300 × 300", QString::number(kMaxCanvasSide)};

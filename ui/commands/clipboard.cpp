@@ -187,13 +187,19 @@ Result<PastedPicture> pictureFromClipboard(const QMimeData *data, Color backgrou
         Result<PastedPicture> read = readForm(form, data, bytes, rules);
         if (read)
             return read;
-        gave << QStringLiteral("%1: %2").arg(quotedText(form.type), read.error());
-        if (tooLarge && tooLarge->isEmpty() && form.reader == Reader::Image) {
+        QString why = read.error();
+        if (form.reader == Reader::Image) {
+            // Decoded whole: damaged bytes are told so, not refused for the size their header
+            // claims; an image that is only too large is offered at a size the canvas holds.
             const Result<Pixels> image =
                 sourceImageFromBytes(bytes, QSize(kMaxCanvasSide, kMaxCanvasSide));
-            if (image && !fitsCanvas(image.value().width, image.value().height))
+            if (!image)
+                why = image.error();
+            else if (tooLarge && tooLarge->isEmpty() &&
+                     !fitsCanvas(image.value().width, image.value().height))
                 *tooLarge = bytes;
         }
+        gave << QStringLiteral("%1: %2").arg(quotedText(form.type), why);
     }
     return Failure{QStringLiteral("クリップボードの絵を読めません。\n") +
                    gave.join(QLatin1Char('\n'))};

@@ -205,9 +205,15 @@ void FileCommands::openFile(const QString &path) {
 void FileCommands::open(const QString &path, const ReadRules &rules) {
     const Result<InputPicture> read = readInputFile(path, rules);
     if (!read) {
-        // An image larger than the canvas is offered at a size it holds instead.
-        if (rules.accept == ReadRules::Accept::AnyFormat && m_tooLarge && m_tooLarge(path))
+        // An image larger than the canvas is offered at a size it holds instead. One whose bytes
+        // are damaged is told so, not refused for the size its header claims.
+        if (rules.accept == ReadRules::Accept::AnyFormat && m_tooLarge) {
+            const Result<bool> offered = m_tooLarge(path);
+            if (offered && offered.value())
+                return;
+            showError(m_window, cannotRead(path, offered ? read.error() : offered.error()));
             return;
+        }
         showError(m_window, cannotRead(path, read.error()));
         return;
     }

@@ -28,8 +28,9 @@ public:
         CommonDialog::Mode mode, const QString &initialName, const QString &filter)>;
     // The font size of the HTML output, in points, as the user typed it.
     using PointSize = std::function<QString()>;
-    // Takes a named file that is an image larger than the canvas holds; false for any other.
-    using TooLargeImage = std::function<bool(const QString &path)>;
+    // Takes a named file that is an image larger than the canvas holds; false for any other that
+    // reads as an image, and why when its bytes do not.
+    using TooLargeImage = std::function<Result<bool>(const QString &path)>;
 
     // appFolder is the program's folder: help/ is found beside it or in the installed data
     // folder, and it gets prev.htm while it can be written. The window is the owner of the

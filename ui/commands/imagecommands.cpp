@@ -46,8 +46,11 @@ void ImageCommands::makeFromFile(const QString &path) {
     makeFrom(std::move(image).value());
 }
 
-bool ImageCommands::offerTooLarge(const QString &path) {
-    return offerIfTooLarge(readImage(path));
+Result<bool> ImageCommands::offerTooLarge(const QString &path) {
+    Result<Pixels> image = readImage(path);
+    if (!image)
+        return image.failure();
+    return offerIfTooLarge(std::move(image));
 }
 
 bool ImageCommands::offerTooLargeImage(const QByteArray &bytes) {

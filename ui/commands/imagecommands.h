@@ -32,8 +32,8 @@ public:
     // Makes a picture of the named file; a file that cannot be read is reported.
     void makeFromFile(const QString &path);
     // Takes the named file when it is an image larger than the canvas holds, and offers it in
-    // the dialog; false, having done nothing, for any other file.
-    bool offerTooLarge(const QString &path);
+    // the dialog; false, having done nothing, for any other file, and why when it cannot be read.
+    Result<bool> offerTooLarge(const QString &path);
     // The same for the bytes of an image pasted from the clipboard.
     bool offerTooLargeImage(const QByteArray &bytes);
     void scalePicture();

@@ -178,8 +178,13 @@ ImageDialog::ImageDialog(Pixels image, const Start &start, const QList<Color> &p
     source->setObjectName(QStringLiteral("imageSource"));
     source->setFixedSize(kPreviewSide, kPreviewSide / 2);
     source->setAlignment(Qt::AlignCenter);
+    // An image smaller than its box, a dot picture to be scaled above all, is enlarged as its
+    // pixels are, not blurred; a larger one is reduced smoothly.
+    const QImage whole = imageOf(*m_image);
+    const bool enlarged = whole.width() <= source->width() && whole.height() <= source->height();
     source->setPixmap(QPixmap::fromImage(
-        imageOf(*m_image).scaled(source->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        whole.scaled(source->size(), Qt::KeepAspectRatio,
+                     enlarged ? Qt::FastTransformation : Qt::SmoothTransformation)));
     shown->addWidget(source);
     m_preview = new QLabel(this);
     m_preview->setObjectName(QStringLiteral("imagePreview"));

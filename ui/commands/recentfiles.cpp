@@ -19,15 +19,17 @@ QString RecentFiles::path() {
            QStringLiteral("/recent.txt");
 }
 
+// The list is the editor's own file, like the kept palette: a link, a hard link or another
+// user's file in its place is neither read as names nor written over.
 Result<> RecentFiles::load() {
     m_files.clear();
     const QString file = path();
-    if (!QFileInfo::exists(file))
-        return {};
-    const Result<QByteArray> bytes = readWholeFile(file, kMaxListBytes);
+    const Result<std::optional<QByteArray>> bytes = readOwnFile(file, kMaxListBytes);
     if (!bytes)
         return Failure{cannotRead(file, bytes.error())};
-    for (const QByteArray &line : bytes.value().split('\n')) {
+    if (!bytes.value())
+        return {};
+    for (const QByteArray &line : bytes.value()->split('\n')) {
         const QString name = fileNameFromNative(line);
         if (!line.isEmpty() && !m_files.contains(name) && m_files.size() < kMax)
             m_files << name;
@@ -61,7 +63,7 @@ Result<> RecentFiles::keep() const {
     for (const QString &name : m_files)
         bytes += nativeFileName(name) + '\n';
     // The same writer as the kept palette's: a whole new file, never half of one.
-    if (Result<> written = writeWholeFile(file, bytes); !written)
+    if (Result<> written = writeOwnFile(file, bytes); !written)
         return Failure{cannotWrite(file, written.error())};
     return {};
 }
