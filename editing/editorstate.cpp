@@ -240,6 +240,8 @@ void EditorState::swapPicture(Canvas &other, Replacement kind) {
     if (m_canvas.background() != other.background())
         Q_EMIT backgroundChanged();
     Q_EMIT gridRebuilt();
+    if (kind == Replacement::AnotherPicture)
+        Q_EMIT anotherPictureShown();
 }
 
 void EditorState::swapAnotherPicture(Canvas &other) {

@@ -87,6 +87,9 @@ Q_SIGNALS:
     // A load, import, rebuild, restore or its undo put another picture in place of previous,
     // which differed from the saved one; a reshape of the picture shown does not.
     void unsavedPictureReplaced(const Canvas &previous);
+    // Another picture took the place of the one shown (not the same one reshaped), by a load, an
+    // import, a new picture or the undo or redo of one.
+    void anotherPictureShown();
 
 private:
     // The steps of the history: a value swapped with the one shown (the background, the whole

@@ -102,6 +102,8 @@ private Q_SLOTS:
     void saveInPlace_data();
     void saveInPlace();
     void titleFollowsTheFile();
+    void fileFollowsUndo_data();
+    void fileFollowsUndo();
     void proposals_data();
     void proposals();
     void recentFilesAcrossRestart();
@@ -170,6 +172,58 @@ void TestEveryday::saveInPlace() {
     QVERIFY(f.form->state().isSaved());
     QCOMPARE(f.form->files().pictureFile(), written);
     QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join(QLatin1Char('\n'))));
+}
+
+void TestEveryday::fileFollowsUndo_data() {
+    QTest::addColumn<QString>("then");     // what replaces the picture loaded from a.kvq
+    QTest::addColumn<bool>("editedFirst"); // whether a's picture was painted before that
+    QTest::addColumn<QString>("file");     // the picture's file after the undo
+    QTest::newRow("Load of b, undone") << "load" << false << "a.kvq";
+    QTest::newRow("Load of b over a painted a, undone") << "load" << true << "";
+    QTest::newRow("New, undone") << "new" << false << "a.kvq";
+    QTest::newRow("paste as new, undone") << "paste" << false << "a.kvq";
+}
+
+// A picture an undo brings back has the file it came from again, and a picture that came from
+// no file has none: 上書き保存 never writes one picture over another's file.
+void TestEveryday::fileFollowsUndo() {
+    QFETCH(QString, then);
+    QFETCH(bool, editedFirst);
+    QFETCH(QString, file);
+    UiFixture f;
+    const QString a = f.path(QStringLiteral("a.kvq"));
+    const QString b = f.path(QStringLiteral("b.kvq"));
+    Canvas other = threeByTwo();
+    other.setCell(0, 0x123456);
+    QVERIFY(writeAll(a, pictureBytes(threeByTwo())));
+    QVERIFY(writeAll(b, pictureBytes(other)));
+    load(f, a);
+    if (editedFirst)
+        f.form->state().pressCell(1, kLeftButton);
+    if (then == QLatin1String("load")) {
+        load(f, b);
+    } else if (then == QLatin1String("new")) {
+        newPicture(f);
+    } else {
+        QImage image(4, 3, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QGuiApplication::clipboard()->setImage(image);
+        f.child<QAction>(QStringLiteral("mnu_PasteNew"))->trigger();
+    }
+    f.form->state().undo();
+    QCOMPARE(f.form->files().pictureFile(), file.isEmpty() ? QString() : f.path(file));
+    const Canvas shown = f.form->state().canvas();
+    const qsizetype dialogsBefore = f.dialogCalls.size();
+    f.answer = f.path(QStringLiteral("chosen.kvq"));
+    fileItem(f, "mnu_SaveInPlace")->trigger();
+    QCOMPARE(f.dialogCalls.size() - dialogsBefore, file.isEmpty() ? 1 : 0);
+    QCOMPARE(readAll(b), pictureBytes(other));
+    QCOMPARE(readAll(file.isEmpty() ? *f.answer : f.path(file)), pictureBytes(shown));
+    // Redo brings the loaded b back with its file.
+    if (then == QLatin1String("load") && !editedFirst) {
+        f.form->state().redo();
+        QCOMPARE(f.form->files().pictureFile(), b);
+    }
 }
 
 // The title names the file once the picture has one, with a star while it differs from it.

@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
 
 #include <sys/stat.h>
@@ -53,6 +54,14 @@ FileCommands::FileCommands(QWidget *window, EditorState &state, const QString &a
           }) {
     if (const Result<> read = m_recent.load(); !read)
         m_recentUnread = read.error();
+    // Undoing a load must not leave the picture before it under the loaded file's name, where
+    // 上書き保存 would write it over that file.
+    connect(&m_state, &EditorState::anotherPictureShown, this, [this] {
+        const Canvas &shown = m_state.canvas();
+        const auto own = std::find_if(m_filePictures.cbegin(), m_filePictures.cend(),
+                                      [&shown](const auto &file) { return file.second == shown; });
+        setPictureFile(own == m_filePictures.cend() ? QString() : own->first);
+    });
 }
 
 QString FileCommands::documentFile(const QString &name) const {
@@ -79,6 +88,14 @@ QString FileCommands::proposedFile(const QString &suffix) const {
 }
 
 void FileCommands::setPictureFile(const QString &path) {
+    if (!path.isEmpty()) {
+        m_filePictures.removeIf([&path](const auto &file) { return file.first == path; });
+        m_filePictures.prepend({path, m_state.canvas()});
+        // A few are enough for the undo steps a user walks back through.
+        constexpr qsizetype kKept = 8;
+        if (m_filePictures.size() > kKept)
+            m_filePictures.resize(kKept);
+    }
     if (path == m_pictureFile)
         return;
     m_pictureFile = path;

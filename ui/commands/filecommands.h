@@ -1,14 +1,17 @@
 #pragma once
 
 #include "model/bytesink.h"
+#include "model/canvas.h"
 #include "ui/commands/recentfiles.h"
 #include "ui/common/commondialog.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class EditorState;
 class QMenu;
@@ -109,6 +112,9 @@ private:
     Opener m_opener;
     FileDialog m_fileDialog;
     QString m_pictureFile;
+    // The files of this run with the picture each held when last loaded or saved, newest first,
+    // so that a picture an undo or redo brings back finds its file again, and no other does.
+    QList<std::pair<QString, Canvas>> m_filePictures;
     RecentFiles m_recent;
     QString m_recentUnread;      // why the kept list could not be read, if it could not
     bool m_recentUnkept = false; // a failure to keep the list was told already
