@@ -13,10 +13,15 @@ Result<InputPicture> readConverterInput(const QString &path, const ConvertOption
         Result<InputPicture> read = pictureFromBytes(
             bytes.value(), path, ReadRules::anyFormat(options.background, options.block));
         // An image read again without the canvas's bound: when that succeeds, the size alone
-        // was the reason, and the options can mend it. A JPEG is decoded at its smallest scale.
-        if (!read && isImageOfItsSignature(bytes.value()) &&
-            decodeImagePixels(bytes.value(), QSize(1, 1)))
+        // was the reason, and the options can mend it; when it fails, its reason is the one
+        // that holds (a damaged image is told as damaged, whatever its header says of its
+        // size). A JPEG is decoded at its smallest scale.
+        if (!read && isImageOfItsSignature(bytes.value())) {
+            const Result<Pixels> whole = decodeImagePixels(bytes.value(), QSize(1, 1));
+            if (!whole)
+                return whole.failure();
             return Failure{read.error() + QLatin1Char('\n') + sizeOptionsHint()};
+        }
         return read;
     }
     QStringList warnings;

@@ -376,6 +376,9 @@ void TestConvert::badInputs_data() {
         << encoded(wide, "PNG") << 1 << QStringLiteral("32768 マスまで");
     QTest::newRow("PNG past the canvas names --width")
         << encoded(wide, "PNG") << 1 << QStringLiteral("--width か --height で大きさを指定すると");
+    // Damage is the reason that holds, whatever the header says of the size.
+    QTest::newRow("PNG past the canvas, cut after its header")
+        << encoded(wide, "PNG").left(60) << 1 << QStringLiteral("PNG ファイルが途中で切れています");
     const QByteArray jpeg = encodedImage(randomImage(24, 16), "JPEG");
     const qsizetype scan = jpeg.indexOf("\xFF\xDA");
     QTest::newRow("JPEG libjpeg calls corrupt") << QByteArray(jpeg).insert(scan, "\x12\x34", 2) << 1
