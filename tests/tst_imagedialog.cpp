@@ -117,6 +117,7 @@ private Q_SLOTS:
     void largeImageKeptReduced();
     void smallImageShownAsItsPixels();
     void makeFromImageIsOneStep();
+    void noPictureSaysWhy();
     void cancelChangesNothing();
     void tooLargeImageOffered_data();
     void tooLargeImageOffered();
@@ -244,6 +245,19 @@ void TestImageDialog::smallImageShownAsItsPixels() {
 }
 
 // From the File menu: the chosen image at its own size in the palette's colours, one step.
+// Options that can make no picture (a palette of no colour a pixel can have) give none, and the
+// dialog keeps the reason for OK to tell, from its preview or made at once.
+void TestImageDialog::noPictureSaysWhy() {
+    const QList<Color> systemOnly(64, kButtonTextColor);
+    ImageDialog dialog(bands(8, 4), {QStringLiteral("画像から作成"), QSize(8, 4)}, systemOnly,
+                       kWhite, nullptr);
+    QVERIFY(dialog.picture().lngImgWid() < 1);
+    QVERIFY(!dialog.failure().isEmpty());
+    QTRY_VERIFY(dialog.previewDone());
+    QVERIFY(dialog.picture().lngImgWid() < 1);
+    QVERIFY(!dialog.failure().isEmpty());
+}
+
 void TestImageDialog::makeFromImageIsOneStep() {
     ImageFixture f;
     const QString path = f.path(QStringLiteral("bands.png"));

@@ -72,8 +72,10 @@ void ImageCommands::makeFrom(Pixels image) {
     if (!m_run(dialog))
         return;
     const Canvas picture = dialog.picture();
-    if (picture.lngImgWid() < 1)
+    if (picture.lngImgWid() < 1) {
+        showError(m_window, dialog.failure());
         return;
+    }
     m_state.importImage(picture);
     // A new picture: 上書き保存 must not write it over the file the last one came from.
     m_files.forgetPictureFile();
@@ -90,6 +92,9 @@ void ImageCommands::scalePicture() {
     if (!m_run(dialog))
         return;
     const Canvas picture = dialog.picture();
-    if (picture.lngImgWid() >= 1)
-        m_state.changePicture(picture);
+    if (picture.lngImgWid() < 1) {
+        showError(m_window, dialog.failure());
+        return;
+    }
+    m_state.changePicture(picture);
 }

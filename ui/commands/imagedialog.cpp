@@ -259,22 +259,23 @@ void ImageDialog::requestPreview() {
     QThreadPool::globalInstance()->start(
         [image = m_image, options = options(), request, dialog = QPointer<ImageDialog>(this)] {
             Result<Canvas> made = cellsFromImage(*image, options);
-            Canvas picture = made ? std::move(made).value() : Canvas();
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [dialog, request, picture = std::move(picture)] {
+                [dialog, request, made = std::move(made)] {
                     if (dialog)
-                        dialog->showPreview(request, picture);
+                        dialog->showPreview(request, made);
                 },
                 Qt::QueuedConnection);
         });
 }
 
-void ImageDialog::showPreview(int request, const Canvas &picture) {
+void ImageDialog::showPreview(int request, const Result<Canvas> &made) {
     if (request != m_asked)
         return;
     m_shown = request;
-    m_picture = picture;
+    m_picture = made ? made.value() : Canvas();
+    m_failure = made ? QString() : made.error();
+    const Canvas &picture = m_picture;
     const QImage cells = imageOf(picture, palette());
     m_preview->setPixmap(QPixmap::fromImage(cells.scaled(
         QSize(kPreviewSide, kPreviewSide), Qt::KeepAspectRatio, Qt::FastTransformation)));
@@ -284,5 +285,6 @@ Canvas ImageDialog::picture() {
     if (previewDone())
         return m_picture;
     Result<Canvas> made = cellsFromImage(*m_image, options());
+    m_failure = made ? QString() : made.error();
     return made ? std::move(made).value() : Canvas();
 }

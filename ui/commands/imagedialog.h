@@ -34,6 +34,8 @@ public:
     // The picture of the options as they are now: the preview's when it has caught up, else made
     // at once.
     Canvas picture();
+    // Why picture() gave no picture, when it gave none.
+    const QString &failure() const { return m_failure; }
     // Whether the preview shows the options as they are now.
     bool previewDone() const { return m_shown == m_asked; }
 
@@ -41,7 +43,7 @@ private:
     void sideChanged(bool width);
     // Asks for the picture of the options now; the newest answer alone is shown.
     void requestPreview();
-    void showPreview(int request, const Canvas &picture);
+    void showPreview(int request, const Result<Canvas> &made);
 
     // Kept reduced where it is far larger than any canvas, so that a preview costs what a
     // small image does; shared with the previews being made.
@@ -50,6 +52,7 @@ private:
     QList<Color> m_palette;
     Color m_background;
     Canvas m_picture;
+    QString m_failure;
     int m_asked = 0;
     int m_shown = 0;
 
