@@ -64,19 +64,27 @@ bool ImageCommands::offerIfTooLarge(Result<Pixels> image) {
     return true;
 }
 
-void ImageCommands::makeFrom(Pixels image) {
-    const QSize size = defaultCellSize({image.width, image.height});
-    ImageDialog dialog(std::move(image),
-                       {QStringLiteral("画像から作成"), size, ColourRule::Palette},
-                       paletteOf(m_state), m_state.canvas().background(), m_window);
+std::optional<Canvas> ImageCommands::ask(Pixels image, const ImageDialog::Start &start,
+                                         Color background) {
+    ImageDialog dialog(std::move(image), start, paletteOf(m_state), background, m_window);
     if (!m_run(dialog))
-        return;
-    const Canvas picture = dialog.picture();
+        return std::nullopt;
+    Canvas picture = dialog.picture();
     if (picture.lngImgWid() < 1) {
         showError(m_window, dialog.failure());
-        return;
+        return std::nullopt;
     }
-    m_state.importImage(picture);
+    return picture;
+}
+
+void ImageCommands::makeFrom(Pixels image) {
+    const QSize size = defaultCellSize({image.width, image.height});
+    const std::optional<Canvas> picture =
+        ask(std::move(image), {QStringLiteral("画像から作成"), size, ColourRule::Palette},
+            m_state.canvas().background());
+    if (!picture)
+        return;
+    m_state.importImage(*picture);
     // A new picture: 上書き保存 must not write it over the file the last one came from.
     m_files.forgetPictureFile();
 }
@@ -87,14 +95,9 @@ void ImageCommands::scalePicture() {
         return;
     const QSize size(std::min(canvas.lngImgWid(), kMaxCanvasSide),
                      std::min(canvas.lngImgHei(), kMaxCanvasSide));
-    ImageDialog dialog(pixelsOfCanvas(canvas), {QStringLiteral("拡大縮小"), size, ColourRule::Own},
-                       paletteOf(m_state), canvas.background(), m_window);
-    if (!m_run(dialog))
-        return;
-    const Canvas picture = dialog.picture();
-    if (picture.lngImgWid() < 1) {
-        showError(m_window, dialog.failure());
-        return;
-    }
-    m_state.changePicture(picture);
+    const std::optional<Canvas> picture =
+        ask(pixelsOfCanvas(canvas), {QStringLiteral("拡大縮小"), size, ColourRule::Own},
+            canvas.background());
+    if (picture)
+        m_state.changePicture(*picture);
 }

@@ -1,16 +1,18 @@
 #pragma once
 
 #include "imaging/pixels.h"
+#include "model/canvas.h"
 #include "model/result.h"
+#include "ui/commands/imagedialog.h"
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class EditorState;
 class FileCommands;
-class ImageDialog;
 class QWidget;
 
 // 画像から作成… and 拡大縮小…: an image of any size, or the picture itself, made into cells at
@@ -44,6 +46,9 @@ private:
     // The image read for the dialog: decoded once, a JPEG far larger at a reduced scale.
     Result<Pixels> readImage(const QString &path) const;
     void makeFrom(Pixels image);
+    // Shows the dialog on the image; the picture it makes when the user takes it, nothing when
+    // the user cancels or when no picture can be made (which is told).
+    std::optional<Canvas> ask(Pixels image, const ImageDialog::Start &start, Color background);
 
     QWidget *m_window;
     EditorState &m_state;
