@@ -156,7 +156,7 @@ QMimeData *clipboardDataFor(const Canvas &cells, const QString &fontSize) {
 }
 
 Result<PastedPicture> pictureFromClipboard(const QMimeData *data, Color background,
-                                           QByteArray *tooLarge) {
+                                           std::optional<Pixels> *tooLarge) {
     if (!data)
         return Failure{QStringLiteral("クリップボードは空です。")};
     QElapsedTimer waited;
@@ -191,13 +191,13 @@ Result<PastedPicture> pictureFromClipboard(const QMimeData *data, Color backgrou
         if (form.reader == Reader::Image) {
             // Decoded whole: damaged bytes are told so, not refused for the size their header
             // claims; an image that is only too large is offered at a size the canvas holds.
-            const Result<Pixels> image =
+            Result<Pixels> image =
                 sourceImageFromBytes(bytes, QSize(kMaxCanvasSide, kMaxCanvasSide));
             if (!image)
                 why = image.error();
-            else if (tooLarge && tooLarge->isEmpty() &&
+            else if (tooLarge && !*tooLarge &&
                      !fitsCanvas(image.value().width, image.value().height))
-                *tooLarge = bytes;
+                *tooLarge = std::move(image).value();
         }
         gave << QStringLiteral("%1: %2").arg(quotedText(form.type), why);
     }

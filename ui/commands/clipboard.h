@@ -1,10 +1,13 @@
 #pragma once
 
 #include "files/formats.h"
+#include "imaging/pixels.h"
 #include "model/canvas.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class QMimeData;
 
@@ -32,10 +35,10 @@ struct PastedPicture {
 // a dot-art page, text holding dot art; images are composed over background. A form that cannot
 // be read gives way to the next; the failure names each form tried and what it gave, or says
 // that the program holding the clipboard does not answer. When no form reads and one of them is
-// an image larger than the canvas holds, its bytes go to tooLarge, if given, so that it can be
-// offered at a size the canvas holds.
+// an image larger than the canvas holds, its pixels, decoded once for the largest canvas, go to
+// tooLarge, if given, so that it can be offered at a size the canvas holds.
 Result<PastedPicture> pictureFromClipboard(const QMimeData *data, Color background,
-                                           QByteArray *tooLarge = nullptr);
+                                           std::optional<Pixels> *tooLarge = nullptr);
 
 // What the window says when the program holding the clipboard does not answer.
 QString clipboardOwnerSilent();

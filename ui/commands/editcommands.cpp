@@ -99,12 +99,14 @@ QMimeData *EditCommands::mimeDataFor(const Canvas &cells) const {
 }
 
 std::optional<PastedPicture> EditCommands::readClipboard() {
-    QByteArray tooLarge;
+    std::optional<Pixels> tooLarge;
     Result<PastedPicture> pasted = pictureFromClipboard(QGuiApplication::clipboard()->mimeData(),
                                                         m_state.canvas().background(), &tooLarge);
     if (pasted)
         return std::move(pasted).value();
-    if (tooLarge.isEmpty() || !m_tooLarge || !m_tooLarge(tooLarge))
+    if (tooLarge && m_tooLarge)
+        m_tooLarge(std::move(*tooLarge));
+    else
         showError(m_window, pasted.error());
     return std::nullopt;
 }

@@ -47,9 +47,9 @@ public:
     void canvasSize();
     void crop();
 
-    // Who takes a pasted image larger than the canvas holds, to offer it at a size it holds;
-    // true when it did. Without one such an image is refused.
-    using TooLargeImage = std::function<bool(const QByteArray &bytes)>;
+    // Who takes a pasted image larger than the canvas holds, its pixels decoded once, to offer
+    // it at a size it holds. Without one such an image is refused.
+    using TooLargeImage = std::function<void(Pixels image)>;
     void setTooLargeImage(TooLargeImage take) { m_tooLarge = std::move(take); }
 
     // The three forms of the cells, as copy puts them on the clipboard (clipboard.h).

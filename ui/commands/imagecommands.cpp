@@ -53,10 +53,6 @@ Result<bool> ImageCommands::offerTooLarge(const QString &path) {
     return offerIfTooLarge(std::move(image));
 }
 
-bool ImageCommands::offerTooLargeImage(const QByteArray &bytes) {
-    return offerIfTooLarge(sourceImageFromBytes(bytes, QSize(kMaxCanvasSide, kMaxCanvasSide)));
-}
-
 bool ImageCommands::offerIfTooLarge(Result<Pixels> image) {
     if (!image || fitsCanvas(image.value().width, image.value().height))
         return false;

@@ -36,8 +36,8 @@ public:
     // Takes the named file when it is an image larger than the canvas holds, and offers it in
     // the dialog; false, having done nothing, for any other file, and why when it cannot be read.
     Result<bool> offerTooLarge(const QString &path);
-    // The same for the bytes of an image pasted from the clipboard.
-    bool offerTooLargeImage(const QByteArray &bytes);
+    // Makes a picture of the image (decoded for the largest canvas) in the dialog.
+    void makeFrom(Pixels image);
     void scalePicture();
 
 private:
@@ -45,7 +45,6 @@ private:
     bool offerIfTooLarge(Result<Pixels> image);
     // The image read for the dialog: decoded once, a JPEG far larger at a reduced scale.
     Result<Pixels> readImage(const QString &path) const;
-    void makeFrom(Pixels image);
     // Shows the dialog on the image; the picture it makes when the user takes it, nothing when
     // the user cancels or when no picture can be made (which is told).
     std::optional<Canvas> ask(Pixels image, const ImageDialog::Start &start, Color background);

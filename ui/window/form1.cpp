@@ -380,8 +380,7 @@ void Form1::buildImageCommands() {
     connect(fromImage, &QAction::triggered, images, &ImageCommands::makeFromImage);
     m_files->setTooLargeImage(
         [images](const QString &path) { return images->offerTooLarge(path); });
-    m_edit->setTooLargeImage(
-        [images](const QByteArray &bytes) { return images->offerTooLargeImage(bytes); });
+    m_edit->setTooLargeImage([images](Pixels image) { images->makeFrom(std::move(image)); });
 
     auto *scale = new QAction(QStringLiteral("拡大縮小(&Z)…"), mnu_Edit);
     scale->setObjectName(QStringLiteral("mnu_Scale"));
