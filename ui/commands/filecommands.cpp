@@ -151,14 +151,16 @@ void FileCommands::loadChosen(const QString &path) {
     // Told by its content as the command line tells it, so that a PNG is not taken for a
     // picture file with a nonsense size; a file of no other known kind is read as a picture
     // file, as Load always read it, with that reading's reasons.
-    if (const Result<QByteArray> bytes = readWholeFile(path, kMaxInputFileBytes); bytes) {
-        const std::optional<FileKind> kind = guessKind(bytes.value());
-        if (kind && *kind != FileKind::Picture) {
-            openFile(path);
-            return;
-        }
+    const Result<QByteArray> bytes = readWholeFile(path, kMaxInputFileBytes);
+    if (!bytes) {
+        showError(m_window, cannotRead(path, bytes.error()));
+        return;
     }
-    open(path, ReadRules::load());
+    const std::optional<FileKind> kind = guessKind(bytes.value());
+    const ReadRules rules = kind && *kind != FileKind::Picture
+                                ? ReadRules::anyFormat(m_state.canvas().background())
+                                : ReadRules::load();
+    take(path, rules, pictureFromBytes(bytes.value(), path, rules));
 }
 
 void FileCommands::fillRecentMenu(QMenu *menu) {
@@ -220,7 +222,11 @@ void FileCommands::openFile(const QString &path) {
 }
 
 void FileCommands::open(const QString &path, const ReadRules &rules) {
-    const Result<InputPicture> read = readInputFile(path, rules);
+    take(path, rules, readInputFile(path, rules));
+}
+
+void FileCommands::take(const QString &path, const ReadRules &rules,
+                        const Result<InputPicture> &read) {
     if (!read) {
         // An image larger than the canvas is offered at a size it holds instead. One whose bytes
         // are damaged is told so, not refused for the size its header claims.

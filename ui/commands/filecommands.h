@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/pictureinput.h"
 #include "model/bytesink.h"
 #include "model/canvas.h"
 #include "ui/commands/recentfiles.h"
@@ -16,7 +17,6 @@
 class EditorState;
 class QMenu;
 class QWidget;
-struct ReadRules;
 
 // The main window's file commands: Save, Load, BMP import, HTML export, preview, the clipboard,
 // help, and a file named on the command line. Each reports its failures over the window and
@@ -98,6 +98,8 @@ private:
     // be read is reported and changes nothing. An image keeps the editor's background; a
     // picture file brings its own and is the saved state of the picture.
     void open(const QString &path, const ReadRules &rules);
+    // The picture read from the named file becomes the picture, or the failure is told.
+    void take(const QString &path, const ReadRules &rules, const Result<InputPicture> &read);
     // Writes the file whole, or tells the user why not; true when it was written.
     bool writeFile(const QString &path, const ByteSource &bytes);
     // Writes the page of the picture in Shift_JIS, or tells the user why not.
