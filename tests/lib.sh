@@ -26,6 +26,17 @@ wait_for_window() {
     return 1
 }
 
+# start_window_manager: starts openbox on $DISPLAY and waits up to 5 s until it has taken the
+# screen, so that the windows that follow get its frames.
+start_window_manager() {
+    local _
+    openbox >/dev/null 2>&1 &
+    for _ in $(seq 1 50); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+        sleep 0.1
+    done
+}
+
 # test_palette: prints a def.pal whose start-up colour (swatch 13) is C81E5A and whose other
 # swatches differ from the shipped ones, so that a test sees which palette was read.
 test_palette() {

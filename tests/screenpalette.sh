@@ -38,11 +38,7 @@ startEditor() {
     xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
 }
 
-openbox >/dev/null 2>&1 &
-for _ in $(seq 1 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
-done
+start_window_manager
 trap 'kill $pid 2>/dev/null || true' EXIT
 startEditor
 

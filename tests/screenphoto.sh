@@ -28,11 +28,7 @@ cat >"$work/session.sh" <<'EOS'
 set -euo pipefail
 . "$KVQ_TEST_LIB"
 work="$1"
-openbox >/dev/null 2>&1 &
-for _ in $(seq 1 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
-done
+start_window_manager
 cd "$work"
 env -u QT_QPA_PLATFORM "$work/kvq-editor" & pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT

@@ -21,11 +21,7 @@ work="$1"
 checker="$2"
 desktop="${3:-}"
 if [ -n "$desktop" ]; then
-    openbox >/dev/null 2>&1 &
-    for _ in $(seq 1 50); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-        sleep 0.1
-    done
+    start_window_manager
 fi
 # The test environment may ask Qt for its offscreen platform; this run needs the X server.
 env -u QT_QPA_PLATFORM "$work/kvq-editor" & pid=$!
