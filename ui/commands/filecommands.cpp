@@ -52,8 +52,6 @@ FileCommands::FileCommands(QWidget *window, EditorState &state, const QString &a
           [window](CommonDialog::Mode mode, const QString &initialName, const QString &filter) {
               return CommonDialog::choose(window, mode, initialName, filter);
           }) {
-    if (const Result<> read = m_recent.load(); !read)
-        m_recentUnread = read.error();
     // Undoing a load must not leave the picture before it under the loaded file's name, where
     // 上書き保存 would write it over that file.
     connect(&m_state, &EditorState::anotherPictureShown, this, [this] {
@@ -102,8 +100,16 @@ void FileCommands::setPictureFile(const QString &path) {
     Q_EMIT pictureFileChanged();
 }
 
+RecentFiles &FileCommands::recent() {
+    // Read when first needed, not before the window shows, which does without it.
+    if (!std::exchange(m_recentRead, true))
+        if (const Result<> read = m_recent.load(); !read)
+            m_recentUnread = read.error();
+    return m_recent;
+}
+
 void FileCommands::remember(const QString &path) {
-    const Result<> kept = m_recent.add(path);
+    const Result<> kept = recent().add(path);
     if (kept) {
         m_recentUnread.clear();
     } else if (!std::exchange(m_recentUnkept, true)) {
@@ -167,6 +173,7 @@ void FileCommands::fillRecentMenu(QMenu *menu) {
     // Built afresh each time it opens, so that it shows the list as it is now.
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
+        const QStringList &files = recent().files();
         if (!m_recentUnread.isEmpty()) {
             // Why, where the pointer rests on it; the next file loaded or saved starts it anew.
             QAction *unread = menu->addAction(QStringLiteral("（一覧を読めません）"));
@@ -174,13 +181,13 @@ void FileCommands::fillRecentMenu(QMenu *menu) {
             unread->setToolTip(m_recentUnread);
             menu->setToolTipsVisible(true);
         }
-        if (m_recent.files().isEmpty()) {
+        if (files.isEmpty()) {
             if (m_recentUnread.isEmpty())
                 menu->addAction(QStringLiteral("（なし）"))->setEnabled(false);
             return;
         }
         int n = 0;
-        for (const QString &file : m_recent.files()) {
+        for (const QString &file : files) {
             ++n;
             // An "&" of the name is shown, not taken for the access key.
             QString shown = displayFileName(QDir::toNativeSeparators(file));
@@ -195,7 +202,7 @@ void FileCommands::fillRecentMenu(QMenu *menu) {
 void FileCommands::openRecent(const QString &path) {
     struct stat info {};
     if (::stat(nativeFileName(path).constData(), &info) != 0 && errno == ENOENT) {
-        const Result<> removed = m_recent.remove(path);
+        const Result<> removed = recent().remove(path);
         showError(m_window, QStringLiteral("「%1」はもうありません。最近使ったファイルの一覧から"
                                            "外しました。")
                                     .arg(displayFileName(path)) +

@@ -68,8 +68,9 @@ public:
     // picture's own file with that ending, else "new" with it in the documents' folder.
     QString proposedFile(const QString &suffix) const;
 
-    // The pictures loaded or saved last, and the 最近使ったファイル menu that opens them.
-    const RecentFiles &recent() const { return m_recent; }
+    // The pictures loaded or saved last (read from their file the first time they are asked
+    // for, not before the window shows), and the 最近使ったファイル menu that opens them.
+    RecentFiles &recent();
     void fillRecentMenu(QMenu *menu);
     // Opens a file of the list as Load does; one that is gone is said so and leaves the list.
     void openRecent(const QString &path);
@@ -117,7 +118,8 @@ private:
     // The files of this run with the picture each held when last loaded or saved, newest first,
     // so that a picture an undo or redo brings back finds its file again, and no other does.
     QList<std::pair<QString, Canvas>> m_filePictures;
-    RecentFiles m_recent;
+    RecentFiles m_recent; // read by recent() when first needed
+    bool m_recentRead = false;
     QString m_recentUnread;      // why the kept list could not be read, if it could not
     bool m_recentUnkept = false; // a failure to keep the list was told already
     TooLargeImage m_tooLarge;
